@@ -1,0 +1,2 @@
+// Placeholder until the INI layer lands.
+#include "VXIniFile.h"

@@ -1,0 +1,59 @@
+#pragma once
+// The picture layer: one holder owns a decoded picture, its kind, size and transparency.
+#include <QImage>
+#include <QString>
+#include <QVector>
+#include <QtGlobal>
+
+class QPainter;
+
+// Colours are 32-bit values in the layout 0x00BBGGRR; bitmaps report theirs with 0x02000000.
+using TVXColor = qint32;
+inline constexpr TVXColor VXBitmapColorFlag = 0x02000000;
+
+enum TVXPicKind : quint8 { pkNone = 0, pkBitmap = 1, pkJpeg = 2, pkGif = 3, pkPng = 4 };
+
+// Largest picture the decoders accept: a side over this, or more pixels in all, fails the load.
+inline constexpr int VXMaxPictureSide = 16384;
+inline constexpr qint64 VXMaxPicturePixels = qint64(1) << 28;
+
+class TVXPicture {
+public:
+    TVXPicture() = default;
+
+    // Decodes the file, the decoder chosen by the lower-cased extension. False on any failure,
+    // which leaves the holder empty.
+    bool LoadFromFile(const QString& path);
+    void Release();
+
+    bool IsEmpty() const { return FSource.isNull(); }
+    TVXPicKind Kind() const { return FKind; }
+    int Width() const { return FSource.width(); }
+    int Height() const { return FSource.height(); }
+
+    // Per kind as read at load; pkNone (icons) neither reads nor writes them.
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool on);
+    TVXColor TransparentColor() const { return FTrColor; }
+    void SetTransparentColor(TVXColor color);
+
+    // Draws at natural size with the top-left corner at (x, y), transparent as flag and colour say.
+    void DrawTo(QPainter& painter, int x, int y) const;
+    // The drawable image (premultiplied ARGB, or RGB32 when opaque), built once per change.
+    const QImage& Drawable() const { return FDrawable; }
+
+    static bool SizeAllowed(qint64 width, qint64 height);
+
+private:
+    void Rebuild();
+
+    TVXPicKind FKind = pkNone;
+    QImage FSource;          // as decoded: indexed for GIF, ARGB32 or RGB32 otherwise
+    QImage FDrawable;        // what DrawTo paints
+    bool FTransparent = false;
+    TVXColor FTrColor = 0;
+    bool FHasAlpha = false;  // PNG with an alpha channel or palette tRNS
+    int FGifTransIndex = -1; // GIF: transparent index of the first image, -1 when none
+    int FGifBackIndex = 0;   // GIF: logical screen background index into the global table
+    QVector<QRgb> FGifGlobal; // GIF: global colour table (may grow when a colour is set)
+};

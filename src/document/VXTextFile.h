@@ -1,0 +1,31 @@
+#pragma once
+// Text files: the INI-form files (UTF-8 written, UTF-8 or code page 932 read) and the UTF-16
+// files with a byte-order mark (read with byte-order detection).
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Bytes of an INI-form file to text: UTF-8 when the file starts with the UTF-8 mark or is valid
+// UTF-8, otherwise code page 932. Never fails; undecodable bytes become U+FFFD.
+QString DecodeIniText(const QByteArray& bytes);
+// Text to UTF-8 bytes without a mark.
+QByteArray EncodeIniText(const QString& text);
+
+// Code page 932 in both directions (glibc iconv). Unmappable characters become "?".
+QString DecodeCp932(const QByteArray& bytes);
+QByteArray EncodeCp932(const QString& text);
+
+// Bytes with any byte-order mark (FF FE, FE FF, EF BB BF) or none (then as DecodeIniText).
+QString DecodeBomText(const QByteArray& bytes);
+
+// Splits at CR LF, CR or LF; a final line end does not give an empty last line.
+QStringList SplitTextLines(const QString& text);
+
+// Whole-file helpers. Reading returns false when the file cannot be opened; writing returns false
+// when the file cannot be written (nothing is thrown). Lines are written ended by CR LF.
+bool ReadFileBytes(const QString& path, QByteArray& bytes, qint64 maxBytes = qint64(1) << 30);
+bool WriteFileBytes(const QString& path, const QByteArray& bytes);
+bool ReadIniTextLines(const QString& path, QStringList& lines);
+bool WriteIniTextLines(const QString& path, const QStringList& lines);
+bool ReadUtf16Lines(const QString& path, QStringList& lines);
+bool WriteUtf16Lines(const QString& path, const QStringList& lines);
