@@ -246,6 +246,36 @@ TEST_F(MainWindow, ErrorsEscapingHandlersBecomeTheLastErrorLine) {
     }
     EXPECT_EQ(LastInfoText(), QStringLiteral("routed"));
     EXPECT_EQ(form.ListBoxInfos->ItemIndex(), 4);
+
+    // So does one from an enabling test, which runs outside any event.
+    form.ActionListMain->SetUpdate(form.Act_tool_ImageView, []() -> bool {
+        throw EVXError(QStringLiteral("update failed"));
+    });
+    form.AppEventsVXIdle();
+    EXPECT_EQ(LastInfoText(), QStringLiteral("update failed"));
+    form.ActionListMain->SetUpdate(form.Act_tool_ImageView, nullptr);
+}
+
+TEST_F(MainWindow, ExitClosesTheWindow) {
+    TFormMain& form = Start();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.Act_file_Exit->trigger();
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(MainWindow, PreviewPaintRebuildsAStaleDrawList) {
+    TFormMain& form = Start();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TVXList* frame = AddFrame();
+    AddItem(frame, QStringLiteral("/x/a.png"))->Visible = true;
+    AddItem(frame, QStringLiteral("/x/b.png"));
+    form.DrawListDirty = true;
+    form.AppEventsVXIdle();
+    QTRY_VERIFY(!form.DrawListDirty);
+    ASSERT_EQ(form.DrawList.size(), 1u);
+    EXPECT_EQ(form.DrawList[0], frame->Items(0));
 }
 
 TEST_F(MainWindow, FindItemOwnerByIdentity) {
