@@ -13,6 +13,7 @@
 #include <memory>
 
 class QHeaderView;
+class QPainter;
 class QMenu;
 class QSplitter;
 class QToolBar;
