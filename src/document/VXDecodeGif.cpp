@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 
 #include <gif_lib.h>
 
@@ -51,6 +52,21 @@ bool ReadImageRows(GifFileType* gif, QImage& canvas) {
     return true;
 }
 
+// Only what the image leaves uncovered is filled: a picture whose header lies about its size
+// costs no more than the rows it really has.
+void FillAround(QImage& canvas, const GifImageDesc& d, uchar index) {
+    const int w = canvas.width();
+    for (int y = 0; y < canvas.height(); ++y) {
+        uchar* row = canvas.scanLine(y);
+        if (y < d.Top || y >= d.Top + d.Height) {
+            memset(row, index, size_t(w));
+        } else {
+            memset(row, index, size_t(d.Left));
+            memset(row + d.Left + d.Width, index, size_t(w - d.Left - d.Width));
+        }
+    }
+}
+
 bool SkipImageData(GifFileType* gif) {
     int codeSize = 0;
     GifByteType* block = nullptr;
@@ -95,13 +111,13 @@ bool VXDecodeGif(QFile& file, TVXDecoded& out) {
             const qint64 w = std::max<qint64>(gif->SWidth, qint64(d.Left) + d.Width);
             const qint64 h = std::max<qint64>(gif->SHeight, qint64(d.Top) + d.Height);
             if (!TVXPicture::SizeAllowed(w, h)) return false;
-            canvas = QImage(int(w), int(h), QImage::Format_Indexed8);
+            canvas = VXNewImage(int(w), int(h), QImage::Format_Indexed8);
             if (canvas.isNull()) return false;
             firstTrans = pendingTrans;
             pendingTrans = -1;
             // What the first image leaves uncovered shows the transparent index, else the
             // background.
-            canvas.fill(uint(firstTrans >= 0 ? firstTrans : gif->SBackGroundColor & 0xFF));
+            FillAround(canvas, d, uchar(firstTrans >= 0 ? firstTrans : gif->SBackGroundColor));
             colors = ColorsOf(d.ColorMap ? d.ColorMap : gif->SColorMap);
             if (!ReadImageRows(gif, canvas)) return false;
             break;

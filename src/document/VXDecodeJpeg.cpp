@@ -151,7 +151,7 @@ bool VXDecodeJpeg(QFile& file, TVXDecoded& out) {
     if (!ReadHeader(ctx.get())) return false;
     const jpeg_decompress_struct& info = ctx->Info;
     if (!TVXPicture::SizeAllowed(info.image_width, info.image_height)) return false;
-    QImage img(int(info.image_width), int(info.image_height), QImage::Format_RGB32);
+    QImage img = VXNewImage(int(info.image_width), int(info.image_height), QImage::Format_RGB32);
     if (img.isNull()) return false;
     std::vector<JSAMPLE> cmykRow;
     if (info.out_color_space == JCS_CMYK) cmykRow.resize(size_t(info.image_width) * 4);

@@ -139,8 +139,8 @@ bool VXDecodePng(QFile& file, TVXDecoded& out) {
     PngHeader h;
     if (!ReadHeader(ctx.get(), &h)) return false;
     if (!TVXPicture::SizeAllowed(h.Width, h.Height)) return false;
-    QImage img(int(h.Width), int(h.Height),
-               h.HasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage img = VXNewImage(int(h.Width), int(h.Height),
+                            h.HasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (img.isNull()) return false;
     std::vector<png_bytep> rows(h.Height);
     uchar* bits = img.bits();

@@ -27,6 +27,9 @@ bool VXDecodeGif(QFile& file, TVXDecoded& out);
 // format: "bmp" or "ico", read through Qt's own readers.
 bool VXDecodeQt(QFile& file, const char* format, TVXDecoded& out);
 
+// A new, uninitialised image for decoded pixels; null when memory runs out.
+QImage VXNewImage(int width, int height, QImage::Format format);
+
 // 0x00BBGGRR from a QRgb and back (the latter opaque).
 inline TVXColor VXColorFromRgb(QRgb c) {
     return TVXColor(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16));

@@ -16,7 +16,7 @@ constexpr QRgb kRgbMask = 0x00FFFFFF;
 // pixel matches; a null image when memory runs out.
 QImage KeyOut(const QImage& src, TVXColor color) {
     const QRgb key = VXRgbFromColor(color) & kRgbMask;
-    QImage dst(src.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage dst = VXNewImage(src.width(), src.height(), QImage::Format_ARGB32_Premultiplied);
     if (dst.isNull()) return dst;
     bool any = false;
     for (int y = 0; y < src.height(); ++y) {
@@ -34,7 +34,7 @@ QImage KeyOut(const QImage& src, TVXColor color) {
 // An ARGB32 picture with its alpha ignored.
 QImage Opaque(const QImage& src) {
     if (src.format() == QImage::Format_RGB32) return src;
-    QImage dst(src.size(), QImage::Format_RGB32);
+    QImage dst = VXNewImage(src.width(), src.height(), QImage::Format_RGB32);
     if (dst.isNull()) return dst;
     for (int y = 0; y < src.height(); ++y) {
         const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
@@ -47,7 +47,7 @@ QImage Opaque(const QImage& src) {
 
 // Indexed GIF pixels through a table of premultiplied colours (0 = left out).
 QImage FromIndexed(const QImage& src, const std::array<QRgb, 256>& lut) {
-    QImage dst(src.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage dst = VXNewImage(src.width(), src.height(), QImage::Format_ARGB32_Premultiplied);
     if (dst.isNull()) return dst;
     QRgb alphaAnd = 0xFFFFFFFFu;
     for (int y = 0; y < src.height(); ++y) {

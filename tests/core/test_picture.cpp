@@ -11,15 +11,15 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <csetjmp>
+#include <cstdio> // before jpeglib.h, which needs FILE
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <png.h>
-#include <zlib.h>
-
-#include <csetjmp>
-#include <cstdio>
+#include <jpeglib.h>
 #include <optional>
+#include <png.h>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -445,6 +445,54 @@ TEST_F(PictureTest, JpegDecodesLikeTheReferenceDecoder) {
     TVXPicture twelve;
     EXPECT_FALSE(twelve.LoadFromFile(data + "/jpeg/monkey12.jpg"));
     EXPECT_TRUE(twelve.IsEmpty());
+}
+
+// A 16x8 four-colour JPEG (Adobe's inverted CMYK), its left half red and its right half blue.
+bool WriteCmykJpeg(const QString& path) {
+    FILE* f = fopen(QFile::encodeName(path).constData(), "wb");
+    if (!f) return false;
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = 16;
+    c.image_height = 8;
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 100, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    JSAMPLE row[16 * 4];
+    for (int x = 0; x < 16; ++x) {
+        const bool red = x < 8; // inverted: 255 is no ink
+        const JSAMPLE cmyk[4] = {JSAMPLE(red ? 255 : 0), JSAMPLE(red ? 0 : 0),
+                                 JSAMPLE(red ? 0 : 255), 255};
+        std::copy(cmyk, cmyk + 4, row + 4 * x);
+    }
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = row;
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    return fclose(f) == 0;
+}
+
+TEST_F(PictureTest, JpegGreyAndFourColourFiles) {
+    QImage grey(8, 8, QImage::Format_Grayscale8);
+    grey.fill(QColor(90, 90, 90));
+    const QImage g = Load(Save(Dir, "grey.jpg", Encode(grey, "jpeg", 100))).Drawable();
+    EXPECT_EQ(g.format(), QImage::Format_RGB32);
+    EXPECT_NEAR(qRed(g.pixel(4, 4)), 90, 1);
+    EXPECT_EQ(qRed(g.pixel(4, 4)), qBlue(g.pixel(4, 4)));
+
+    const QString path = Dir.filePath("cmyk.jpg");
+    ASSERT_TRUE(WriteCmykJpeg(path));
+    const QImage cmyk = Load(path).Drawable();
+    ASSERT_EQ(cmyk.size(), QSize(16, 8));
+    EXPECT_LE(MaxChannelDiff(cmyk.copy(0, 0, 4, 8), GridImage(Grid(8, std::vector(4, kRed)))), 3);
+    EXPECT_LE(MaxChannelDiff(cmyk.copy(12, 0, 4, 8), GridImage(Grid(8, std::vector(4, kBlue)))), 3);
 }
 
 // ---------------------------------------------------------------- GIF
