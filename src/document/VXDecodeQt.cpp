@@ -72,9 +72,10 @@ bool VXDecodeQt(QFile& file, const char* format, TVXDecoded& out) {
     QImageReader reader(&file, format);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
-    // Qt reports a top-down bitmap with a negative height.
-    QSize size = reader.size();
-    size = QSize(qAbs(size.width()), qAbs(size.height()));
+    // Qt reports a top-down bitmap with a negative height, and an unknown size as -1 x -1.
+    const QSize header = reader.size();
+    if (header.width() <= 0 || header.height() == 0) return false;
+    const QSize size(header.width(), qAbs(header.height()));
     if (!TVXPicture::SizeAllowed(size.width(), size.height())) return false;
     QImage img;
     if (!reader.read(&img) || img.isNull() || img.size() != size) return false;
