@@ -22,8 +22,8 @@ void FreeBuffer(void* p) {
 } // namespace
 
 // A big picture is written once from top to bottom right after it is allocated; with 4 KiB pages
-// the first touch of each page costs about as much as decoding it. Asking for huge pages (where
-// the system grants them on request) takes most of that away.
+// the first touch of each page adds a large share of the decoding time (a third for a JPEG).
+// Asking for huge pages, where the system grants them on request, takes most of that away.
 QImage VXNewImage(int width, int height, QImage::Format format) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (width > 0 && height > 0) {

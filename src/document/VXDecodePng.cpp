@@ -153,8 +153,8 @@ bool VXDecodePng(QFile& file, TVXDecoded& out) {
     out.Transparent = h.Transparent;
     out.TrColor = h.TrColor;
     out.HasAlpha = h.HasAlpha;
-    // A palette tRNS that leaves every entry opaque still counts as alpha for drawing; such
-    // pixels are simply all opaque, which RGB32 says faster.
+    // Alpha that is 255 everywhere (no pixel uses a transparent entry or value) is kept as
+    // RGB32, which draws faster and needs no premultiplied copy.
     if (h.HasAlpha) {
         bool opaque = true;
         for (int y = 0; y < img.height() && opaque; ++y) {

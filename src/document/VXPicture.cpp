@@ -171,9 +171,11 @@ void TVXPicture::Rebuild() {
         FDrawable = FTransparent ? KeyOut(FSource, FTrColor) : FSource;
         break;
     case pkPng:
-        if (FHasAlpha)
+        if (FHasAlpha && FSource.format() != QImage::Format_RGB32) // RGB32: all opaque
             FDrawable = FTransparent ? FSource.convertToFormat(QImage::Format_ARGB32_Premultiplied)
                                      : Opaque(FSource);
+        else if (FHasAlpha)
+            FDrawable = FSource;
         else
             FDrawable = FTransparent ? KeyOut(FSource, FTrColor) : FSource;
         break;
