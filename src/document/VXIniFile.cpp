@@ -1,10 +1,12 @@
 #include "VXIniFile.h"
 
+#include "VXError.h"
 #include "VXTextFile.h"
 
 #include <QHash>
 #include <QSet>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -24,15 +26,71 @@ char32_t NextFolded(const QChar*& p, const QChar* end) {
     return QChar::toCaseFolded(cp);
 }
 
+// SipHash-1-3 over 32-bit values, keyed by the table's random seed, so that a crafted file
+// cannot pile its names into one bucket. (Qt's own string hash is much slower on some
+// machines, and it cannot hash a folded name without building it first.)
+class TSipHash {
+public:
+    explicit TSipHash(size_t seed) {
+        const quint64 k0 = quint64(seed),
+                      k1 = quint64(seed) * 0x9E3779B97F4A7C15ULL ^ 0xA5A5A5A5ULL;
+        V0 = k0 ^ 0x736f6d6570736575ULL;
+        V1 = k1 ^ 0x646f72616e646f6dULL;
+        V2 = k0 ^ 0x6c7967656e657261ULL;
+        V3 = k1 ^ 0x7465646279746573ULL;
+    }
+    void Add(quint32 x) {
+        if (Count++ & 1) {
+            Block(Pending | quint64(x) << 32);
+            Pending = 0;
+        } else {
+            Pending = x;
+        }
+    }
+    size_t Finish() {
+        Block(Pending | quint64(Count) << 56);
+        V2 ^= 0xff;
+        Round();
+        Round();
+        Round();
+        return size_t(V0 ^ V1 ^ V2 ^ V3);
+    }
+
+private:
+    static quint64 Rotl(quint64 x, int b) { return (x << b) | (x >> (64 - b)); }
+    void Round() {
+        V0 += V1;
+        V1 = Rotl(V1, 13);
+        V1 ^= V0;
+        V0 = Rotl(V0, 32);
+        V2 += V3;
+        V3 = Rotl(V3, 16);
+        V3 ^= V2;
+        V0 += V3;
+        V3 = Rotl(V3, 21);
+        V3 ^= V0;
+        V2 += V1;
+        V1 = Rotl(V1, 17);
+        V1 ^= V2;
+        V2 = Rotl(V2, 32);
+    }
+    void Block(quint64 m) {
+        V3 ^= m;
+        Round();
+        V0 ^= m;
+    }
+    quint64 V0, V1, V2, V3;
+    quint64 Pending = 0;
+    quint64 Count = 0;
+};
+
 size_t FoldedHash(const QString& s, size_t seed) {
-    quint64 h = 0xcbf29ce484222325ULL ^ quint64(seed);
+    TSipHash h(seed);
     const QChar* p = s.constData();
     const QChar* end = p + s.size();
-    while (p < end) {
-        h ^= NextFolded(p, end);
-        h *= 0x100000001b3ULL;
-    }
-    return size_t(h ^ (h >> 29));
+    while (p < end)
+        h.Add(NextFolded(p, end));
+    return h.Finish();
 }
 
 bool FoldedEqual(const QString& a, const QString& b) {
@@ -46,23 +104,28 @@ bool FoldedEqual(const QString& a, const QString& b) {
     return p == pe && q == qe;
 }
 
+// Names and values matched exactly.
+struct TExactRef {
+    QString Text;
+    bool operator==(const TExactRef& o) const {
+        return Text.size() == o.Text.size() &&
+               std::memcmp(Text.constData(), o.Text.constData(),
+                           size_t(Text.size()) * sizeof(QChar)) == 0;
+    }
+};
+size_t qHash(const TExactRef& k, size_t seed) {
+    TSipHash h(seed);
+    for (QChar c : k.Text)
+        h.Add(c.unicode());
+    return h.Finish();
+}
+
 struct TNameRef {
     QString Name;
     bool operator==(const TNameRef& o) const { return FoldedEqual(Name, o.Name); }
 };
 size_t qHash(const TNameRef& k, size_t seed) {
     return FoldedHash(k.Name, seed);
-}
-
-struct TKeyRef {
-    qsizetype Section;
-    QString Key;
-    bool operator==(const TKeyRef& o) const {
-        return Section == o.Section && FoldedEqual(Key, o.Key);
-    }
-};
-size_t qHash(const TKeyRef& k, size_t seed) {
-    return FoldedHash(k.Key, seed ^ (size_t(k.Section) * 0x9E3779B97F4A7C15ULL));
 }
 
 // Blanks are every character up to U+0020, control characters and NUL included.
@@ -125,52 +188,106 @@ TIntKind ParseInt(const QString& text, quint64& magnitude, bool& negative) {
 
 } // namespace
 
+// The content is one array of lines; each section chains its lines through Next, so appending
+// a line anywhere costs O(1). Key spellings are stored once and referred to by number; spellings
+// that differ only in case share a class number, which is what lookups compare. Sections of up to
+// SmallSection lines are searched by a short scan of class numbers; larger ones get a hash.
 struct TVXIniFile::TData {
+    static constexpr qint32 SmallSection = 16;
+    static constexpr qint32 None = -1;
+
     struct TEntry {
-        QString Key; // the whole line when IsPair is false
+        qint32 Spell; // key spelling, or None for a line without "=" (kept whole in Value)
+        qint32 Next = None;
         QString Value;
-        bool IsPair = true;
     };
     struct TSection {
         QString Name;
-        std::vector<TEntry> Entries;
+        qint32 First = None, Last = None, Count = 0;
         bool Erased = false;
+        std::unique_ptr<QHash<qint32, qint32>> Index; // key class to its last line
     };
 
+    std::vector<TEntry> Entries;
     std::vector<TSection> Sections;
-    QHash<TNameRef, qsizetype> SectionIndex;
-    QHash<TKeyRef, qsizetype> KeyIndex; // to the last entry of that key
-    QSet<QString> KeyPool;              // one copy of each key spelling
+    QHash<TNameRef, qint32> SectionIndex;
+    QStringList SpellText;
+    std::vector<qint32> SpellClass;
+    QHash<TExactRef, qint32> SpellIds;
+    QHash<TNameRef, qint32> ClassIds;
+    QSet<TExactRef> ShortValues; // "0", "1", "\"\"" and the like are held once
 
-    qsizetype Find(const QString& section) const { return SectionIndex.value({section}, -1); }
+    qint32 Find(const QString& section) const { return SectionIndex.value({section}, None); }
 
-    qsizetype FindOrAdd(const QString& section) {
+    qint32 FindOrAdd(const QString& section) {
         const auto it = SectionIndex.constFind({section});
         if (it != SectionIndex.constEnd()) return *it;
-        Sections.push_back({section, {}, false});
-        const qsizetype n = qsizetype(Sections.size()) - 1;
+        Sections.push_back({section});
+        const auto n = qint32(Sections.size() - 1);
         SectionIndex.insert({section}, n);
         return n;
     }
 
+    qint32 SpellOf(const QString& key) {
+        const auto it = SpellIds.constFind({key});
+        if (it != SpellIds.constEnd()) return *it;
+        const auto id = qint32(SpellText.size());
+        SpellText.append(key);
+        SpellIds.insert({key}, id);
+        const auto cls = ClassIds.constFind({key});
+        SpellClass.push_back(cls != ClassIds.constEnd() ? *cls : qint32(ClassIds.size()));
+        if (cls == ClassIds.constEnd()) ClassIds.insert({key}, SpellClass.back());
+        return id;
+    }
+
+    // The line of the last occurrence of a key class in a section, or None.
+    qint32 FindLine(qint32 s, qint32 cls) const {
+        const TSection& sec = Sections[size_t(s)];
+        if (sec.Index) return sec.Index->value(cls, None);
+        qint32 found = None;
+        for (qint32 e = sec.First; e != None; e = Entries[size_t(e)].Next) {
+            const qint32 spell = Entries[size_t(e)].Spell;
+            if (spell != None && SpellClass[size_t(spell)] == cls) found = e;
+        }
+        return found;
+    }
+
     const TEntry* FindEntry(const QString& section, const QString& key) const {
-        const qsizetype s = Find(section);
-        if (s < 0) return nullptr;
-        const auto it = KeyIndex.constFind({s, key});
-        return it == KeyIndex.constEnd() ? nullptr : &Sections[size_t(s)].Entries[size_t(*it)];
+        const qint32 s = Find(section);
+        if (s == None) return nullptr;
+        const qint32 cls = ClassIds.value({key}, None);
+        if (cls == None) return nullptr;
+        const qint32 e = FindLine(s, cls);
+        return e == None ? nullptr : &Entries[size_t(e)];
     }
 
-    QString Intern(const QString& key) {
-        const auto it = KeyPool.constFind(key);
-        return it != KeyPool.constEnd() ? *it : *KeyPool.insert(key);
+    QString Share(const QString& value) {
+        if (value.size() > 8) return value;
+        const auto it = ShortValues.constFind({value});
+        return (it != ShortValues.constEnd() ? *it : *ShortValues.insert({value})).Text;
     }
 
-    // Appends a key line; it becomes the one that reads and writes find.
-    void AddPair(qsizetype s, const QString& key, const QString& value) {
-        auto& entries = Sections[size_t(s)].Entries;
-        const QString k = Intern(key);
-        entries.push_back({k, value, true});
-        KeyIndex.insert({s, k}, qsizetype(entries.size()) - 1);
+    void AddLine(qint32 s, qint32 spell, const QString& value) {
+        // Line numbers are 32-bit: a file within the read cap of 1 GiB has fewer than 2^29 lines.
+        if (Entries.size() >= size_t(INT32_MAX))
+            throw EVXError(QStringLiteral("INI content too large"));
+        const auto e = qint32(Entries.size());
+        Entries.push_back({spell, None, Share(value)});
+        TSection& sec = Sections[size_t(s)];
+        if (sec.Last == None)
+            sec.First = e;
+        else
+            Entries[size_t(sec.Last)].Next = e;
+        sec.Last = e;
+        ++sec.Count;
+        if (sec.Index) {
+            if (spell != None) sec.Index->insert(SpellClass[size_t(spell)], e);
+        } else if (sec.Count > SmallSection) {
+            sec.Index = std::make_unique<QHash<qint32, qint32>>();
+            for (qint32 i = sec.First; i != None; i = Entries[size_t(i)].Next)
+                if (Entries[size_t(i)].Spell != None)
+                    sec.Index->insert(SpellClass[size_t(Entries[size_t(i)].Spell)], i);
+        }
     }
 };
 
@@ -197,7 +314,7 @@ void TVXIniFile::LoadFromText(const QString& text) {
     Clear();
     const QChar* data = text.constData();
     const qsizetype n = text.size();
-    qsizetype section = -1;
+    qint32 section = TData::None;
     qsizetype pos = 0;
     while (pos < n) {
         qsizetype end = pos;
@@ -211,24 +328,28 @@ void TVXIniFile::LoadFromText(const QString& text) {
             section = D->FindOrAdd(TrimBlanks(line.mid(1, line.size() - 2)).toString());
             continue;
         }
-        if (section < 0) continue;
+        if (section == TData::None) continue;
         const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0) {
-            D->Sections[size_t(section)].Entries.push_back({line.toString(), QString(), false});
-            continue;
-        }
-        D->AddPair(section, TrimBlanks(line.left(eq)).toString(),
-                   TrimBlanks(line.mid(eq + 1)).toString());
+        if (eq < 0)
+            D->AddLine(section, TData::None, line.toString());
+        else
+            D->AddLine(section, D->SpellOf(TrimBlanks(line.left(eq)).toString()),
+                       TrimBlanks(line.mid(eq + 1)).toString());
     }
+    D->Entries.shrink_to_fit();
 }
 
 QString TVXIniFile::ToText() const {
+    const auto& entries = D->Entries;
     qsizetype total = 0;
     for (const auto& s : D->Sections) {
         if (s.Erased) continue;
         total += s.Name.size() + 6;
-        for (const auto& e : s.Entries)
-            total += e.Key.size() + e.Value.size() + 3;
+        for (qint32 e = s.First; e != TData::None; e = entries[size_t(e)].Next) {
+            const auto& en = entries[size_t(e)];
+            total += en.Value.size() + 3;
+            if (en.Spell != TData::None) total += D->SpellText[en.Spell].size();
+        }
     }
     QString out;
     out.reserve(total);
@@ -237,12 +358,13 @@ QString TVXIniFile::ToText() const {
         out += u'[';
         out += s.Name;
         out += u"]\r\n";
-        for (const auto& e : s.Entries) {
-            out += e.Key;
-            if (e.IsPair) {
+        for (qint32 e = s.First; e != TData::None; e = entries[size_t(e)].Next) {
+            const auto& en = entries[size_t(e)];
+            if (en.Spell != TData::None) {
+                out += D->SpellText[en.Spell];
                 out += u'=';
-                out += e.Value;
             }
+            out += en.Value;
             out += u"\r\n";
         }
         out += u"\r\n";
@@ -264,20 +386,22 @@ QStringList TVXIniFile::SectionNames() const {
 
 QStringList TVXIniFile::KeyNames(const QString& section) const {
     QStringList names;
-    const qsizetype s = D->Find(section);
-    if (s < 0) return names;
-    QSet<TNameRef> seen;
-    for (const auto& e : D->Sections[size_t(s)].Entries) {
-        if (!e.IsPair) continue;
+    const qint32 s = D->Find(section);
+    if (s == TData::None) return names;
+    QSet<qint32> seen;
+    for (qint32 e = D->Sections[size_t(s)].First; e != TData::None;
+         e = D->Entries[size_t(e)].Next) {
+        const qint32 spell = D->Entries[size_t(e)].Spell;
+        if (spell == TData::None) continue;
         const qsizetype before = seen.size();
-        seen.insert({e.Key});
-        if (seen.size() != before) names.append(e.Key);
+        seen.insert(D->SpellClass[size_t(spell)]);
+        if (seen.size() != before) names.append(D->SpellText[spell]);
     }
     return names;
 }
 
 bool TVXIniFile::SectionExists(const QString& section) const {
-    return D->Find(section) >= 0;
+    return D->Find(section) != TData::None;
 }
 
 bool TVXIniFile::ValueExists(const QString& section, const QString& key) const {
@@ -285,14 +409,15 @@ bool TVXIniFile::ValueExists(const QString& section, const QString& key) const {
 }
 
 void TVXIniFile::EraseSection(const QString& section) {
-    const qsizetype s = D->Find(section);
-    if (s < 0) return;
+    const qint32 s = D->Find(section);
+    if (s == TData::None) return;
     auto& sec = D->Sections[size_t(s)];
-    for (const auto& e : sec.Entries)
-        if (e.IsPair) D->KeyIndex.remove({s, e.Key});
+    for (qint32 e = sec.First; e != TData::None; e = D->Entries[size_t(e)].Next)
+        D->Entries[size_t(e)].Value = QString();
     D->SectionIndex.remove({section});
-    // The slot stays as a gap, so that the indices of the other sections keep their meaning.
-    sec = TData::TSection{QString(), {}, true};
+    // The slot stays as a gap, so that the numbers of the other sections keep their meaning.
+    sec = TData::TSection{};
+    sec.Erased = true;
 }
 
 QString TVXIniFile::ReadString(const QString& section, const QString& key,
@@ -325,13 +450,14 @@ bool TVXIniFile::ReadBool(const QString& section, const QString& key, bool def) 
 }
 
 void TVXIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-    const qsizetype s = D->FindOrAdd(OneLine(section));
+    const qint32 s = D->FindOrAdd(OneLine(section));
     const QString k = OneLine(key);
-    const auto it = D->KeyIndex.constFind({s, k});
-    if (it != D->KeyIndex.constEnd())
-        D->Sections[size_t(s)].Entries[size_t(*it)].Value = OneLine(value);
+    const qint32 cls = D->ClassIds.value({k}, TData::None);
+    const qint32 e = cls == TData::None ? TData::None : D->FindLine(s, cls);
+    if (e != TData::None)
+        D->Entries[size_t(e)].Value = D->Share(OneLine(value));
     else
-        D->AddPair(s, k, OneLine(value));
+        D->AddLine(s, D->SpellOf(k), OneLine(value));
 }
 
 void TVXIniFile::WriteText(const QString& section, const QString& key, const QString& value) {

@@ -134,6 +134,32 @@ TEST(IniFile, WriterUpdatesTheLastOccurrenceAndDropsComments) {
                             "\r\n"_qs);
 }
 
+// Small sections are scanned, large ones hashed: both must follow the same rules.
+TEST(IniFile, SmallAndLargeSectionsFollowTheSameRules) {
+    for (const int keys : {3, 40}) {
+        QString text = u"[S]\n"_qs;
+        for (int i = 0; i < keys; ++i)
+            text += u"Key%1=%1\nraw line %1\n"_qs.arg(i);
+        text += u"[T]\nx=1\n[s]\nKEY1=first dup\nkey1=last dup\n"_qs;
+        TVXIniFile ini;
+        ini.LoadFromText(text);
+        for (int i = 0; i < keys; ++i)
+            if (i != 1) EXPECT_EQ(ini.ReadInteger(u"s"_qs, u"kEY%1"_qs.arg(i), -1), i) << keys;
+        EXPECT_EQ(ini.ReadString(u"S"_qs, u"Key1"_qs, {}), u"last dup"_qs) << keys;
+        EXPECT_FALSE(ini.ValueExists(u"S"_qs, u"raw line 0"_qs)) << keys;
+        EXPECT_EQ(ini.KeyNames(u"S"_qs).size(), keys) << keys;
+
+        ini.WriteString(u"S"_qs, u"key1"_qs, u"new"_qs); // replaces the last occurrence
+        ini.WriteString(u"S"_qs, u"Added"_qs, u"a"_qs);  // appended after all lines
+        const QStringList lines = SplitTextLines(ini.ToText());
+        EXPECT_EQ(lines.count(u"KEY1=first dup"_qs), 1) << keys;
+        EXPECT_EQ(lines.count(u"key1=new"_qs), 1) << keys;
+        EXPECT_EQ(lines.at(lines.indexOf(u"key1=new"_qs) + 1), u"Added=a"_qs) << keys;
+        EXPECT_EQ(ini.ReadString(u"s"_qs, u"ADDED"_qs, {}), u"a"_qs) << keys;
+        EXPECT_EQ(ini.ReadInteger(u"T"_qs, u"x"_qs, 0), 1) << keys;
+    }
+}
+
 TEST(IniFile, WriterOrderAndEncodings) {
     TVXIniFile ini;
     ini.WriteInteger(u"KVT"_qs, u"FrameCount"_qs, 2);
