@@ -83,13 +83,22 @@ QByteArray RunIconv(iconv_t cd, const char* data, size_t size, const QByteArray&
         outPtr = out.data() + used;
         outLeft = size_t(out.size() - used);
     };
+    // The input goes in small windows: after a sequence it cannot convert, glibc redoes the
+    // work of the whole call, so long calls would make many bad characters cost quadratic time.
+    constexpr size_t Window = 256;
     while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != size_t(-1)) break;
+        size_t chunk = std::min(inLeft, Window);
+        const size_t chunkSize = chunk;
+        const size_t r = iconv(cd, &in, &chunk, &outPtr, &outLeft);
+        inLeft -= chunkSize - chunk;
+        if (r != size_t(-1)) continue;
         if (errno == E2BIG) {
             ensure(outLeft + 64);
             continue;
         }
-        // EILSEQ, EINVAL (truncated at the end) or anything else: mark and step over it.
+        // A sequence cut by the window's end: the next window starts with it.
+        if (errno == EINVAL && chunk < inLeft && chunk < 8) continue;
+        // EILSEQ, EINVAL at the very end or anything else: mark and step over it.
         ensure(size_t(bad.size()));
         std::copy(bad.begin(), bad.end(), outPtr);
         outPtr += bad.size();

@@ -69,6 +69,13 @@ TEST(TextFile, Cp932EncodeAndDecode) {
     EXPECT_EQ(EncodeCp932(QString(QChar(0xD800)) + u"x"_qs), B("?x"));
     EXPECT_EQ(EncodeCp932(u"x"_qs + QChar(0xD800)), B("x?"));
     EXPECT_EQ(EncodeCp932(QString()), QByteArray());
+    // Long texts are converted piecewise; no character may be cut at a piece's end.
+    for (const QString& lead : {u""_qs, u"a"_qs}) {
+        const QString kana = lead + u"テ"_qs.repeated(700);
+        EXPECT_EQ(DecodeCp932(EncodeCp932(kana)), kana);
+        EXPECT_EQ(EncodeCp932(lead + u"😀"_qs.repeated(300)),
+                  lead.toLatin1() + QByteArray(300, '?'));
+    }
 }
 
 TEST(TextFile, DecodeBomTextDetectsAllFourKinds) {
