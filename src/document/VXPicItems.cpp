@@ -195,6 +195,11 @@ void TVXFrames::Clear() {
     }
 }
 
+qsizetype TVXFrames::Add(TVXList* frame) {
+    FFrames.push_back(frame);
+    return Count() - 1;
+}
+
 TVXList* TVXFrames::Extract(qsizetype index) {
     TVXList* frame = Frames(index);
     FFrames.erase(FFrames.begin() + index);

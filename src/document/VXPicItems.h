@@ -85,6 +85,7 @@ public:
     qsizetype IndexOfName(const QString& name) const;
     void DeleteFrame(qsizetype index);
     void Clear();
+    qsizetype Add(TVXList* frame); // appends as it is (no name given)
     TVXList* Extract(qsizetype index); // removes without freeing
     void Move(qsizetype from, qsizetype to);
     const std::vector<TVXList*>& List() const { return FFrames; }

@@ -1,0 +1,103 @@
+#include "VXProject.h"
+
+#include "FileUtilsW.h"
+#include "VXError.h"
+#include "VXIniFile.h"
+#include "VXPicItems.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString KVT = QStringLiteral("KVT");
+
+QString FrameSection(qint64 n) { return QStringLiteral("Frame_") + QString::number(n); }
+QString ItemSection(qint64 m) { return QStringLiteral("Item_") + QString::number(m); }
+
+// Counts beyond the sections present still give default frames and items, but a count in the
+// file can never make the reader allocate without bound.
+constexpr qint64 SurplusLimit = 10000;
+
+qint64 BoundedCount(const TVXIniFile& ini, const QString& key, qint64 sections) {
+    const qint64 n = ini.ReadInteger(KVT, key, 0);
+    return std::clamp<qint64>(n, 0, sections + SurplusLimit);
+}
+
+} // namespace
+
+bool IsProjectPath(const QString& path) {
+    return ExtractFileExtW(path).toLower() == QStringLiteral(".kvt");
+}
+
+QStringList ReadProjectFile(TVXFrames& frames, const QString& path) {
+    QStringList errors;
+    if (!FileExistsW(path))
+        return errors;
+    TVXIniFile ini;
+    ini.LoadFromFile(path);
+    const qint64 sections = ini.SectionNames().size();
+
+    const qint64 frameCount = BoundedCount(ini, QStringLiteral("FrameCount"), sections);
+    for (qint64 n = 1; n <= frameCount; ++n) {
+        auto* frame = new TVXList;
+        frames.Add(frame);
+        const QString sec = FrameSection(n);
+        frame->Name = ini.ReadText(sec, QStringLiteral("Name"), sec);
+        frame->Visible = ini.ReadBool(sec, QStringLiteral("Visible"), true);
+    }
+
+    const qint64 itemCount = BoundedCount(ini, QStringLiteral("ItemCount"), sections);
+    for (qint64 m = 1; m <= itemCount; ++m) {
+        const QString sec = ItemSection(m);
+        const int frameIndex = ini.ReadInteger(sec, QStringLiteral("Frame"), 0);
+        if (frameIndex < 0 || frameIndex >= frames.Count()) {
+            errors << QStringLiteral("%1: List index out of bounds (%2)").arg(sec).arg(frameIndex);
+            continue;
+        }
+        auto* item = new TVXItem;
+        item->SetPath(ini.ReadText(sec, QStringLiteral("Name"), QString()));
+        frames.Frames(frameIndex)->Add(item);
+        item->PosX = ini.ReadInteger(sec, QStringLiteral("PosX"), 0);
+        item->PosY = ini.ReadInteger(sec, QStringLiteral("PosY"), 0);
+        item->Memo1 = ini.ReadText(sec, QStringLiteral("Memo1"), QString());
+        item->Memo2 = ini.ReadText(sec, QStringLiteral("Memo2"), QString());
+        item->Memo3 = ini.ReadText(sec, QStringLiteral("Memo3"), QString());
+        item->SetVisible(ini.ReadBool(sec, QStringLiteral("Visible"), false));
+        // The saved transparency overrides what the picture file brought.
+        item->SetTrans(ini.ReadBool(sec, QStringLiteral("Trans"), false));
+        item->SetTrColor(ini.ReadInteger(sec, QStringLiteral("TrColor"), item->OrgTrColor));
+    }
+    return errors;
+}
+
+void WriteProjectFile(const TVXFrames& frames, const QString& path) {
+    TVXIniFile ini;
+    // The save updates the old content; an old file that cannot be read is not overwritten,
+    // or its other sections would be lost.
+    if (FileExistsW(path) && !ini.LoadFromFile(path))
+        throw EVXError(QStringLiteral("Cannot read the file %1").arg(path));
+    ini.WriteInteger(KVT, QStringLiteral("FrameCount"), frames.Count());
+    qint64 m = 1;
+    for (qsizetype i = 0; i < frames.Count(); ++i) {
+        const TVXList* frame = frames.Frames(i);
+        const QString fsec = FrameSection(i + 1);
+        ini.WriteText(fsec, QStringLiteral("Name"), frame->Name);
+        ini.WriteBool(fsec, QStringLiteral("Visible"), frame->Visible);
+        for (const TVXItem* item : frame->List()) {
+            const QString sec = ItemSection(m++);
+            ini.WriteText(sec, QStringLiteral("Name"), item->Path);
+            ini.WriteBool(sec, QStringLiteral("Visible"), item->Visible);
+            ini.WriteInteger(sec, QStringLiteral("Frame"), i);
+            ini.WriteBool(sec, QStringLiteral("Trans"), item->Trans);
+            ini.WriteInteger(sec, QStringLiteral("TrColor"), item->TrColor);
+            ini.WriteInteger(sec, QStringLiteral("PosX"), item->PosX);
+            ini.WriteInteger(sec, QStringLiteral("PosY"), item->PosY);
+            ini.WriteText(sec, QStringLiteral("Memo1"), item->Memo1);
+            ini.WriteText(sec, QStringLiteral("Memo2"), item->Memo2);
+            ini.WriteText(sec, QStringLiteral("Memo3"), item->Memo3);
+        }
+    }
+    ini.WriteInteger(KVT, QStringLiteral("ItemCount"), m - 1);
+    if (!ini.SaveToFile(path))
+        throw EVXError(QStringLiteral("Cannot write the file %1").arg(path));
+}
