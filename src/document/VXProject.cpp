@@ -72,8 +72,10 @@ QStringList ReadProjectFile(TVXFrames& frames, const QString& path) {
 
 void WriteProjectFile(const TVXFrames& frames, const QString& path) {
     TVXIniFile ini;
-    if (FileExistsW(path))
-        ini.LoadFromFile(path);
+    // The save updates the old content; an old file that cannot be read is not overwritten,
+    // or its other sections would be lost.
+    if (FileExistsW(path) && !ini.LoadFromFile(path))
+        throw EVXError(QStringLiteral("Cannot read the file %1").arg(path));
     ini.WriteInteger(KVT, QStringLiteral("FrameCount"), frames.Count());
     qint64 m = 1;
     for (qsizetype i = 0; i < frames.Count(); ++i) {
