@@ -11,6 +11,7 @@
 #include "VXListBox.h"
 #include "VXMemo.h"
 #include "VXPaintBox.h"
+#include "VXPreview.h"
 #include "VXPrompt.h"
 
 #include <QAbstractEventDispatcher>
@@ -42,6 +43,7 @@ TFormMain::TFormMain(const QStringList& args, const QString& exeDir) {
     ConnectCommands();
     FramePane = std::make_unique<TVXFramePane>(*this);
     ItemPane = std::make_unique<TVXItemPane>(*this);
+    Preview = std::make_unique<TVXPreview>(*this);
 
     FIdleConnection =
         connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,

@@ -22,6 +22,8 @@ class TVXPaintBox;
 class TVXPrompts;
 class TVXFramePane;
 class TVXItemPane;
+class TVXPreview;
+enum class TVXFileDialogKind;
 class TFormFileBrowser;
 class TFormFindDlg;
 class TFormImageView;
@@ -130,6 +132,10 @@ public:
     // ---- Panes that hold the handlers of the lists and their commands
     std::unique_ptr<TVXFramePane> FramePane;
     std::unique_ptr<TVXItemPane> ItemPane;
+    std::unique_ptr<TVXPreview> Preview; // the preview's paint and mouse handlers
+
+    // Rebuilds DrawList from the visible items of the visible frames and repaints (VXPreview.cpp).
+    void ComposeDrawList();
 
     // ---- Handlers of this window's own commands
     void Act_file_NewExecute();
@@ -141,6 +147,10 @@ public:
     void Act_file_OpenExecute();
     void Act_file_SaveExecute();
     void Act_file_SaveAsExecute();
+    // The file open or save dialog; true with the chosen path when the user confirms.
+    bool RunFileDialog(TVXFileDialogKind kind, const QString& title, const QString& filter,
+                       const QString& defaultExt, const QString& initialDir,
+                       const QString& fileName, QString& path);
 
     // Settings-driven tools and the message list commands (VXToolCommands.cpp)
     void ReadLayout(const QString& path);

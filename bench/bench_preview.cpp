@@ -1,0 +1,174 @@
+// The preview's paint: 200 visible 512 x 512 items on a 1920 x 1080 preview, drawn through the
+// main window's paint handler into a screen-sized image, at rest and during a drag of one
+// selected item in the middle of the stack. Scenes: half of the pictures opaque (JPEG-like
+// backgrounds) and half with alpha, or every picture with alpha (nothing can be culled).
+#include "VXListBox.h"
+#include "VXMain.h"
+#include "VXPaintBox.h"
+#include "VXPicItems.h"
+#include "VXPreview.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int ViewWidth = 1920;
+constexpr int ViewHeight = 1080;
+constexpr int ItemCount = 200;
+constexpr int ItemSide = 512;
+
+QString MakePicture(const QString& dir, int i, bool alpha) {
+    QImage img(ItemSide, ItemSide, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < ItemSide; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < ItemSide; ++x) {
+            const int a = alpha ? ((x / 32 + y / 32) % 2 ? 255 : (x + y) % 256) : 255;
+            line[x] = qRgba((x + i * 7) & 255, (y + i * 13) & 255, (x ^ y) & 255, a);
+        }
+    }
+    // BMP for the opaque pictures: quick to write and read, and drawn as plain copies.
+    const QString path = dir + QStringLiteral("/p%1.%2").arg(i).arg(alpha ? "png" : "bmp");
+    img.save(path, alpha ? "PNG" : "BMP", alpha ? 10 : -1);
+    return path;
+}
+
+struct Scene {
+    QTemporaryDir dir;
+    std::unique_ptr<TFormMain> form;
+    TVXList* frame = nullptr;
+
+    explicit Scene(bool allAlpha) {
+        form = std::make_unique<TFormMain>(QStringList{}, dir.path());
+        frame = form->Frames.AddFrame(-1);
+        QRandomGenerator rng(42);
+        for (int i = 0; i < ItemCount; ++i) {
+            const bool alpha = allAlpha || i % 2 == 1;
+            auto* item = new TVXItem;
+            item->SetPath(MakePicture(dir.path(), i, alpha));
+            item->PosX = int(rng.bounded(ViewWidth - ItemSide / 2)) - ItemSide / 4;
+            item->PosY = int(rng.bounded(ViewHeight - ItemSide / 2)) - ItemSide / 4;
+            item->SetVisible(true);
+            item->SetTrans(alpha);
+            frame->Add(item);
+        }
+        form->RefreshFrameList();
+        form->SelectFrame(frame);
+        form->ComposeDrawList();
+        // The window is never shown; the preview gets the size of a full-HD preview.
+        form->PaintBoxView->resize(ViewWidth, ViewHeight);
+    }
+};
+
+Scene& TheScene(bool allAlpha) {
+    static Scene mixed(false);
+    static Scene alpha(true);
+    return allAlpha ? alpha : mixed;
+}
+
+void SendMouse(TFormMain& form, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+    QMouseEvent event(type, pos, form.PaintBoxView->mapToGlobal(pos), button, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(form.PaintBoxView, &event);
+}
+
+// One paint of the preview as the window system asks for it: the handler draws into ViewBitmap
+// and copies it onto the screen image.
+void Paint(TFormMain& form, QImage& screen) {
+    QPainter canvas(&screen);
+    form.Preview->PaintBoxViewPaint(canvas);
+}
+
+void BM_PreviewPaint(benchmark::State& state) {
+    Scene& scene = TheScene(state.range(0) != 0);
+    TFormMain& form = *scene.form;
+    form.ListBoxItems->ClearSelection();
+    QImage screen(ViewWidth, ViewHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        Paint(form, screen);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+    state.counters["items"] = double(form.DrawList.size());
+    state.counters["pixels"] = double(form.ViewBitmap.width()) * form.ViewBitmap.height();
+}
+BENCHMARK(BM_PreviewPaint)->Arg(0)->Arg(1)->ArgName("allAlpha")->Unit(benchmark::kMillisecond);
+
+// A drag of the item in the middle of the stack: each step is a mouse move on the preview and
+// the paint that follows.
+void BM_PreviewDragPaint(benchmark::State& state) {
+    Scene& scene = TheScene(state.range(0) != 0);
+    TFormMain& form = *scene.form;
+    const int row = ItemCount / 2;
+    TVXItem* item = scene.frame->Items(row);
+    form.ListBoxItems->ClearSelection();
+    form.ListBoxItems->SetSelected(row, true);
+    const QPoint start(item->PosX + 1, item->PosY + 1);
+    // The right button drags the selection without a hit test (the item may lie under others).
+    SendMouse(form, QEvent::MouseButtonPress, start, Qt::RightButton, Qt::RightButton);
+    QImage screen(ViewWidth, ViewHeight, QImage::Format_RGB32);
+    int step = 0;
+    for (auto _ : state) {
+        const QPoint to = start + QPoint(step % 2 ? 0 : 7, step % 2 ? 0 : -3);
+        ++step;
+        SendMouse(form, QEvent::MouseMove, to, Qt::NoButton, Qt::RightButton);
+        Paint(form, screen);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+    SendMouse(form, QEvent::MouseButtonRelease, start, Qt::RightButton, Qt::NoButton);
+    if (!form.ViewDirty || form.Dragging) state.SkipWithError("the drag did not run");
+}
+BENCHMARK(BM_PreviewDragPaint)->Arg(0)->Arg(1)->ArgName("allAlpha")->Unit(benchmark::kMillisecond);
+
+// The off-screen bitmap's format: drawing the items into it and copying it to a screen image of
+// the same kind. Opaque RGB32 (the one in use) against premultiplied ARGB.
+void BM_BitmapFormat(benchmark::State& state) {
+    Scene& scene = TheScene(false);
+    const auto format = state.range(0) ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    QImage bitmap(ViewWidth, ViewHeight, format);
+    QImage screen(ViewWidth, ViewHeight, format);
+    for (auto _ : state) {
+        VXDrawPreview(bitmap, scene.form->DrawList, {});
+        QPainter canvas(&screen);
+        canvas.drawImage(QPoint(0, 0), bitmap);
+        canvas.end();
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+}
+BENCHMARK(BM_BitmapFormat)->Arg(0)->Arg(1)->ArgName("premultiplied")->Unit(benchmark::kMillisecond);
+
+// Every item drawn whole, bottom to top, with no culling of hidden parts: what the culling saves.
+void BM_DrawEveryItemWhole(benchmark::State& state) {
+    Scene& scene = TheScene(state.range(0) != 0);
+    QImage bitmap(ViewWidth, ViewHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        bitmap.fill(VXViewBackground);
+        QPainter painter(&bitmap);
+        DrawItemList(painter, scene.form->DrawList);
+        painter.end();
+        benchmark::DoNotOptimize(bitmap.constBits());
+    }
+}
+BENCHMARK(BM_DrawEveryItemWhole)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("allAlpha")
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,240 @@
+#include "VXPreview.h"
+
+#include "VXListBox.h"
+#include "VXMain.h"
+#include "VXPaintBox.h"
+#include "VXPicItems.h"
+
+#include <QItemSelectionModel>
+#include <QPainter>
+#include <QRegion>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// Positions have no bound, so sums are taken wide and kept in range.
+qint32 Saturate(qint64 value) {
+    return qint32(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(),
+                                     std::numeric_limits<qint32>::max()));
+}
+
+QRect ClipRect(qint64 x, qint64 y, qint64 width, qint64 height, const QRect& bounds) {
+    const qint64 left = std::max<qint64>(x, bounds.left());
+    const qint64 top = std::max<qint64>(y, bounds.top());
+    const qint64 right = std::min<qint64>(x + width - 1, bounds.right());
+    const qint64 bottom = std::min<qint64>(y + height - 1, bounds.bottom());
+    if (left > right || top > bottom) return {};
+    return QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom)));
+}
+
+// What one entry of the draw list puts on the bitmap: the part of its picture and of its outline
+// that no opaque picture higher in the stack covers.
+struct TVXDrawStep {
+    const TVXItem* Item = nullptr;
+    QRect PictureRect; // clipped to the bitmap
+    bool Outlined = false;
+    QRegion Visible;
+};
+
+// Draws along the outermost pixels of the rectangle, right and bottom limits excluded.
+void DrawOutline(QPainter& painter, int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    if (width >= 2 && height >= 2)
+        painter.drawRect(QRect(x, y, width - 1, height - 1));
+    else
+        painter.drawLine(x, y, x + width - 1, y + height - 1);
+}
+
+} // namespace
+
+QRect VXItemRectIn(const TVXItem& item, const QRect& bounds) {
+    return ClipRect(item.PosX, item.PosY, item.Width, item.Height, bounds);
+}
+
+void VXDrawPreview(QImage& bitmap, const TVXDrawList& list,
+                   const std::vector<const TVXItem*>& selected) {
+    bitmap.fill(VXViewBackground);
+    const QRect bounds = bitmap.rect();
+    if (bounds.isEmpty()) return;
+
+    // From the top of the stack down: what is left to see of each entry once the opaque pictures
+    // above it are drawn. An entry with nothing left is not drawn at all.
+    std::vector<TVXDrawStep> steps;
+    steps.reserve(list.size());
+    QRegion covered;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        const TVXItem* item = *it;
+        if (item == nullptr) continue;
+        TVXDrawStep step;
+        step.Item = item;
+        const QImage& picture = item->Picture.Drawable();
+        if (!picture.isNull())
+            step.PictureRect =
+                ClipRect(item->PosX, item->PosY, picture.width(), picture.height(), bounds);
+        step.Outlined = std::binary_search(selected.begin(), selected.end(), item);
+        QRegion needed(step.PictureRect);
+        if (step.Outlined) needed += VXItemRectIn(*item, bounds);
+        if (needed.isEmpty()) continue;
+        step.Visible = covered.isEmpty() ? needed : needed.subtracted(covered);
+        if (step.Visible.isEmpty()) continue;
+        if (!step.PictureRect.isEmpty() && !picture.hasAlphaChannel()) covered += step.PictureRect;
+        steps.push_back(std::move(step));
+    }
+
+    QPainter painter(&bitmap);
+    QPen outline(QColor::fromRgb(VXSelectionOutline), 0, Qt::DotLine);
+    outline.setCosmetic(true);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(outline);
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        const TVXDrawStep& step = *it;
+        const TVXItem& item = *step.Item;
+        // A failing item never stops the others.
+        try {
+            if (!step.PictureRect.isEmpty()) {
+                const QImage& picture = item.Picture.Drawable();
+                const QPoint origin(item.PosX, item.PosY);
+                const QRegion part = step.Visible.intersected(step.PictureRect);
+                for (const QRect& r : part)
+                    painter.drawImage(r.topLeft(), picture, r.translated(-origin));
+            }
+            // An outline wholly outside is left out, which keeps the coordinates handed to the
+            // painter small whatever the positions.
+            const QRect whole = step.Outlined ? VXItemRectIn(item, bounds) : QRect();
+            if (!whole.isEmpty()) {
+                const bool clipped = step.Visible.intersected(whole) != QRegion(whole);
+                if (clipped) painter.setClipRegion(step.Visible);
+                DrawOutline(painter, item.PosX, item.PosY, item.Width, item.Height);
+                if (clipped) painter.setClipping(false);
+            }
+        } catch (...) {
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------- TVXPreview
+
+TVXPreview::TVXPreview(TFormMain& form) : Form(form) {
+    TVXPaintBox& box = *Form.PaintBoxView;
+    box.OnPaint = [this](QPainter& canvas) { PaintBoxViewPaint(canvas); };
+    box.OnMouseDown = [this](Qt::MouseButton b, int x, int y) { PaintBoxViewMouseDown(b, x, y); };
+    box.OnMouseMove = [this](int x, int y) { PaintBoxViewMouseMove(x, y); };
+    box.OnMouseUp = [this](Qt::MouseButton b, int x, int y) { PaintBoxViewMouseUp(b, x, y); };
+    // The outlines follow the selection of the item list, however it changes.
+    FSelectionConnection = QObject::connect(Form.ListBoxItems->selectionModel(),
+                                            &QItemSelectionModel::selectionChanged, &box,
+                                            [this] { Form.ViewDirty = true; });
+}
+
+TVXPreview::~TVXPreview() {
+    QObject::disconnect(FSelectionConnection);
+    TVXPaintBox& box = *Form.PaintBoxView;
+    box.OnPaint = nullptr;
+    box.OnMouseDown = nullptr;
+    box.OnMouseMove = nullptr;
+    box.OnMouseUp = nullptr;
+}
+
+bool TVXPreview::HitTest(int x, int y, int& frameIndex, int& itemIndex) const {
+    const auto& frames = Form.Frames.List();
+    for (qsizetype f = qsizetype(frames.size()) - 1; f >= 0; --f) {
+        const TVXList* frame = frames[size_t(f)];
+        if (!frame->Visible) continue;
+        const auto& items = frame->List();
+        for (qsizetype i = qsizetype(items.size()) - 1; i >= 0; --i) {
+            const TVXItem* item = items[size_t(i)];
+            if (!item->Visible) continue;
+            if (item->PosX <= x && x <= qint64(item->PosX) + item->Width && item->PosY <= y &&
+                y <= qint64(item->PosY) + item->Height) {
+                frameIndex = int(f);
+                itemIndex = int(i);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::vector<const TVXItem*> TVXPreview::SelectedItems() const {
+    std::vector<const TVXItem*> result;
+    if (Form.CurFrame == nullptr) return result;
+    const auto& items = Form.CurFrame->List();
+    for (int row : Form.ListBoxItems->SelectedRows())
+        if (row >= 0 && size_t(row) < items.size()) result.push_back(items[size_t(row)]);
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+void TVXPreview::RenderViewBitmap() {
+    const QSize size = Form.PaintBoxView->size();
+    if (Form.ViewBitmap.size() != size || Form.ViewBitmap.format() != VXViewBitmapFormat)
+        Form.ViewBitmap = QImage(size, VXViewBitmapFormat);
+    if (Form.ViewBitmap.isNull()) return;
+    VXDrawPreview(Form.ViewBitmap, Form.DrawList, SelectedItems());
+}
+
+void TVXPreview::PaintBoxViewPaint(QPainter& canvas) {
+    // A stale draw list is rebuilt and drawn in this same paint, so that no paint ever shows
+    // what a stale list would.
+    if (Form.DrawListDirty) {
+        Form.DrawList = ComposeItemList(Form.Frames);
+        Form.DrawListDirty = false;
+    }
+    RenderViewBitmap();
+    if (!Form.ViewBitmap.isNull()) canvas.drawImage(QPoint(0, 0), Form.ViewBitmap);
+}
+
+void TVXPreview::PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y) {
+    if (button != Qt::LeftButton && button != Qt::RightButton && button != Qt::MiddleButton) return;
+    Form.Dragging = false;
+    Form.ViewDirty = false;
+    Form.DragX = x;
+    Form.DragY = y;
+    // The right button drags the selection as it is.
+    if (button != Qt::RightButton) {
+        int f = -1, i = -1;
+        if (!HitTest(x, y, f, i)) {
+            Form.ListBoxItems->ClearSelection();
+            return;
+        }
+        Form.SelectFrame(Form.Frames.Frames(f));
+        Form.ListBoxItems->SetItemIndex(i);
+        Form.ListBoxItems->SetSelected(i, true);
+        if (button == Qt::MiddleButton) return;
+    }
+    Form.Dragging = true;
+}
+
+void TVXPreview::PaintBoxViewMouseMove(int x, int y) {
+    if (!Form.Dragging || Form.CurFrame == nullptr) return;
+    const qint64 dx = qint64(x) - Form.DragX;
+    const qint64 dy = qint64(y) - Form.DragY;
+    const auto& items = Form.CurFrame->List();
+    for (int row : Form.ListBoxItems->SelectedRows()) {
+        if (row < 0 || size_t(row) >= items.size()) continue;
+        TVXItem* item = items[size_t(row)];
+        item->PosX = Saturate(item->PosX + dx);
+        item->PosY = Saturate(item->PosY + dy);
+    }
+    Form.ViewDirty = true;
+    Form.DragX = x;
+    Form.DragY = y;
+}
+
+void TVXPreview::PaintBoxViewMouseUp(Qt::MouseButton, int, int) {
+    if (!Form.Dragging) return;
+    Form.ViewDirty = true;
+    Form.Dragging = false;
+    // The X and Y columns show the new positions.
+    Form.ListBoxItems->Invalidate();
+}
+
+// ---------------------------------------------------------------------------- TFormMain
+
+void TFormMain::ComposeDrawList() {
+    DrawList = ComposeItemList(Frames);
+    DrawListDirty = false;
+    PaintBoxView->update();
+}
