@@ -38,16 +38,19 @@ struct TVXDrawStep {
     QRegion Visible;
 };
 
-// Draws along the outermost pixels of the rectangle, right and bottom limits excluded.
-void DrawOutline(QPainter& painter, int x, int y, int width, int height) {
-    if (width <= 0 || height <= 0) return;
-    if (width >= 2 && height >= 2)
-        painter.drawRect(QRect(x, y, width - 1, height - 1));
-    else
-        painter.drawLine(x, y, x + width - 1, y + height - 1);
-}
-
 } // namespace
+
+void VXDrawOutline(QPainter& painter, int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    // A checkerboard brush whose origin moves with the item, so the dots stay put on the picture
+    // while it is dragged; the top-left corner is always a dot.
+    painter.setBrushOrigin(x + 1, y);
+    const QBrush dots(QColor::fromRgb(VXSelectionOutline), Qt::Dense4Pattern);
+    painter.fillRect(QRect(x, y, width, 1), dots);
+    painter.fillRect(QRect(x, y + height - 1, width, 1), dots);
+    painter.fillRect(QRect(x, y, 1, height), dots);
+    painter.fillRect(QRect(x + width - 1, y, 1, height), dots);
+}
 
 QRect VXItemRectIn(const TVXItem& item, const QRect& bounds) {
     return ClipRect(item.PosX, item.PosY, item.Width, item.Height, bounds);
@@ -84,10 +87,6 @@ void VXDrawPreview(QImage& bitmap, const TVXDrawList& list,
     }
 
     QPainter painter(&bitmap);
-    QPen outline(QColor::fromRgb(VXSelectionOutline), 0, Qt::DotLine);
-    outline.setCosmetic(true);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(outline);
     for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
         const TVXDrawStep& step = *it;
         const TVXItem& item = *step.Item;
@@ -106,7 +105,7 @@ void VXDrawPreview(QImage& bitmap, const TVXDrawList& list,
             if (!whole.isEmpty()) {
                 const bool clipped = step.Visible.intersected(whole) != QRegion(whole);
                 if (clipped) painter.setClipRegion(step.Visible);
-                DrawOutline(painter, item.PosX, item.PosY, item.Width, item.Height);
+                VXDrawOutline(painter, item.PosX, item.PosY, item.Width, item.Height);
                 if (clipped) painter.setClipping(false);
             }
         } catch (...) {

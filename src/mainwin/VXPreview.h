@@ -26,6 +26,11 @@ inline constexpr QRgb VXSelectionOutline = 0xFF0000FFu;
 void VXDrawPreview(QImage& bitmap, const TVXDrawList& list,
                    const std::vector<const TVXItem*>& selected);
 
+// The dotted one-pixel outline along the outermost pixels of the rectangle from (x, y) to
+// (x + width, y + height), right and bottom limits excluded: every other pixel, starting with the
+// top-left corner.
+void VXDrawOutline(QPainter& painter, int x, int y, int width, int height);
+
 // The rectangle that an item covers in preview pixels, clipped to `bounds`; empty when the item
 // lies wholly outside or has no size.
 QRect VXItemRectIn(const TVXItem& item, const QRect& bounds);

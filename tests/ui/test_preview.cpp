@@ -1,0 +1,408 @@
+// The preview: composition and paint, selection outlines, hit test, click and drag.
+#include "UiSupport.h"
+#include "VXListBox.h"
+#include "VXPaintBox.h"
+#include "VXPreview.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr QRgb Grey = 0xFFA0A0A4u;
+constexpr QRgb Blue = 0xFF0000FFu;
+
+class Preview : public ::testing::Test, public TMainWindowFixture {
+protected:
+    // A visible item showing an opaque picture of one colour, or one with half-transparent
+    // pixels drawn with its alpha.
+    TVXItem* AddPicture(TVXList* frame, QRgb color, int x, int y, int width, int height,
+                        bool alpha = false) {
+        QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        image.fill(alpha ? qRgba(qRed(color), qGreen(color), qBlue(color), 128) : color);
+        const QString path =
+            QDir(Dir.path()).filePath(QStringLiteral("p%1.png").arg(++FPictureCount));
+        EXPECT_TRUE(image.save(path));
+        TVXItem* item = AddItem(frame, QDir::toNativeSeparators(path));
+        item->PosX = x;
+        item->PosY = y;
+        item->SetVisible(true);
+        item->SetTrans(alpha);
+        EXPECT_TRUE(item->Loaded);
+        return item;
+    }
+
+    TFormMain& StartShown() {
+        TFormMain& form = Start();
+        form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        return form;
+    }
+
+    // What the paint handler puts on the screen.
+    QImage Grab() {
+        return Form->PaintBoxView->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    void Send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y) {
+        const QPointF pos(x, y);
+        QMouseEvent event(type, pos, Form->PaintBoxView->mapToGlobal(pos), button, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(Form->PaintBoxView, &event);
+    }
+    void Press(Qt::MouseButton button, int x, int y) {
+        FHeld = button;
+        Send(QEvent::MouseButtonPress, button, button, x, y);
+    }
+    void Move(int x, int y) { Send(QEvent::MouseMove, Qt::NoButton, FHeld, x, y); }
+    void Release(Qt::MouseButton button, int x, int y) {
+        FHeld = Qt::NoButton;
+        Send(QEvent::MouseButtonRelease, button, Qt::NoButton, x, y);
+    }
+
+    void SelectRows(std::initializer_list<int> rows) {
+        Form->ListBoxItems->ClearSelection();
+        for (int row : rows)
+            Form->ListBoxItems->SetSelected(row, true);
+    }
+
+    QPoint Pos(const TVXItem* item) const { return {item->PosX, item->PosY}; }
+
+private:
+    int FPictureCount = 0;
+    Qt::MouseButtons FHeld = Qt::NoButton;
+};
+
+TEST_F(Preview, EmptyProjectPaintsUniformGreyThroughAReusedBitmap) {
+    TFormMain& form = StartShown();
+    const QImage shot = Grab();
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_GT(shot.width(), 100);
+    ASSERT_GT(shot.height(), 50);
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            ASSERT_EQ(shot.pixel(x, y), Grey) << x << "," << y;
+    EXPECT_EQ(form.ViewBitmap.size(), form.PaintBoxView->size());
+
+    const uchar* buffer = form.ViewBitmap.constBits();
+    Grab();
+    EXPECT_EQ(form.ViewBitmap.constBits(), buffer);
+}
+
+TEST_F(Preview, LaterFrameLiesOnTopAndHidingItShowsTheOneBelow) {
+    TFormMain& form = StartShown();
+    TVXList* lower = AddFrame();
+    TVXList* upper = AddFrame();
+    AddPicture(lower, qRgb(255, 0, 0), 10, 10, 8, 6);
+    AddPicture(upper, qRgb(0, 255, 0), 10, 10, 8, 6);
+    form.DrawListDirty = true;
+
+    QImage shot = Grab();
+    EXPECT_FALSE(form.DrawListDirty);
+    EXPECT_EQ(shot.pixel(10, 10), qRgb(0, 255, 0));
+    EXPECT_EQ(shot.pixel(17, 15), qRgb(0, 255, 0));
+    EXPECT_EQ(shot.pixel(18, 15), Grey); // right and bottom limits excluded
+    EXPECT_EQ(shot.pixel(17, 16), Grey);
+
+    upper->Visible = false;
+    form.DrawListDirty = true;
+    shot = Grab();
+    EXPECT_EQ(shot.pixel(10, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(shot.pixel(17, 15), qRgb(255, 0, 0));
+}
+
+TEST_F(Preview, HitTestIncludesBothLimitsAndFindsTheTopmostVisibleItem) {
+    TFormMain& form = Start();
+    TVXList* lower = AddFrame();
+    TVXList* upper = AddFrame();
+    TVXItem* a = AddPicture(lower, qRgb(255, 0, 0), 10, 20, 4, 3);     // frame 0 item 0
+    TVXItem* b = AddPicture(lower, qRgb(0, 255, 0), 12, 20, 4, 3);     // frame 0 item 1
+    AddPicture(upper, qRgb(0, 0, 255), 100, 100, 5, 5);                // frame 1 item 0
+    TVXItem* d = AddPicture(upper, qRgb(9, 9, 9), 15, 22, 2, 2);       // frame 1 item 1
+    TVXItem* never = AddItem(upper, QStringLiteral("/nowhere/x.png")); // frame 1 item 2
+    never->Visible = true;
+    never->PosX = 50;
+    never->PosY = 60;
+    (void)a;
+    (void)b;
+    (void)d;
+
+    struct Case {
+        int X, Y;
+        bool Found;
+        int Frame, Item;
+    };
+    const Case cases[] = {
+        {10, 20, true, 0, 0},      {11, 23, true, 0, 0},
+        {12, 20, true, 0, 1}, // later item wins
+        {16, 23, true, 1, 1},      {15, 22, true, 1, 1},
+        {17, 24, true, 1, 1}, // later frame wins
+        {14, 20, true, 0, 1},      {16, 20, true, 0, 1},
+        {17, 20, false, -1, -1}, // one past the limit
+        {9, 21, false, -1, -1},    {11, 24, false, -1, -1},
+        {11, 19, false, -1, -1},   {105, 105, true, 1, 0},
+        {106, 105, false, -1, -1}, {50, 60, true, 1, 2},
+        {51, 60, false, -1, -1}, // never loaded: a single point
+    };
+    for (const Case& c : cases) {
+        int f = -1, i = -1;
+        EXPECT_EQ(form.Preview->HitTest(c.X, c.Y, f, i), c.Found) << c.X << "," << c.Y;
+        if (c.Found) {
+            EXPECT_EQ(f, c.Frame) << c.X << "," << c.Y;
+            EXPECT_EQ(i, c.Item) << c.X << "," << c.Y;
+        }
+    }
+
+    // Hidden items and hidden frames are passed over; the draw list plays no part.
+    d->Visible = false;
+    int f = -1, i = -1;
+    ASSERT_TRUE(form.Preview->HitTest(16, 22, f, i));
+    EXPECT_EQ(f, 0);
+    EXPECT_EQ(i, 1);
+    lower->Visible = false;
+    EXPECT_FALSE(form.Preview->HitTest(16, 22, f, i));
+}
+
+TEST_F(Preview, LeftClickOnEmptySpaceDeselectsEverythingAndStartsNoDrag) {
+    TFormMain& form = Start();
+    TVXList* frame = AddFrame();
+    TVXItem* a = AddPicture(frame, qRgb(255, 0, 0), 10, 10, 8, 8);
+    TVXItem* b = AddPicture(frame, qRgb(0, 255, 0), 30, 10, 8, 8);
+    form.RefreshItemList();
+    SelectRows({0, 1});
+    form.ViewDirty = false;
+
+    Press(Qt::LeftButton, 200, 200);
+    EXPECT_EQ(form.ListBoxItems->SelCount(), 0);
+    EXPECT_FALSE(form.Dragging);
+    EXPECT_TRUE(form.ViewDirty); // the outlines go away
+    Move(220, 180);
+    Release(Qt::LeftButton, 220, 180);
+    EXPECT_EQ(Pos(a), QPoint(10, 10));
+    EXPECT_EQ(Pos(b), QPoint(30, 10));
+    EXPECT_EQ(form.CurFrame, frame);
+}
+
+TEST_F(Preview, LeftClickOnAnItemOfAnotherFrameMakesItCurrentSelectsAndDrags) {
+    TFormMain& form = Start();
+    TVXList* first = AddFrame();
+    TVXList* second = AddFrame();
+    AddPicture(first, qRgb(255, 0, 0), 0, 0, 8, 8);
+    AddPicture(second, qRgb(0, 255, 0), 100, 100, 8, 8);
+    TVXItem* target = AddPicture(second, qRgb(0, 0, 255), 40, 40, 8, 8);
+    form.SelectFrame(first);
+    ASSERT_EQ(form.ListBoxItems->Count(), 1);
+
+    Press(Qt::LeftButton, 42, 43);
+    EXPECT_EQ(form.CurFrame, second);
+    EXPECT_EQ(form.ListBoxFrames->ItemIndex(), 1);
+    EXPECT_EQ(form.ListBoxItems->Count(), 2);
+    EXPECT_EQ(form.ListBoxItems->ItemIndex(), 1);
+    EXPECT_TRUE(form.ListBoxItems->Selected(1));
+    EXPECT_TRUE(form.Dragging);
+
+    Move(45, 41);
+    EXPECT_EQ(Pos(target), QPoint(43, 38));
+    EXPECT_EQ(Pos(second->Items(0)), QPoint(100, 100));
+    Release(Qt::LeftButton, 45, 41);
+    EXPECT_FALSE(form.Dragging);
+    EXPECT_TRUE(form.ViewDirty);
+
+    // A second left click in the same frame adds to the selection.
+    Press(Qt::LeftButton, 101, 101);
+    EXPECT_TRUE(form.ListBoxItems->Selected(0));
+    EXPECT_TRUE(form.ListBoxItems->Selected(1));
+    Release(Qt::LeftButton, 101, 101);
+}
+
+TEST_F(Preview, RightButtonDragsTheSelectionWithoutAHitTest) {
+    TFormMain& form = Start();
+    TVXList* frame = AddFrame();
+    TVXItem* selected = AddPicture(frame, qRgb(255, 0, 0), 10, 10, 8, 8);
+    TVXItem* other = AddPicture(frame, qRgb(0, 255, 0), 50, 50, 8, 8);
+    form.RefreshItemList();
+    SelectRows({0});
+
+    Press(Qt::RightButton, 52, 52); // on the other item
+    EXPECT_TRUE(form.Dragging);
+    EXPECT_EQ(form.ListBoxItems->SelectedRows(), std::vector<int>{0});
+    Move(60, 49);
+    Release(Qt::RightButton, 60, 49);
+    EXPECT_EQ(Pos(selected), QPoint(18, 7));
+    EXPECT_EQ(Pos(other), QPoint(50, 50));
+    EXPECT_EQ(form.ListBoxItems->SelectedRows(), std::vector<int>{0});
+
+    // On empty space too.
+    Press(Qt::RightButton, 300, 300);
+    Move(299, 301);
+    Release(Qt::RightButton, 299, 301);
+    EXPECT_EQ(Pos(selected), QPoint(17, 8));
+}
+
+TEST_F(Preview, MiddleClickSelectsButNeverDrags) {
+    TFormMain& form = Start();
+    TVXList* first = AddFrame();
+    TVXList* second = AddFrame();
+    TVXItem* item = AddPicture(second, qRgb(255, 0, 0), 10, 10, 8, 8);
+    form.SelectFrame(first);
+
+    Press(Qt::MiddleButton, 12, 12);
+    EXPECT_EQ(form.CurFrame, second);
+    EXPECT_TRUE(form.ListBoxItems->Selected(0));
+    EXPECT_FALSE(form.Dragging);
+    Move(30, 30);
+    Release(Qt::MiddleButton, 30, 30);
+    EXPECT_EQ(Pos(item), QPoint(10, 10));
+
+    // Middle on empty space deselects like the left button.
+    Press(Qt::MiddleButton, 200, 200);
+    EXPECT_EQ(form.ListBoxItems->SelCount(), 0);
+}
+
+TEST_F(Preview, DragMovesEverySelectedItemByExactlyTheMouseTravel) {
+    TFormMain& form = Start();
+    TVXList* frame = AddFrame();
+    TVXItem* a = AddPicture(frame, qRgb(255, 0, 0), 10, 10, 20, 20);
+    TVXItem* b = AddPicture(frame, qRgb(0, 255, 0), -5, 40, 8, 8);
+    TVXItem* c = AddPicture(frame, qRgb(0, 0, 255), 60, 60, 8, 8);
+    form.RefreshItemList();
+    SelectRows({1});
+
+    Press(Qt::LeftButton, 15, 15); // adds row 0
+    for (const QPoint& p : {QPoint(16, 14), QPoint(30, 2), QPoint(-3, 40), QPoint(25, 10)})
+        Move(p.x(), p.y());
+    EXPECT_TRUE(form.Dragging);
+    Release(Qt::LeftButton, 25, 10);
+    EXPECT_EQ(Pos(a), QPoint(20, 5));
+    EXPECT_EQ(Pos(b), QPoint(5, 35));
+    EXPECT_EQ(Pos(c), QPoint(60, 60));
+    EXPECT_FALSE(form.Dragging);
+
+    // Positions never wrap around.
+    a->PosX = std::numeric_limits<qint32>::max() - 2;
+    SelectRows({0});
+    Press(Qt::RightButton, 0, 0);
+    Move(10, 0);
+    Release(Qt::RightButton, 10, 0);
+    EXPECT_EQ(a->PosX, std::numeric_limits<qint32>::max());
+}
+
+TEST_F(Preview, MovesWithoutACurrentFrameChangeNothing) {
+    TFormMain& form = Start();
+    TVXList* frame = AddFrame();
+    TVXItem* a = AddPicture(frame, qRgb(255, 0, 0), 10, 10, 8, 8);
+    form.RefreshItemList();
+    SelectRows({0});
+    Press(Qt::RightButton, 0, 0);
+    form.SelectFrame(nullptr);
+    Move(5, 5);
+    Release(Qt::RightButton, 5, 5);
+    EXPECT_EQ(Pos(a), QPoint(10, 10));
+}
+
+// The outline runs along the outermost pixels of the picture, dotted, and pictures higher in the
+// stack cover it.
+TEST_F(Preview, OutlineOfASelectedItemIsCoveredByLaterPictures) {
+    TFormMain& form = StartShown();
+    TVXList* frame = AddFrame();
+    AddPicture(frame, qRgb(255, 0, 0), 10, 10, 10, 10);
+    AddPicture(frame, qRgb(0, 255, 0), 15, 15, 10, 10);
+    form.RefreshItemList();
+    SelectRows({0});
+    form.DrawListDirty = true;
+    const QImage shot = Grab();
+
+    // Every other pixel of the outline is a dot, starting at the top-left corner.
+    const QRect upper(15, 15, 10, 10);
+    for (int y = 9; y <= 20; ++y)
+        for (int x = 9; x <= 20; ++x) {
+            const bool inside = x >= 10 && x <= 19 && y >= 10 && y <= 19;
+            const bool edge = inside && (x == 10 || x == 19 || y == 10 || y == 19);
+            QRgb want = inside ? qRgb(255, 0, 0) : Grey;
+            if (upper.contains(x, y))
+                want = qRgb(0, 255, 0);
+            else if (edge && (x + y) % 2 == 0)
+                want = Blue;
+            EXPECT_EQ(shot.pixel(x, y), want) << x << "," << y;
+        }
+
+    // Deselected, the outline is gone at the next paint.
+    SelectRows({});
+    EXPECT_EQ(Grab().pixel(10, 10), qRgb(255, 0, 0));
+    (void)form;
+}
+
+TEST_F(Preview, ItemWithoutPictureDrawsNothingButIsOutlinedAtItsLastSize) {
+    TFormMain& form = StartShown();
+    TVXList* frame = AddFrame();
+    TVXItem* item = AddPicture(frame, qRgb(255, 0, 0), 20, 20, 12, 9);
+    item->SetVisible(false);
+    ASSERT_TRUE(QFile::remove(item->Path));
+    item->SetVisible(true); // the file is gone: visible, no picture
+    ASSERT_TRUE(item->Visible);
+    ASSERT_TRUE(item->Picture.IsEmpty());
+    TVXItem* never = AddItem(frame, QStringLiteral("/nowhere/n.png"));
+    never->Visible = true;
+    never->PosX = 60;
+    never->PosY = 20;
+    form.RefreshItemList();
+    SelectRows({0, 1});
+    form.DrawListDirty = true;
+    const QImage shot = Grab();
+
+    for (int y = 18; y <= 31; ++y)
+        for (int x = 18; x <= 33; ++x) {
+            const bool edge = x >= 20 && x <= 31 && y >= 20 && y <= 28 &&
+                              (x == 20 || x == 31 || y == 20 || y == 28);
+            EXPECT_EQ(shot.pixel(x, y), edge && (x + y) % 2 == 0 ? Blue : Grey) << x << "," << y;
+        }
+    // Never loaded: no size, so no outline either.
+    for (int y = 18; y <= 22; ++y)
+        for (int x = 58; x <= 62; ++x)
+            EXPECT_EQ(shot.pixel(x, y), Grey) << x << "," << y;
+}
+
+// Pictures hidden under opaque ones are left out of the paint; that must never change a pixel.
+// Random stacks of opaque and half-transparent pictures, some selected, some reaching out of the
+// preview, against drawing every item whole in order.
+TEST_F(Preview, LeavingOutHiddenPicturesChangesNoPixel) {
+    Start();
+    TVXList* frame = AddFrame();
+    QRandomGenerator rng(7);
+    for (int i = 0; i < 40; ++i) {
+        const int w = 1 + int(rng.bounded(40));
+        const int h = 1 + int(rng.bounded(40));
+        AddPicture(frame, qRgb(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256))),
+                   int(rng.bounded(140)) - 30, int(rng.bounded(110)) - 30, w, h,
+                   rng.bounded(3) == 0);
+    }
+    const TVXDrawList list = ComposeItemList(Form->Frames);
+    for (int round = 0; round < 5; ++round) {
+        std::vector<const TVXItem*> selected;
+        for (const TVXItem* item : list)
+            if (rng.bounded(4) == 0) selected.push_back(item);
+        std::sort(selected.begin(), selected.end());
+
+        QImage culled(100, 80, VXViewBitmapFormat);
+        VXDrawPreview(culled, list, selected);
+
+        QImage whole(100, 80, VXViewBitmapFormat);
+        whole.fill(Grey);
+        QPainter painter(&whole);
+        for (const TVXItem* item : list) {
+            item->DrawTo(painter);
+            if (std::binary_search(selected.begin(), selected.end(), item))
+                VXDrawOutline(painter, item->PosX, item->PosY, item->Width, item->Height);
+        }
+        painter.end();
+        ASSERT_EQ(culled, whole) << "round " << round;
+    }
+}
+
+} // namespace
