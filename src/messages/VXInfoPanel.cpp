@@ -4,6 +4,7 @@
 #include "VXInfoList.h"
 #include "VXMain.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPolygon>
@@ -78,9 +79,16 @@ void TVXInfoPanel::ListBoxInfosDrawItem(QPainter& canvas, int index, const QRect
         const QRect textRect(rect.left() + TextIndent, rect.top() + 1,
                              std::max(rect.width() - TextIndent, 0),
                              std::max(rect.height() - 1, 0));
+        // Text hangs from the top of its rectangle; a font whose line is taller than the row
+        // is raised just enough to keep its descenders inside.
+        const QFontMetrics fm(list->font());
+        const int baseline =
+            textRect.top() + std::min(fm.ascent(), textRect.height() - fm.descent());
+        const QRect lineRect(textRect.left(), baseline - fm.ascent(), textRect.width(),
+                             fm.height());
         canvas.save();
         canvas.setClipRect(textRect);
-        canvas.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        canvas.drawText(lineRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
         canvas.restore();
     }
 
