@@ -11,8 +11,12 @@ namespace {
 
 const QString KVT = QStringLiteral("KVT");
 
-QString FrameSection(qint64 n) { return QStringLiteral("Frame_") + QString::number(n); }
-QString ItemSection(qint64 m) { return QStringLiteral("Item_") + QString::number(m); }
+QString FrameSection(qint64 n) {
+    return QStringLiteral("Frame_") + QString::number(n);
+}
+QString ItemSection(qint64 m) {
+    return QStringLiteral("Item_") + QString::number(m);
+}
 
 // Counts beyond the sections present still give default frames and items, but a count in the
 // file can never make the reader allocate without bound.
@@ -29,10 +33,9 @@ bool IsProjectPath(const QString& path) {
     return ExtractFileExtW(path).toLower() == QStringLiteral(".kvt");
 }
 
-QStringList ReadProjectFile(TVXFrames& frames, const QString& path) {
+QStringList ReadProjectFile(TVXFrames& frames, const QString& path, const TVXReadOptions& options) {
     QStringList errors;
-    if (!FileExistsW(path))
-        return errors;
+    if (!FileExistsW(path)) return errors;
     TVXIniFile ini;
     ini.LoadFromFile(path);
     const qint64 sections = ini.SectionNames().size();
@@ -62,7 +65,22 @@ QStringList ReadProjectFile(TVXFrames& frames, const QString& path) {
         item->Memo1 = ini.ReadText(sec, QStringLiteral("Memo1"), QString());
         item->Memo2 = ini.ReadText(sec, QStringLiteral("Memo2"), QString());
         item->Memo3 = ini.ReadText(sec, QStringLiteral("Memo3"), QString());
-        item->SetVisible(ini.ReadBool(sec, QStringLiteral("Visible"), false));
+        const bool visible = ini.ReadBool(sec, QStringLiteral("Visible"), false);
+        if (visible && options.Deferred != nullptr) {
+            TVXDeferredLoad load;
+            load.Item = item;
+            load.Trans = ini.ReadBool(sec, QStringLiteral("Trans"), false);
+            // Two different defaults tell a readable value from a missing or unreadable one,
+            // whose default is the picture's own colour, known only after the load.
+            load.TrColor = ini.ReadInteger(sec, QStringLiteral("TrColor"), 0);
+            load.HasTrColor = load.TrColor == ini.ReadInteger(sec, QStringLiteral("TrColor"), 1);
+            item->Visible = true;
+            item->SetTrans(load.Trans);
+            item->SetTrColor(load.HasTrColor ? load.TrColor : item->OrgTrColor);
+            options.Deferred->push_back(load);
+            continue;
+        }
+        item->SetVisible(visible);
         // The saved transparency overrides what the picture file brought.
         item->SetTrans(ini.ReadBool(sec, QStringLiteral("Trans"), false));
         item->SetTrColor(ini.ReadInteger(sec, QStringLiteral("TrColor"), item->OrgTrColor));
@@ -70,10 +88,16 @@ QStringList ReadProjectFile(TVXFrames& frames, const QString& path) {
     return errors;
 }
 
+void LoadDeferredItem(const TVXDeferredLoad& load) {
+    TVXItem* item = load.Item;
+    item->SetVisible(true);
+    item->SetTrans(load.Trans);
+    item->SetTrColor(load.HasTrColor ? load.TrColor : item->OrgTrColor);
+}
+
 void WriteProjectFile(const TVXFrames& frames, const QString& path) {
     TVXIniFile ini;
-    if (FileExistsW(path))
-        ini.LoadFromFile(path);
+    if (FileExistsW(path)) ini.LoadFromFile(path);
     ini.WriteInteger(KVT, QStringLiteral("FrameCount"), frames.Count());
     qint64 m = 1;
     for (qsizetype i = 0; i < frames.Count(); ++i) {
@@ -96,6 +120,5 @@ void WriteProjectFile(const TVXFrames& frames, const QString& path) {
         }
     }
     ini.WriteInteger(KVT, QStringLiteral("ItemCount"), m - 1);
-    if (!ini.SaveToFile(path))
-        throw EVXError(QStringLiteral("Cannot write the file %1").arg(path));
+    if (!ini.SaveToFile(path)) throw EVXError(QStringLiteral("Cannot write the file %1").arg(path));
 }
