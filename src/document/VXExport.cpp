@@ -72,6 +72,9 @@ QString CheckCanvasSize(const TVXExportRect& canvas) {
 
 namespace {
 
+void OpenOutput(QSaveFile& file, int level);
+void WritePng(QSaveFile& file, const QImage& image, int level);
+
 // Runs load(i) for i = 0 .. n - 1 on up to `threads` workers, never more than `threads` pictures
 // ahead of the consumer, and use(i) on the calling thread in order. load must not throw.
 void RunPipeline(size_t n, int threads, const std::function<void(size_t)>& load,
@@ -259,6 +262,10 @@ void ThrowNothingToExport() {
 }
 
 void TExportJob::Run(const QString& pngPath) {
+    // Opened first, so that an output that cannot be written costs no composing; it replaces
+    // the file only when complete.
+    QSaveFile file(pngPath);
+    OpenOutput(file, FOptions.Level);
     if (FLayers.empty()) ThrowNothingToExport();
 
     TVXExportRect canvas = Provisional();
@@ -289,7 +296,7 @@ void TExportJob::Run(const QString& pngPath) {
                                 (part.Left - canvas.Left) * 4;
             const QImage view(bits, int(part.Width()), int(part.Height()), image.bytesPerLine(),
                               image.format());
-            WritePngFile(view, pngPath, FOptions.Level);
+            WritePng(file, view, FOptions.Level);
             return;
         }
         // A decoder disagreed with a file's header; the sizes are known now.
@@ -411,15 +418,18 @@ struct TPngWriteStruct {
     ~TPngWriteStruct() { png_destroy_write_struct(&Png, &Info); }
 };
 
-} // namespace
-
-void WritePngFile(const QImage& image, const QString& path, int level) {
-    if (image.isNull()) throw EVXError(QStringLiteral("nothing to write to %1").arg(path));
+void OpenOutput(QSaveFile& file, int level) {
     if (level < 0 || level > 9)
         throw EVXError(QStringLiteral("compression level %1 is not in 0 .. 9").arg(level));
-    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw EVXError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        throw EVXError(
+            QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
+}
+
+// Writes the image into the opened file and commits it.
+void WritePng(QSaveFile& file, const QImage& image, int level) {
+    const QString path = file.fileName();
+    if (image.isNull()) throw EVXError(QStringLiteral("nothing to write to %1").arg(path));
 
     TPngState state;
     TPngWriteStruct s;
@@ -465,4 +475,12 @@ void WritePngFile(const QImage& image, const QString& path, int level) {
     if (!PngEnd(s.Png, s.Info)) throw fail();
     if (!file.commit())
         throw EVXError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+void WritePngFile(const QImage& image, const QString& path, int level) {
+    QSaveFile file(path);
+    OpenOutput(file, level);
+    WritePng(file, image, level);
 }
