@@ -381,10 +381,11 @@ bool PngBegin(png_structp png, png_infop info, png_uint_32 width, png_uint_32 he
     png_set_IHDR(png, info, width, height, 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, level);
-    // Filtering is most of the writer's time after deflate: the fast levels use one cheap filter.
+    // One filter for the fast levels: "up" costs least and packs best of the single filters on
+    // composites; the slow levels let libpng choose per row.
     png_set_filter(png, PNG_FILTER_TYPE_BASE,
                    level == 0   ? PNG_FILTER_NONE
-                   : level <= 3 ? PNG_FILTER_SUB
+                   : level <= 3 ? PNG_FILTER_UP
                                 : PNG_ALL_FILTERS);
     png_set_compression_buffer_size(png, 1 << 17);
     png_write_info(png, info);

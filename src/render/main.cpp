@@ -7,6 +7,9 @@
 #include <QStringList>
 
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -104,6 +107,13 @@ QString ParseOption(const QString& name, const QString& value, TVXExportOptions&
 } // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Pictures of the same size come and go one after another: keep their memory for the next
+    // one rather than returning it to the system and faulting it in again. Larger blocks than
+    // this still go back at once.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
 
