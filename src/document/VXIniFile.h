@@ -2,6 +2,17 @@
 // The INI layer shared by the project file, the layout file, the command file and the image
 // view geometry. Sections and keys match without regard to case; the last occurrence wins.
 // Reading and writing take time linear in the size of the content.
+//
+// Reading: every line is trimmed of blanks (characters up to U+0020); empty lines and lines
+// starting with ";" are skipped; "[name]" opens a section (name trimmed); lines before the first
+// section are ignored; other lines are key lines split at the first "=", key and value trimmed.
+// A line without "=" stays in the section as it is but matches no key.
+// A section name that occurs again continues the first section of that name: its lines are
+// added to it and it keeps the place and spelling of the first occurrence. A key that occurs
+// more than once keeps all its lines; reads and writes go to the last one.
+// Writing: sections in order of creation, each "[name]", its lines in order of creation and an
+// empty line; comments and lines before the first section are gone. Line breaks inside written
+// names and values become blanks, so that no value can add lines to the file.
 #include <QString>
 #include <QStringList>
 
@@ -14,16 +25,18 @@ public:
     TVXIniFile(const TVXIniFile&) = delete;
     TVXIniFile& operator=(const TVXIniFile&) = delete;
 
-    // Replaces the content by the file's (a missing or unreadable file gives an empty content).
+    // Replaces the content by the file's. A missing, unreadable or too large (over 1 GiB) file
+    // gives an empty content and false.
     bool LoadFromFile(const QString& path);
     void LoadFromText(const QString& text);
-    // Writes the whole content (UTF-8, CR LF). Returns false when the file cannot be written.
+    // Writes the whole content (UTF-8, CR LF). Returns false when the file cannot be written;
+    // the file is then left as it was.
     bool SaveToFile(const QString& path) const;
     QString ToText() const;
     void Clear();
 
     QStringList SectionNames() const; // in file order, each name once, as first written
-    QStringList KeyNames(const QString& section) const;
+    QStringList KeyNames(const QString& section) const; // each key once, in order, as first written
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& key) const;
     void EraseSection(const QString& section);
@@ -44,10 +57,15 @@ private:
     std::unique_ptr<TData> D;
 };
 
-// Integers: decimal, or hexadecimal with "$", "0x" or "0X". False when the text is none of these.
+// Integers: decimal with an optional sign, or hexadecimal (no sign) with "$", "0x" or "0X";
+// blanks around the number are allowed. False when the text is none of these or out of range.
+// Hexadecimal gives the bit pattern: up to 16 digits for 64 bits, up to 0xFFFFFFFF for 32 bits
+// ("0xFFFFFFFF" reads as -1), as the Windows readers do; decimal must fit the type.
 bool TryParseIniInt(const QString& text, qint64& value);
+bool TryParseIniInt32(const QString& text, int& value);
 // Removes one double quote at each end when the text has at least two characters and both ends
 // are double quotes.
 QString StripQuotes(const QString& s);
 // Replaces every occurrence of f in s by r, left to right; the inserted text is never searched.
+// An empty f returns s unchanged.
 QString ReplaceText(const QString& s, const QString& f, const QString& r);

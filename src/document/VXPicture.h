@@ -48,12 +48,13 @@ private:
     void Rebuild();
 
     TVXPicKind FKind = pkNone;
-    QImage FSource;          // as decoded: indexed for GIF, ARGB32 or RGB32 otherwise
-    QImage FDrawable;        // what DrawTo paints
+    QImage FSource;   // as decoded: Indexed8 for GIF, ARGB32 (PNG with alpha),
+                      // ARGB32_Premultiplied (icons with alpha) or RGB32
+    QImage FDrawable; // what DrawTo paints
     bool FTransparent = false;
     TVXColor FTrColor = 0;
-    bool FHasAlpha = false;  // PNG with an alpha channel or palette tRNS
-    int FGifTransIndex = -1; // GIF: transparent index of the first image, -1 when none
-    int FGifBackIndex = 0;   // GIF: logical screen background index into the global table
+    bool FHasAlpha = false;   // PNG with an alpha channel or palette tRNS
+    int FGifTransIndex = -1;  // GIF: transparent index of the first image, -1 when none
+    int FGifBackIndex = 0;    // GIF: logical screen background index into the global table
     QVector<QRgb> FGifGlobal; // GIF: global colour table (may grow when a colour is set)
 };

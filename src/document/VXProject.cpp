@@ -11,12 +11,8 @@ namespace {
 
 const QString KVT = QStringLiteral("KVT");
 
-QString FrameSection(qint64 n) {
-    return QStringLiteral("Frame_") + QString::number(n);
-}
-QString ItemSection(qint64 m) {
-    return QStringLiteral("Item_") + QString::number(m);
-}
+QString FrameSection(qint64 n) { return QStringLiteral("Frame_") + QString::number(n); }
+QString ItemSection(qint64 m) { return QStringLiteral("Item_") + QString::number(m); }
 
 // Counts beyond the sections present still give default frames and items, but a count in the
 // file can never make the reader allocate without bound.
@@ -33,9 +29,11 @@ bool IsProjectPath(const QString& path) {
     return ExtractFileExtW(path).toLower() == QStringLiteral(".kvt");
 }
 
-QStringList ReadProjectFile(TVXFrames& frames, const QString& path, const TVXReadOptions& options) {
+QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
+                            const TVXReadOptions& options) {
     QStringList errors;
-    if (!FileExistsW(path)) return errors;
+    if (!FileExistsW(path))
+        return errors;
     TVXIniFile ini;
     ini.LoadFromFile(path);
     const qint64 sections = ini.SectionNames().size();
@@ -67,6 +65,7 @@ QStringList ReadProjectFile(TVXFrames& frames, const QString& path, const TVXRea
         item->Memo3 = ini.ReadText(sec, QStringLiteral("Memo3"), QString());
         const bool visible = ini.ReadBool(sec, QStringLiteral("Visible"), false);
         if (visible && options.Deferred != nullptr) {
+            // Loaded later by LoadDeferredItem, which applies the same steps as below.
             TVXDeferredLoad load;
             load.Item = item;
             load.Trans = ini.ReadBool(sec, QStringLiteral("Trans"), false);
@@ -97,7 +96,10 @@ void LoadDeferredItem(const TVXDeferredLoad& load) {
 
 void WriteProjectFile(const TVXFrames& frames, const QString& path) {
     TVXIniFile ini;
-    if (FileExistsW(path)) ini.LoadFromFile(path);
+    // The save updates the old content; an old file that cannot be read is not overwritten,
+    // or its other sections would be lost.
+    if (FileExistsW(path) && !ini.LoadFromFile(path))
+        throw EVXError(QStringLiteral("Cannot read the file %1").arg(path));
     ini.WriteInteger(KVT, QStringLiteral("FrameCount"), frames.Count());
     qint64 m = 1;
     for (qsizetype i = 0; i < frames.Count(); ++i) {
@@ -120,5 +122,6 @@ void WriteProjectFile(const TVXFrames& frames, const QString& path) {
         }
     }
     ini.WriteInteger(KVT, QStringLiteral("ItemCount"), m - 1);
-    if (!ini.SaveToFile(path)) throw EVXError(QStringLiteral("Cannot write the file %1").arg(path));
+    if (!ini.SaveToFile(path))
+        throw EVXError(QStringLiteral("Cannot write the file %1").arg(path));
 }

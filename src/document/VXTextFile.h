@@ -11,18 +11,21 @@ QString DecodeIniText(const QByteArray& bytes);
 // Text to UTF-8 bytes without a mark.
 QByteArray EncodeIniText(const QString& text);
 
-// Code page 932 in both directions (glibc iconv). Unmappable characters become "?".
+// Code page 932 in both directions (glibc iconv). Unmappable characters become "?"; bytes that
+// are no code page 932 character become U+FFFD, one per byte, and decoding carries on.
 QString DecodeCp932(const QByteArray& bytes);
 QByteArray EncodeCp932(const QString& text);
 
 // Bytes with any byte-order mark (FF FE, FE FF, EF BB BF) or none (then as DecodeIniText).
+// A UTF-16 text with an odd number of bytes ends in U+FFFD.
 QString DecodeBomText(const QByteArray& bytes);
 
 // Splits at CR LF, CR or LF; a final line end does not give an empty last line.
 QStringList SplitTextLines(const QString& text);
 
-// Whole-file helpers. Reading returns false when the file cannot be opened; writing returns false
-// when the file cannot be written (nothing is thrown). Lines are written ended by CR LF.
+// Whole-file helpers. Reading returns false when the file cannot be opened or is larger than
+// maxBytes; writing returns false when the file cannot be written (nothing is thrown) and then
+// leaves any existing file as it was. Lines are written ended by CR LF.
 bool ReadFileBytes(const QString& path, QByteArray& bytes, qint64 maxBytes = qint64(1) << 30);
 bool WriteFileBytes(const QString& path, const QByteArray& bytes);
 bool ReadIniTextLines(const QString& path, QStringList& lines);

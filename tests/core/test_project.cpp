@@ -212,6 +212,14 @@ TEST(Project, MissingFileAddsNothingAndUnwritablePathThrows) {
     EXPECT_EQ(frames.Count(), 0);
     frames.AddFrame(-1);
     EXPECT_THROW(WriteProjectFile(frames, dir.filePath("no/such/folder/p.kvt")), EVXError);
+    const QString locked = dir.filePath("locked.kvt");
+    WriteAll(locked, "[KVT]\nFrameCount=0\n[Keep]\nA=1\n");
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    if (!QFile(locked).open(QIODevice::ReadOnly)) { // root reads anything
+        EXPECT_THROW(WriteProjectFile(frames, locked), EVXError);
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_TRUE(ReadAll(locked).contains("[Keep]"));
+    }
     EXPECT_TRUE(IsProjectPath("/a/B.KVT"));
     EXPECT_FALSE(IsProjectPath("/a.kvt/b"));
 }

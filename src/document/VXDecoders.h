@@ -1,0 +1,39 @@
+#pragma once
+// Decoders of the picture layer. Each reads an open file and fills a TVXDecoded, or returns
+// false and leaves it untouched; none of them allocates pixels before the size was checked.
+#include "VXPicture.h"
+
+#include <QImage>
+#include <QVector>
+
+class QFile;
+
+struct TVXDecoded {
+    TVXPicKind Kind = pkNone;
+    // BMP and JPEG: RGB32. GIF: Indexed8 over the logical screen, 256 colours. PNG: RGB32, or
+    // ARGB32 (not premultiplied) when it has alpha. Icons: ARGB32_Premultiplied or RGB32.
+    QImage Image;
+    bool Transparent = false;
+    TVXColor TrColor = 0;
+    bool HasAlpha = false;   // PNG: alpha channel or palette tRNS
+    int GifTransIndex = -1;  // GIF: transparent index of the first image
+    int GifBackIndex = 0;    // GIF: logical screen background index
+    QVector<QRgb> GifGlobal; // GIF: global colour table, empty when the file has none
+};
+
+bool VXDecodeJpeg(QFile& file, TVXDecoded& out);
+bool VXDecodePng(QFile& file, TVXDecoded& out);
+bool VXDecodeGif(QFile& file, TVXDecoded& out);
+// format: "bmp" or "ico", read through Qt's own readers.
+bool VXDecodeQt(QFile& file, const char* format, TVXDecoded& out);
+
+// A new, uninitialised image for decoded pixels; null when memory runs out.
+QImage VXNewImage(int width, int height, QImage::Format format);
+
+// 0x00BBGGRR from a QRgb and back (the latter opaque).
+inline TVXColor VXColorFromRgb(QRgb c) {
+    return TVXColor(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16));
+}
+inline QRgb VXRgbFromColor(TVXColor c) {
+    return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
