@@ -170,8 +170,11 @@ public:
     TExportJob(std::vector<TLayer> layers, const TVXExportOptions& options,
                const TVXExportWarning& warn)
         : FLayers(std::move(layers)), FOptions(options), FWarn(warn) {
-        FThreads =
-            options.Threads > 0 ? options.Threads : std::clamp(QThread::idealThreadCount(), 1, 2);
+        const bool decodes = std::any_of(FLayers.begin(), FLayers.end(),
+                                         [](const TLayer& l) { return l.Load != nullptr; });
+        FThreads = !decodes              ? 1
+                   : options.Threads > 0 ? options.Threads
+                                         : std::clamp(QThread::idealThreadCount(), 1, 2);
     }
 
     void Run(const QString& pngPath);
@@ -330,6 +333,10 @@ void ExportProjectFile(const QString& projectPath, const QString& pngPath,
             throw EVXError(QStringLiteral("cannot read the project %1: %2")
                                .arg(projectPath, probe.errorString()));
     }
+
+    const QFileInfo output(pngPath);
+    if (output.exists() && output.canonicalFilePath() == info.canonicalFilePath())
+        throw EVXError(QStringLiteral("the output would replace the project %1").arg(projectPath));
 
     TVXFrames frames;
     std::vector<TVXDeferredLoad> deferred;

@@ -78,6 +78,8 @@ QString ParseOption(const QString& name, const QString& value, TVXExportOptions&
             options.Canvas = TVXCanvasMode::Fixed;
             options.FixedWidth = m.captured(1).toLongLong();
             options.FixedHeight = m.captured(2).toLongLong();
+            if (options.FixedWidth < 1 || options.FixedHeight < 1)
+                return QStringLiteral("--canvas %1: the canvas is empty").arg(value);
             const QString why = CheckCanvasSize({0, 0, options.FixedWidth, options.FixedHeight});
             if (!why.isEmpty()) return QStringLiteral("--canvas %1: %2").arg(value, why);
         }

@@ -373,6 +373,7 @@ TEST(Export, FailuresLeaveTheOutputAsItWas) {
          {TVXCanvasMode::Bounds},
          "too large"},
         {"unwritable output", good, dir.filePath("no/such/dir/out.png"), {}, "cannot write"},
+        {"output over the project", good, dir.filePath("./good.kvt"), {}, "replace the project"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -398,8 +399,9 @@ TEST(RenderCli, ExitCodesAndMessages) {
     if (exe.isEmpty()) GTEST_SKIP() << "run through CTest (VX_RENDER_EXE)";
     const TPictures& p = Pictures();
     QTemporaryDir dir;
-    const QString good = WriteProject(dir.filePath("good.kvt"), {true},
-                                      {{p.Opaque, -2, 1}, {p.Missing, 0, 0}, {p.Alpha, 3, -1}});
+    const QString good =
+        WriteProject(dir.filePath("good.kvt"), {true},
+                     {{p.Opaque, -2, 1}, {p.Missing, 0, 0}, {p.Alpha, 3, -1, 0, true, true}});
     const QString hidden =
         WriteProject(dir.filePath("hidden.kvt"), {true}, {{p.Opaque, 0, 0, 0, false}});
     const QString out = dir.filePath("out.png");
