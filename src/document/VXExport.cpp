@@ -165,6 +165,31 @@ QString NoPictureMessage(const TVXItem& item) {
                : QStringLiteral("picture not found, left out: %1").arg(item.Path);
 }
 
+// The size a picture file's header gives, read as its decoder would be chosen (by the
+// extension); invalid when unknown. Nothing is decoded.
+QSize HeaderSize(const QString& path) {
+    const QByteArray ext = QFileInfo(path).suffix().toLower().toLatin1();
+    if (ext == "png") {
+        // Read here: Qt's reader would print libpng's complaints about broken files.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return QSize();
+        const QByteArray head = file.read(24);
+        if (head.size() < 24 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
+            return QSize();
+        auto be32 = [&](int at) {
+            return qint64(uchar(head[at])) << 24 | uchar(head[at + 1]) << 16 |
+                   uchar(head[at + 2]) << 8 | uchar(head[at + 3]);
+        };
+        const qint64 w = be32(16), h = be32(20);
+        return w <= VXMaxPictureSide && h <= VXMaxPictureSide ? QSize(int(w), int(h)) : QSize();
+    }
+    if (ext != "bmp" && ext != "jpg" && ext != "jpeg" && ext != "gif" && ext != "ico")
+        return QSize();
+    QImageReader reader(path, ext);
+    reader.setAutoDetectImageFormat(false);
+    return reader.size();
+}
+
 class TExportJob {
 public:
     TExportJob(std::vector<TLayer> layers, const TVXExportOptions& options,
@@ -238,7 +263,7 @@ TVXExportRect TExportJob::Provisional() const {
             if (!item.Picture.IsEmpty()) rects.push_back(PictureRect(item));
             continue;
         }
-        const QSize size = QImageReader(item.Path).size();
+        const QSize size = HeaderSize(item.Path);
         if (size.isValid() && TVXPicture::SizeAllowed(size.width(), size.height()))
             rects.push_back({item.PosX, item.PosY, qint64(item.PosX) + size.width(),
                              qint64(item.PosY) + size.height()});
@@ -429,6 +454,10 @@ struct TPngWriteStruct {
 void OpenOutput(QSaveFile& file, int level) {
     if (level < 0 || level > 9)
         throw EVXError(QStringLiteral("compression level %1 is not in 0 .. 9").arg(level));
+    // The file is replaced by a rename, which would put a picture in place of a device or pipe.
+    const QFileInfo target(file.fileName());
+    if (target.exists() && !target.isFile())
+        throw EVXError(QStringLiteral("cannot write %1: not a regular file").arg(file.fileName()));
     if (!file.open(QIODevice::WriteOnly))
         throw EVXError(
             QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));

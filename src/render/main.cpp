@@ -117,6 +117,9 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 #endif
     QCoreApplication app(argc, argv);
+    // Qt's image readers, which read the pictures' sizes, log the faults they meet; the program
+    // reports each picture it leaves out itself, in one line.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     const QStringList args = QCoreApplication::arguments().mid(1);
 
     TVXExportOptions options;

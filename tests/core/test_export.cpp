@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -345,6 +346,9 @@ TEST(Export, FailuresLeaveTheOutputAsItWas) {
     WriteAll(out, "keep");
     const QString good =
         WriteProject(dir.filePath("good.kvt"), {true}, {{p.Opaque, 0, 0}, {p.Alpha, 1, 1}});
+    // A special file that a rename would replace.
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     struct {
         const char* Name;
         QString Project;
@@ -374,6 +378,8 @@ TEST(Export, FailuresLeaveTheOutputAsItWas) {
          "too large"},
         {"unwritable output", good, dir.filePath("no/such/dir/out.png"), {}, "cannot write"},
         {"output over the project", good, dir.filePath("./good.kvt"), {}, "replace the project"},
+        {"folder as output", good, dir.path(), {}, "not a regular file"},
+        {"pipe as output", good, fifo, {}, "not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
