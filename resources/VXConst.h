@@ -1,0 +1,74 @@
+#pragma once
+// The program's string table: captions, prompts, confirmation texts, file names and filters.
+#include <QString>
+
+// Program
+inline const QString rsAppTitle = QStringLiteral("Vextal2");
+inline const QString rsTitleSeparator = QStringLiteral(" - ");
+inline const QString rsVersionLine = QStringLiteral(" ver2.0.0.1");
+inline const QString rsAboutCaption = QStringLiteral("バージョン情報");
+inline const QString rsUnknownError = QStringLiteral("不明なエラーが発生しました。");
+
+// Settings folder beside the executable and its files
+inline const QString rsSettingDir = QStringLiteral("Setting");
+inline const QString rsLayoutFile = QStringLiteral("Vextal2.ini");
+inline const QString rsCommandsFile = QStringLiteral("Commands.ini");
+inline const QString rsShortcutFile = QStringLiteral("Shortcut.ini");
+inline const QString rsFindItemHistory = QStringLiteral("FindItemName.txt");
+inline const QString rsFindFileHistory = QStringLiteral("FindFileName.txt");
+inline const QString rsFindDirHistory = QStringLiteral("FindFileDir.txt");
+inline const QString rsDirRecentFile = QStringLiteral("FileBrowse_DirRecent.txt");
+inline const QString rsImageViewFile = QStringLiteral("ImageView.ini");
+inline const QString rsShortcutSaved = QStringLiteral("を保存しました。");
+
+// Project and file commands
+inline const QString rsClearCaption = QStringLiteral("Clear確認");
+inline const QString rsClearText = QStringLiteral("初期化しますか？");
+inline const QString rsOverwriteCaption = QStringLiteral("上書保存確認");
+inline const QString rsOverwriteText = QStringLiteral("上書保存しますか？");
+inline const QString rsOpenTitle = QStringLiteral("ファイルを開く");
+inline const QString rsSaveAsTitle = QStringLiteral("ファイルに名前を付けて保存");
+inline const QString rsProjectExt = QStringLiteral("kvt");
+inline const QString rsNewFileName = QStringLiteral("newfile.kvt");
+inline const QString rsProjectFilter = QStringLiteral("VextalFile(*.kvt)|*.kvt|AllFiles(*.*)|*.*");
+
+// Frames
+inline const QString rsFrameDeleteCaption = QStringLiteral("Frame削除確認");
+inline const QString rsFrameDeleteText = QStringLiteral("選択中のFrameを削除しますか？");
+inline const QString rsFrameRenameCaption = QStringLiteral("フレーム名変更");
+inline const QString rsFrameRenamePrompt = QStringLiteral("名前を入力してください");
+
+// Items
+inline const QString rsItemDeleteCaption = QStringLiteral("Item削除確認");
+inline const QString rsItemDeleteText = QStringLiteral("選択中のItemを削除しますか？");
+inline const QString rsItemXCaption = QStringLiteral("Item X 入力");
+inline const QString rsItemXPrompt = QStringLiteral("X の値を入力してください");
+inline const QString rsItemYCaption = QStringLiteral("Item Y 入力");
+inline const QString rsItemYPrompt = QStringLiteral("Y の値を入力してください");
+inline const QString rsMemoCaption = QStringLiteral("Memo 入力");
+inline const QString rsMemoPrompt = QStringLiteral("MemoのTextを入力してください");
+
+// Searches
+inline const QString rsItemSearchTitle = QStringLiteral("[Item検索] ");
+inline const QString rsFoundCount = QStringLiteral(" 件見つかりました");
+inline const QString rsNotFound = QStringLiteral("  見つかりませんでした");
+
+// Menus and lists
+inline const QString rsMenuFile = QStringLiteral("ファイル(&F)");
+inline const QString rsMenuShow = QStringLiteral("表示(&S)");
+inline const QString rsMenuTool = QStringLiteral("ツール(&T)");
+inline const QString rsMenuHelp = QStringLiteral("ヘルプ(&H)");
+inline const QString rsMenuCommand = QStringLiteral("コマンド");
+inline const QString rsMenuShortcutSave = QStringLiteral("Shortcut.ini作成");
+inline const QString rsMenuMsgClear = QStringLiteral("メッセージ消去");
+inline const QString rsPopItemSub = QStringLiteral("アイテム");
+inline const QString rsPopSettingSub = QStringLiteral("設定");
+inline const QString rsPopFileNameSel = QStringLiteral("選択ファイル名一覧");
+inline const QString rsPopFileNameAll = QStringLiteral("全ファイル名一覧");
+inline const QString rsHeadFrames = QStringLiteral("Frames");
+
+// Side windows
+inline const QString rsFileBrowserCaption = QStringLiteral("FileBrowser");
+inline const QString rsFindCaption = QStringLiteral("検索");
+inline const QString rsImageViewCaption = QStringLiteral("ImageView");
+inline const QString rsMemoWindowCaption = QStringLiteral("Memo");

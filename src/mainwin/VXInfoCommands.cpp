@@ -1,0 +1,5 @@
+// Commands around the message list: clearing it and the find command.
+#include "VXMain.h"
+
+void TFormMain::menu_tool_MsgClearClick() {}
+void TFormMain::Act_find_FindItemExecute(QAction*) {}

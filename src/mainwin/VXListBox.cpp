@@ -1,0 +1,224 @@
+#include "VXListBox.h"
+
+#include <QContextMenuEvent>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------- TVXCountModel
+
+TVXCountModel::TVXCountModel(QObject* parent) : QAbstractListModel(parent) {}
+
+int TVXCountModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : FCount;
+}
+
+QVariant TVXCountModel::data(const QModelIndex&, int) const {
+    return {};
+}
+
+void TVXCountModel::SetCount(int count) {
+    count = std::max(count, 0);
+    if (count > FCount) {
+        beginInsertRows(QModelIndex(), FCount, count - 1);
+        FCount = count;
+        endInsertRows();
+    } else if (count < FCount) {
+        beginRemoveRows(QModelIndex(), count, FCount - 1);
+        FCount = count;
+        endRemoveRows();
+    }
+}
+
+// ---------------------------------------------------------------------------- TVXRowDelegate
+
+TVXRowDelegate::TVXRowDelegate(QObject* parent) : QAbstractItemDelegate(parent) {}
+
+void TVXRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const {
+    TVXDrawItemState state;
+    state.Selected = option.state.testFlag(QStyle::State_Selected);
+    state.Focused = option.state.testFlag(QStyle::State_HasFocus);
+    painter->save();
+    if (OnDrawItem) {
+        OnDrawItem(*painter, index.row(), option.rect, state);
+    } else if (state.Selected) {
+        painter->fillRect(option.rect, option.palette.brush(QPalette::Highlight));
+    }
+    painter->restore();
+}
+
+QSize TVXRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return QSize(std::max(option.rect.width(), 1), ItemHeight);
+}
+
+// ---------------------------------------------------------------------------- TVXListBox
+
+TVXListBox::TVXListBox(bool multiSelect, QWidget* parent)
+    : QListView(parent), FModel(new TVXCountModel(this)), FDelegate(new TVXRowDelegate(this)) {
+    setModel(FModel);
+    setItemDelegate(FDelegate);
+    setUniformItemSizes(true);
+    setSelectionMode(multiSelect ? ExtendedSelection : SingleSelection);
+    setSelectionBehavior(SelectRows);
+    setEditTriggers(NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(ScrollPerItem);
+    setAcceptDrops(false);
+    setDragEnabled(false);
+    setFrameShape(QFrame::NoFrame);
+    // The splitters may make a list as small as a row; a scroll area's own minimum is larger.
+    setMinimumSize(1, 1);
+}
+
+void TVXListBox::SetCount(int count) {
+    FModel->SetCount(count);
+    Invalidate();
+}
+
+void TVXListBox::SetItemHeight(int height) {
+    FDelegate->ItemHeight = std::max(height, 1);
+    // Uniform sizes are cached by the view; a layout pass takes the new height.
+    doItemsLayout();
+    Invalidate();
+}
+
+int TVXListBox::ItemIndex() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void TVXListBox::SetItemIndex(int index) {
+    const QModelIndex i = (index >= 0 && index < Count()) ? FModel->index(index) : QModelIndex();
+    if (selectionMode() == SingleSelection) {
+        if (i.isValid())
+            selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+        else
+            selectionModel()->clear();
+    } else {
+        selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+    }
+    if (i.isValid()) scrollTo(i);
+}
+
+bool TVXListBox::Selected(int index) const {
+    if (index < 0 || index >= Count()) return false;
+    return selectionModel()->isSelected(FModel->index(index));
+}
+
+void TVXListBox::SetSelected(int index, bool selected) {
+    if (index < 0 || index >= Count()) return;
+    selectionModel()->select(FModel->index(index), selected ? QItemSelectionModel::Select
+                                                            : QItemSelectionModel::Deselect);
+}
+
+int TVXListBox::SelCount() const {
+    return int(selectionModel()->selectedRows().size());
+}
+
+std::vector<int> TVXListBox::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TVXListBox::ClearSelection() {
+    selectionModel()->clearSelection();
+}
+
+int TVXListBox::ItemAtPos(const QPoint& pos) const {
+    const QModelIndex i = indexAt(pos);
+    return i.isValid() ? i.row() : -1;
+}
+
+QRect TVXListBox::ItemRect(int index) const {
+    if (index < 0 || index >= Count()) return {};
+    return visualRect(FModel->index(index));
+}
+
+void TVXListBox::InvalidateItem(int index) {
+    const QRect r = ItemRect(index);
+    if (!r.isEmpty()) viewport()->update(r);
+}
+
+void TVXListBox::Invalidate() {
+    viewport()->update();
+}
+
+void TVXListBox::keyboardSearch(const QString&) {}
+
+TVXListBox::TSnapshot TVXListBox::Snapshot() const {
+    return TSnapshot{ItemIndex(), SelectedRows()};
+}
+
+void TVXListBox::ClickIfChanged() {
+    TSnapshot now = Snapshot();
+    if (now == FBefore) return;
+    FBefore = std::move(now);
+    if (OnClick) OnClick();
+}
+
+QItemSelectionModel::SelectionFlags TVXListBox::selectionCommand(const QModelIndex& index,
+                                                                 const QEvent* event) const {
+    const QItemSelectionModel::SelectionFlags flags = QListView::selectionCommand(index, event);
+    if (selectionMode() == SingleSelection && flags.testFlag(QItemSelectionModel::Deselect))
+        return QItemSelectionModel::NoUpdate;
+    return flags;
+}
+
+void TVXListBox::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        // A right click only asks for the popup menu.
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    FBefore = Snapshot();
+    QListView::mousePressEvent(event);
+    ClickIfChanged();
+}
+
+void TVXListBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::RightButton)
+        QListView::mouseReleaseEvent(event);
+    else
+        event->accept();
+    ClickIfChanged();
+    if (OnMouseUp) OnMouseUp(event->button(), event->position().toPoint());
+}
+
+void TVXListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    FBefore = Snapshot();
+    QListView::mouseDoubleClickEvent(event);
+    ClickIfChanged();
+    if (OnDblClick && event->button() == Qt::LeftButton) OnDblClick();
+}
+
+void TVXListBox::keyPressEvent(QKeyEvent* event) {
+    if (OnKeyPress && OnKeyPress(event)) {
+        event->accept();
+        return;
+    }
+    FBefore = Snapshot();
+    QListView::keyPressEvent(event);
+    ClickIfChanged();
+}
+
+void TVXListBox::contextMenuEvent(QContextMenuEvent* event) {
+    if (PopupMenu) {
+        PopupMenu->popup(event->globalPos());
+        event->accept();
+    } else {
+        QListView::contextMenuEvent(event);
+    }
+}
+
+int VXFontHeight(const QFont& font) {
+    if (font.pixelSize() > 0) return font.pixelSize();
+    return QFontInfo(font).pixelSize();
+}

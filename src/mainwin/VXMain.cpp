@@ -1,0 +1,303 @@
+#include "VXMain.h"
+
+#include "FileUtilsW.h"
+#include "VXApp.h"
+#include "VXConst.h"
+#include "VXFiler.h"
+#include "VXFind.h"
+#include "VXFramePane.h"
+#include "VXImageView.h"
+#include "VXItemPane.h"
+#include "VXListBox.h"
+#include "VXMemo.h"
+#include "VXPaintBox.h"
+#include "VXPrompt.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSplitter>
+#include <QUrl>
+
+#include <algorithm>
+
+TFormMain::TFormMain(const QStringList& args, const QString& exeDir) {
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(rsAppTitle);
+    FDefaultPrompts = std::make_unique<TVXQtPrompts>(this);
+    Prompts = FDefaultPrompts.get();
+    ExeDir = IncludeTrailingPathDelimiterW(QDir::toNativeSeparators(
+        exeDir.isEmpty() ? QCoreApplication::applicationDirPath() : exeDir));
+
+    if (TVXApplication* app = TVXApplication::Instance())
+        app->SetExceptionHandler(this, [this](const QString& text) { AppEventsVXException(text); });
+
+    CreateActions();
+    CreateControls();
+    CreateMenus();
+    CreateToolBars();
+    ConnectCommands();
+    FramePane = std::make_unique<TVXFramePane>(*this);
+    ItemPane = std::make_unique<TVXItemPane>(*this);
+
+    FIdleConnection =
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] { AppEventsVXIdle(); });
+    FormCreate(args);
+}
+
+TFormMain::~TFormMain() {
+    disconnect(FIdleConnection);
+    if (TVXApplication* app = TVXApplication::Instance()) app->ResetExceptionHandler(this);
+    // The side windows go first, in reverse order of creation, while the document still exists.
+    delete FormMemo;
+    FormMemo = nullptr;
+    delete FormImageView;
+    FormImageView = nullptr;
+    delete FormFindDlg;
+    FormFindDlg = nullptr;
+    delete FormFileBrowser;
+    FormFileBrowser = nullptr;
+}
+
+void TFormMain::CreateSideWindows() {
+    FormFileBrowser = new TFormFileBrowser(this);
+    FormFindDlg = new TFormFindDlg(this);
+    FormImageView = new TFormImageView(this);
+    FormMemo = new TFormMemo(this);
+}
+
+void TFormMain::FormCreate(const QStringList& args) {
+    // Drops arrive as Qt drag and drop events; the row heights follow the list font.
+    setAcceptDrops(true);
+    const int rowHeight = VXFontHeight(ListBoxFrames->font()) + 6;
+    ListBoxFrames->SetItemHeight(rowHeight);
+    ListBoxItems->SetItemHeight(rowHeight);
+    ListBoxInfos->SetItemHeight(16);
+
+    // A failure in the settings files is reported like any other error and ends the creation
+    // steps, not the program.
+    try {
+        ReadLayout(SettingPath(rsLayoutFile));
+        BuildCommandMenu();
+        LoadShortcuts();
+        if (args.isEmpty()) {
+            SetProjectFile(ExeDir + rsNewFileName);
+        } else {
+            const QString& arg = args.constFirst();
+            if (FileExistsW(arg) && ExtractFileExtW(arg).toLower() == QStringLiteral(".kvt"))
+                OpenProject(arg);
+        }
+    } catch (...) {
+        TVXApplication::HandleCurrentException();
+    }
+}
+
+void TFormMain::FormClose() {
+    // A layout that cannot be written is reported, and the window closes all the same.
+    try {
+        WriteLayout(SettingPath(rsLayoutFile));
+    } catch (...) {
+        TVXApplication::HandleCurrentException();
+    }
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TFormMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    // Restored from the minimized state: an open file browser comes back in front.
+    if (change->oldState().testFlag(Qt::WindowMinimized) && !isMinimized() && FormFileBrowser &&
+        FormFileBrowser->isVisible()) {
+        FormFileBrowser->show();
+        FormFileBrowser->raise();
+    }
+}
+
+// ---------------------------------------------------------------------------- shared operations
+
+bool TFormMain::HasCurFrame() const {
+    return CurFrame != nullptr;
+}
+
+bool TFormMain::NoItemSelected() const {
+    return !HasCurFrame() || ListBoxItems->SelCount() == 0;
+}
+
+void TFormMain::SelectFrame(TVXList* frame) {
+    CurFrame = frame;
+    if (frame) ListBoxFrames->SetItemIndex(int(Frames.IndexOf(frame)));
+    RefreshItemList();
+}
+
+void TFormMain::RefreshFrameList() {
+    ListBoxFrames->SetCount(int(Frames.Count()));
+}
+
+void TFormMain::RefreshItemList() {
+    ListBoxItems->SetCount(CurFrame ? int(CurFrame->Count()) : 0);
+    ListBoxFrames->Invalidate();
+}
+
+void TFormMain::RefreshInfoList() {
+    ListBoxInfos->setUpdatesEnabled(false);
+    const int count = Infos.LineCount();
+    ListBoxInfos->SetCount(count);
+    if (count >= 1) ListBoxInfos->SetItemIndex(count - 1);
+    ListBoxInfos->setUpdatesEnabled(true);
+}
+
+void TFormMain::AddItemFile(const QString& path) {
+    if (CurFrame) AddPictureItem(CurFrame, path);
+}
+
+void TFormMain::SetProjectFile(const QString& path) {
+    ProjectFile = path;
+    setWindowTitle(rsAppTitle + rsTitleSeparator + ExtractFileNameW(path));
+}
+
+void TFormMain::ShowInImageView(const QString& path) {
+    if (FormImageView && IsPictureExt(ExtractFileExtW(path).toLower()))
+        FormImageView->ShowPicture(path);
+}
+
+bool TFormMain::FindItemOwner(const TVXItem* item, int& frameIndex, int& itemIndex) const {
+    for (qsizetype f = 0; f < Frames.Count(); ++f) {
+        const qsizetype i = Frames.Frames(f)->IndexOf(item);
+        if (i >= 0) {
+            frameIndex = int(f);
+            itemIndex = int(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------- project
+
+void TFormMain::ClearProject() {
+    if (!Prompts->Confirm(rsClearCaption, rsClearText)) return;
+    DrawList.clear();
+    Frames.Clear();
+    Infos.Clear();
+    SelectFrame(nullptr);
+    ViewDirty = true;
+    SetProjectFile(ExeDir + rsNewFileName);
+    RefreshFrameList();
+    RefreshItemList();
+    RefreshInfoList();
+}
+
+// ---------------------------------------------------------------------------- application hooks
+
+void TFormMain::AppEventsVXException(const QString& message) {
+    Infos.AddError(message);
+    RefreshInfoList();
+}
+
+void TFormMain::AppEventsVXIdle() {
+    // Called outside any event delivery, so errors are routed to the handler here.
+    try {
+        ActionListMain->UpdateActions();
+        if (ViewDirty || DrawListDirty) {
+            PaintBoxView->update();
+            ViewDirty = false;
+        }
+    } catch (...) {
+        TVXApplication::HandleCurrentException();
+    }
+}
+
+// ---------------------------------------------------------------------------- own commands
+
+void TFormMain::Act_file_NewExecute() {
+    if (Frames.Count() >= 1) ClearProject();
+}
+
+bool TFormMain::Act_file_NewUpdate() const {
+    return Frames.Count() >= 1;
+}
+
+void TFormMain::Act_file_ExitExecute() {
+    close();
+}
+
+void TFormMain::Act_help_AboutExecute() {
+    Prompts->ShowMessage(rsAboutCaption, rsAppTitle + u'\r' + rsVersionLine);
+}
+
+// ---------------------------------------------------------------------------- drops
+
+void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TFormMain::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    // Names in delivery order; an error ends the loop and becomes an error line.
+    try {
+        for (const QUrl& url : urls) {
+            if (!url.isLocalFile()) continue;
+            const QString name = QDir::toNativeSeparators(url.toLocalFile());
+            if (name.isEmpty()) continue;
+            if (ExtractFileExtW(name).toLower() == QStringLiteral(".kvt")) {
+                OpenProject(name);
+            } else {
+                AddItemFile(name);
+                RefreshItemList();
+            }
+        }
+    } catch (...) {
+        TVXApplication::HandleCurrentException();
+    }
+    event->acceptProposedAction();
+}
+
+// ---------------------------------------------------------------------------- sizes
+
+int TFormMain::PanelFrameWidth() const {
+    return SplitterL->sizes().value(0);
+}
+
+void TFormMain::SetPanelFrameWidth(int width) {
+    QList<int> sizes = SplitterL->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    SplitterL->setSizes({width, std::max(total - width, 1)});
+}
+
+int TFormMain::ListItemsHeight() const {
+    return std::max(SplitterR->sizes().value(0) - VXHeaderHeight, 0);
+}
+
+void TFormMain::SetListItemsHeight(int height) {
+    QList<int> sizes = SplitterR->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    const int upper = height + VXHeaderHeight;
+    SplitterR->setSizes({upper, std::max(total - upper, 1)});
+}
+
+int TFormMain::PanelInfoHeight() const {
+    return SplitterB->sizes().value(1);
+}
+
+void TFormMain::SetPanelInfoHeight(int height) {
+    QList<int> sizes = SplitterB->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    SplitterB->setSizes({std::max(total - height, 1), height});
+}
+
+QString TFormMain::SettingPath(const QString& fileName) const {
+    return ExeDir + rsSettingDir + PathDelimW() + fileName;
+}

@@ -1,0 +1,333 @@
+// Building the main window: commands, controls, menus and tool bars.
+#include "VXMain.h"
+
+#include "VXConst.h"
+#include "VXGlyphs.h"
+#include "VXListBox.h"
+#include "VXPaintBox.h"
+
+#include <QAction>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Client area below the menu bar at design size, and the parts the splitters divide.
+constexpr int DesignClientWidth = 734;
+constexpr int DesignClientHeight = 543;
+constexpr int DesignFrameWidth = 105;
+constexpr int DesignListItemsHeight = 116;
+constexpr int DesignInfoHeight = 83;
+constexpr int SplitterWidth = 6;
+constexpr int SpareSectionWidth = 18;
+
+struct TSectionDef {
+    const char* Text;
+    int Width;
+    Qt::Alignment Align;
+};
+
+const TSectionDef ItemSections[] = {
+    {"ID", 40, Qt::AlignRight},    {"表示:Name", 105, Qt::AlignLeft},
+    {"Type", 50, Qt::AlignLeft},   {"X", 40, Qt::AlignRight},
+    {"Y", 40, Qt::AlignRight},     {"透過:色", 60, Qt::AlignHCenter},
+    {"Memo1", 150, Qt::AlignLeft}, {"Memo2", 60, Qt::AlignLeft},
+    {"Memo3", 60, Qt::AlignLeft},  {"", SpareSectionWidth, Qt::AlignLeft},
+};
+
+// "MS UI Gothic" where it exists, else a Japanese UI font; 12 pixels high.
+QFont DesignFont() {
+    QFont font;
+    const QStringList families = QFontDatabase::families();
+    for (const char* name : {"MS UI Gothic", "Noto Sans CJK JP", "IPAGothic", "VL Gothic"}) {
+        if (families.contains(QString::fromLatin1(name), Qt::CaseInsensitive)) {
+            font.setFamily(QString::fromLatin1(name));
+            break;
+        }
+    }
+    font.setPixelSize(12);
+    return font;
+}
+
+QWidget* Panel(const QString& name, QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(name);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return panel;
+}
+
+QSplitter* Splitter(const QString& name, Qt::Orientation orientation, QWidget* parent) {
+    auto* splitter = new QSplitter(orientation, parent);
+    splitter->setObjectName(name);
+    splitter->setHandleWidth(SplitterWidth);
+    splitter->setOpaqueResize(true);
+    return splitter;
+}
+
+// A standalone header over a model that holds only the section texts and alignments.
+QHeaderView* Header(const QString& name, const QList<TSectionDef>& sections, QWidget* parent) {
+    auto* header = new QHeaderView(Qt::Horizontal, parent);
+    header->setObjectName(name);
+    auto* model = new QStandardItemModel(0, int(sections.size()), header);
+    for (int i = 0; i < sections.size(); ++i) {
+        auto* item = new QStandardItem(QString::fromUtf8(sections[i].Text));
+        item->setTextAlignment(sections[i].Align | Qt::AlignVCenter);
+        model->setHorizontalHeaderItem(i, item);
+    }
+    header->setModel(model);
+    header->setFixedHeight(VXHeaderHeight);
+    header->setMinimumSectionSize(0);
+    header->setHighlightSections(false);
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(false);
+    header->setStretchLastSection(false);
+    for (int i = 0; i < sections.size(); ++i) {
+        header->setSectionResizeMode(i, QHeaderView::Interactive);
+        header->resizeSection(i, sections[i].Width);
+    }
+    return header;
+}
+
+void SetAllFonts(QWidget* root, const QFont& font) {
+    root->setFont(font);
+    for (QMenu* menu : root->findChildren<QMenu*>())
+        menu->setFont(font);
+}
+
+} // namespace
+
+void TFormMain::CreateActions() {
+    ActionListMain = new TVXActionList(this);
+#define VX_BIND_ACTION(cat, name, caption, shortCut, image)                                        \
+    Act_##cat##_##name = ActionListMain->FindAction(QStringLiteral("Act_" #cat "_" #name));
+    VX_COMMANDS(VX_BIND_ACTION)
+#undef VX_BIND_ACTION
+    for (QAction* action : ActionListMain->List()) {
+        const int image = action->property("imageIndex").toInt();
+        if (image >= 0) action->setIcon(VXGlyph(image));
+    }
+    for (QAction* action : {Act_show_FrameList, Act_show_ItemList, Act_show_InfoList}) {
+        action->setCheckable(true);
+        action->setChecked(true);
+    }
+    // Shortcuts work wherever the command is placed, or when it is on no menu at all.
+    addActions(ActionListMain->List());
+}
+
+void TFormMain::CreateControls() {
+    setWindowIcon(VXProgramIcon());
+
+    SplitterB = Splitter(QStringLiteral("SplitterB"), Qt::Vertical, this);
+    SplitterL = Splitter(QStringLiteral("SplitterL"), Qt::Horizontal, SplitterB);
+
+    // Left: the frame list under its header.
+    PanelFrame = Panel(QStringLiteral("PanelFrame"), SplitterL);
+    HeaderFrames = Header(QStringLiteral("HeaderFrames"),
+                          {{"Frames", DesignFrameWidth - SpareSectionWidth, Qt::AlignLeft},
+                           {"", SpareSectionWidth, Qt::AlignLeft}},
+                          PanelFrame);
+    HeaderFrames->setSectionResizeMode(0, QHeaderView::Stretch);
+    HeaderFrames->setSectionResizeMode(1, QHeaderView::Fixed);
+    ListBoxFrames = new TVXListBox(false, PanelFrame);
+    ListBoxFrames->setObjectName(QStringLiteral("ListBoxFrames"));
+    PanelFrame->layout()->addWidget(HeaderFrames);
+    PanelFrame->layout()->addWidget(ListBoxFrames);
+
+    // Right: the item list under its header, then the preview.
+    PanelR = Panel(QStringLiteral("PanelR"), SplitterL);
+    SplitterR = Splitter(QStringLiteral("SplitterR"), Qt::Vertical, PanelR);
+    PanelItems = Panel(QStringLiteral("PanelItems"), SplitterR);
+    HeaderItems =
+        Header(QStringLiteral("HeaderItems"),
+               QList<TSectionDef>(std::begin(ItemSections), std::end(ItemSections)), PanelItems);
+    HeaderItems->setSectionResizeMode(1, QHeaderView::Stretch);
+    ListBoxItems = new TVXListBox(true, PanelItems);
+    ListBoxItems->setObjectName(QStringLiteral("ListBoxItems"));
+    PanelItems->layout()->addWidget(HeaderItems);
+    PanelItems->layout()->addWidget(ListBoxItems);
+    PaintBoxView = new TVXPaintBox(SplitterR);
+    PaintBoxView->setObjectName(QStringLiteral("PaintBoxView"));
+    PaintBoxView->OnPaint = [this](QPainter& canvas) { DefaultPreviewPaint(canvas); };
+    SplitterR->addWidget(PanelItems);
+    SplitterR->addWidget(PaintBoxView);
+    SplitterR->setStretchFactor(0, 0);
+    SplitterR->setStretchFactor(1, 1);
+    PanelR->layout()->addWidget(SplitterR);
+    SplitterL->addWidget(PanelFrame);
+    SplitterL->addWidget(PanelR);
+    SplitterL->setStretchFactor(0, 0);
+    SplitterL->setStretchFactor(1, 1);
+
+    // Bottom: the message list.
+    PanelInfo = Panel(QStringLiteral("PanelInfo"), SplitterB);
+    ListBoxInfos = new TVXListBox(false, PanelInfo);
+    ListBoxInfos->setObjectName(QStringLiteral("ListBoxInfos"));
+    PanelInfo->layout()->addWidget(ListBoxInfos);
+    SplitterB->addWidget(SplitterL);
+    SplitterB->addWidget(PanelInfo);
+    SplitterB->setStretchFactor(0, 1);
+    SplitterB->setStretchFactor(1, 0);
+    setCentralWidget(SplitterB);
+
+    const int rightWidth = DesignClientWidth - DesignFrameWidth - SplitterWidth;
+    SplitterL->setSizes({DesignFrameWidth, rightWidth});
+    SplitterR->setSizes({VXHeaderHeight + DesignListItemsHeight, 200});
+    SplitterB->setSizes({DesignClientHeight - DesignInfoHeight - SplitterWidth, DesignInfoHeight});
+}
+
+void TFormMain::CreateMenus() {
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+
+    menu_file = menuBar()->addMenu(rsMenuFile);
+    menu_file->setObjectName(QStringLiteral("menu_file"));
+    menu_file->addActions({Act_file_New, Act_file_Open, Act_file_Save, Act_file_SaveAs});
+    menu_file->addSeparator();
+    menu_file->addAction(Act_file_Exit);
+
+    menu_show = menuBar()->addMenu(rsMenuShow);
+    menu_show->setObjectName(QStringLiteral("menu_show"));
+    menu_show->addActions({Act_show_FrameList, Act_show_ItemList, Act_show_InfoList});
+    menu_show->addSeparator();
+    menu_show->addActions({Act_find_FindItem, Act_find_FindFile});
+
+    menu_tool = menuBar()->addMenu(rsMenuTool);
+    menu_tool->setObjectName(QStringLiteral("menu_tool"));
+    menu_tool->addActions({Act_tool_ImageView, Act_tool_FileBrowser});
+    menu_tool_Command = menu_tool->addMenu(rsMenuCommand);
+    menu_tool_Command->setObjectName(QStringLiteral("menu_tool_Command"));
+    menu_tool->addSeparator();
+    menu_tool->addActions({Act_tool_CommandUp, Act_tool_ShortcutUp});
+    menu_tool_ShortcutSave = menu_tool->addAction(rsMenuShortcutSave);
+    menu_tool_ShortcutSave->setObjectName(QStringLiteral("menu_tool_ShortcutSave"));
+    menu_tool_MsgClear = menu_tool->addAction(rsMenuMsgClear);
+    menu_tool_MsgClear->setObjectName(QStringLiteral("menu_tool_MsgClear"));
+    for (QAction* entry : {menu_tool_ShortcutSave, menu_tool_MsgClear}) {
+        entry->setToolTip(entry->text());
+        entry->setStatusTip(entry->text());
+    }
+
+    menu_help = menuBar()->addMenu(rsMenuHelp);
+    menu_help->setObjectName(QStringLiteral("menu_help"));
+    menu_help->addAction(Act_help_About);
+
+    PopMenuFrames = new QMenu(this);
+    PopMenuFrames->setObjectName(QStringLiteral("PopMenuFrames"));
+    PopMenuFrames->addActions(
+        {Act_frame_Add, Act_frame_Delete, Act_frame_MoveUp, Act_frame_MoveDown});
+    ListBoxFrames->PopupMenu = PopMenuFrames;
+
+    PopMenuItems = new QMenu(this);
+    PopMenuItems->setObjectName(QStringLiteral("PopMenuItems"));
+    pop_item_Item = PopMenuItems->addMenu(rsPopItemSub);
+    pop_item_Item->setObjectName(QStringLiteral("pop_item_Item"));
+    pop_item_Item->addActions({Act_item_Add, Act_item_Delete, Act_item_Cut, Act_item_Copy,
+                               Act_item_Paste, Act_item_MoveUp, Act_item_MoveDown});
+    pop_item_Setting = PopMenuItems->addMenu(rsPopSettingSub);
+    pop_item_Setting->setObjectName(QStringLiteral("pop_item_Setting"));
+    pop_item_Setting->addActions({Act_item_VisibleOn, Act_item_VisibleOff, Act_item_InputX,
+                                  Act_item_InputY, Act_item_TransOn, Act_item_TransOff,
+                                  Act_item_TransColor, Act_item_PosL, Act_item_PosR, Act_item_PosU,
+                                  Act_item_PosD});
+    PopMenuItems->addSeparator();
+    pop_item_FileNameSel = PopMenuItems->addAction(rsPopFileNameSel);
+    pop_item_FileNameSel->setObjectName(QStringLiteral("pop_item_FileNameSel"));
+    pop_item_FileNameAll = PopMenuItems->addAction(rsPopFileNameAll);
+    pop_item_FileNameAll->setObjectName(QStringLiteral("pop_item_FileNameAll"));
+    ListBoxItems->PopupMenu = PopMenuItems;
+
+    SetAllFonts(this, DesignFont());
+}
+
+void TFormMain::CreateToolBars() {
+    struct TBarDef {
+        QToolBar** Bar;
+        const char* Name;
+        QList<QPair<QAction*, const char*>> Buttons;
+    };
+    const TBarDef bars[] = {
+        {&ToolBarFile,
+         "ToolBarFile",
+         {{Act_file_New, "BtnFileNew"},
+          {Act_file_Open, "BtnFileOpen"},
+          {Act_file_Save, "BtnFileSave"},
+          {Act_file_SaveAs, "BtnFileSaveAs"}}},
+        {&ToolBarFrame,
+         "ToolBarFrame",
+         {{Act_frame_Add, "BtnFrameAdd"},
+          {Act_frame_Delete, "BtnFrameDel"},
+          {Act_frame_MoveUp, "BtnFrameMoveU"},
+          {Act_frame_MoveDown, "BtnFrameMoveD"}}},
+        {&ToolBarItem,
+         "ToolBarItem",
+         {{Act_item_Add, "BtnItemAdd"},
+          {Act_item_Delete, "BtnItemDel"},
+          {Act_item_Cut, "btnItemCut"},
+          {Act_item_Copy, "BtnItemCopy"},
+          {Act_item_Paste, "BtnItemPaste"},
+          {Act_item_MoveUp, "BtnItemMoveU"},
+          {Act_item_MoveDown, "BtnItemMoveD"}}},
+        {&ToolBarPic,
+         "ToolBarPic",
+         {{Act_item_InputX, "BtnPicX"},
+          {Act_item_InputY, "BtnPicY"},
+          {Act_item_PosL, "BtnPicL"},
+          {Act_item_PosR, "BtnPicR"},
+          {Act_item_PosU, "BtnPicU"},
+          {Act_item_PosD, "BtnPicD"}}},
+    };
+    for (const TBarDef& def : bars) {
+        auto* bar = addToolBar(QString::fromLatin1(def.Name));
+        bar->setObjectName(QString::fromLatin1(def.Name));
+        bar->setIconSize(QSize(16, 16));
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        for (const auto& [action, button] : def.Buttons) {
+            bar->addAction(action);
+            if (QWidget* w = bar->widgetForAction(action))
+                w->setObjectName(QString::fromLatin1(button));
+        }
+        *def.Bar = bar;
+    }
+    // The window starts with the design client area below the menu bar.
+    resize(DesignClientWidth, DesignClientHeight + menuBar()->sizeHint().height());
+}
+
+void TFormMain::ConnectCommands() {
+    connect(Act_file_New, &QAction::triggered, this, [this] { Act_file_NewExecute(); });
+    connect(Act_file_Open, &QAction::triggered, this, [this] { Act_file_OpenExecute(); });
+    connect(Act_file_Save, &QAction::triggered, this, [this] { Act_file_SaveExecute(); });
+    connect(Act_file_SaveAs, &QAction::triggered, this, [this] { Act_file_SaveAsExecute(); });
+    connect(Act_file_Exit, &QAction::triggered, this, [this] { Act_file_ExitExecute(); });
+    connect(Act_help_About, &QAction::triggered, this, [this] { Act_help_AboutExecute(); });
+    for (QAction* action : {Act_file_New, Act_file_Save, Act_file_SaveAs})
+        ActionListMain->SetUpdate(action, [this] { return Act_file_NewUpdate(); });
+
+    connect(Act_tool_CommandUp, &QAction::triggered, this, [this] { Act_tool_CommandUpExecute(); });
+    connect(Act_tool_ShortcutUp, &QAction::triggered, this,
+            [this] { Act_tool_ShortcutUpExecute(); });
+    connect(menu_tool_ShortcutSave, &QAction::triggered, this,
+            [this] { menu_tool_ShortcutSaveClick(); });
+    connect(menu_tool_MsgClear, &QAction::triggered, this, [this] { menu_tool_MsgClearClick(); });
+    for (QAction* action : {Act_find_FindItem, Act_find_FindFile})
+        connect(action, &QAction::triggered, this,
+                [this, action] { Act_find_FindItemExecute(action); });
+}
+
+void TFormMain::DefaultPreviewPaint(QPainter& canvas) {
+    // The plain composition: rebuild the draw list when it is stale, then draw it.
+    if (DrawListDirty) {
+        DrawList = ComposeItemList(Frames);
+        DrawListDirty = false;
+    }
+    canvas.fillRect(PaintBoxView->rect(), PaintBoxView->Background);
+    DrawItemList(canvas, DrawList);
+}

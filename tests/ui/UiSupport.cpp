@@ -1,0 +1,86 @@
+#include "UiSupport.h"
+
+#include <QDir>
+#include <QImage>
+
+namespace {
+
+template <typename T> std::optional<T> Next(std::deque<std::optional<T>>& queue) {
+    if (queue.empty()) return std::nullopt;
+    std::optional<T> answer = queue.front();
+    queue.pop_front();
+    return answer;
+}
+
+} // namespace
+
+bool TFakePrompts::Confirm(const QString& caption, const QString& text) {
+    Log << QStringLiteral("Confirm|") + caption + u'|' + text;
+    if (ConfirmAnswers.empty()) return false;
+    const bool answer = ConfirmAnswers.front();
+    ConfirmAnswers.pop_front();
+    return answer;
+}
+
+bool TFakePrompts::InputQuery(const QString& caption, const QString& prompt, QString& value) {
+    Log << QStringLiteral("Input|") + caption + u'|' + prompt + u'|' + value;
+    const auto answer = Next(InputAnswers);
+    if (answer) value = *answer;
+    return answer.has_value();
+}
+
+void TFakePrompts::ShowMessage(const QString& caption, const QString& text) {
+    Log << QStringLiteral("Message|") + caption + u'|' + text;
+}
+
+bool TFakePrompts::ChooseColor(TVXColor& color) {
+    Log << QStringLiteral("Color|") + QString::number(color);
+    const auto answer = Next(ColorAnswers);
+    if (answer) color = *answer;
+    return answer.has_value();
+}
+
+bool TFakePrompts::FileDialog(const TVXFileDialogRequest& request, QString& path) {
+    Log << QStringLiteral("File|") + request.Title + u'|' + request.FileName;
+    const auto answer = Next(FileAnswers);
+    if (answer) path = *answer;
+    return answer.has_value();
+}
+
+bool TFakePrompts::SelectFolder(const QString& caption, QString& folder) {
+    Log << QStringLiteral("Folder|") + caption + u'|' + folder;
+    const auto answer = Next(FolderAnswers);
+    if (answer) folder = *answer;
+    return answer.has_value();
+}
+
+QString MakePicture(const QString& dir, const QString& name, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString path = QDir(dir).filePath(name);
+    image.save(path);
+    return QDir::toNativeSeparators(path);
+}
+
+TMainWindowFixture::TMainWindowFixture() = default;
+TMainWindowFixture::~TMainWindowFixture() = default;
+
+TFormMain& TMainWindowFixture::Start(const QStringList& args) {
+    Form = std::make_unique<TFormMain>(args, Dir.path());
+    Form->Prompts = &Prompts;
+    return *Form;
+}
+
+TVXList* TMainWindowFixture::AddFrame() {
+    TVXList* frame = Form->Frames.AddFrame(-1);
+    Form->RefreshFrameList();
+    Form->SelectFrame(frame);
+    return frame;
+}
+
+TVXItem* TMainWindowFixture::AddItem(TVXList* frame, const QString& path) {
+    auto* item = new TVXItem;
+    item->SetPath(path);
+    frame->Add(item);
+    return item;
+}

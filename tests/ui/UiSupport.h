@@ -1,0 +1,57 @@
+#pragma once
+// Helpers shared by the widget tests: prompts answered from queues, and a main window started in
+// a temporary program folder.
+#include "VXMain.h"
+#include "VXPrompt.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <memory>
+#include <optional>
+
+// Answers every prompt from its queue (an empty queue answers Cancel) and logs each call as
+// "kind|caption|text".
+class TFakePrompts : public TVXPrompts {
+public:
+    std::deque<bool> ConfirmAnswers;
+    std::deque<std::optional<QString>> InputAnswers;
+    std::deque<std::optional<TVXColor>> ColorAnswers;
+    std::deque<std::optional<QString>> FileAnswers;
+    std::deque<std::optional<QString>> FolderAnswers;
+    QStringList Log;
+
+    bool Confirm(const QString& caption, const QString& text) override;
+    bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
+    void ShowMessage(const QString& caption, const QString& text) override;
+    bool ChooseColor(TVXColor& color) override;
+    bool FileDialog(const TVXFileDialogRequest& request, QString& path) override;
+    bool SelectFolder(const QString& caption, QString& folder) override;
+};
+
+// A picture file of the given size (format by extension) in dir; returns its path.
+QString MakePicture(const QString& dir, const QString& name, int width = 4, int height = 3);
+
+class TMainWindowFixture {
+public:
+    TMainWindowFixture();
+    ~TMainWindowFixture();
+
+    // Creates the main window with these command-line arguments in a temporary program folder.
+    TFormMain& Start(const QStringList& args = {});
+    // Appends a frame, refreshes the frame list and selects it.
+    TVXList* AddFrame();
+    // Appends an item with that path to the frame, without touching the disk.
+    TVXItem* AddItem(TVXList* frame, const QString& path);
+
+    QTemporaryDir Dir;
+    TFakePrompts Prompts;
+    std::unique_ptr<TFormMain> Form;
+};
+
+// Readable QStrings in test failure messages.
+#include <ostream>
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}

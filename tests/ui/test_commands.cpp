@@ -1,0 +1,188 @@
+// The command list: names, categories, captions, shortcuts, placement and enabling tests.
+#include "UiSupport.h"
+#include "VXListBox.h"
+#include "VXShortcutKeys.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Commands : public ::testing::Test, public TMainWindowFixture {};
+
+// Entries of a menu or tool bar: object name of a command, the text of a plain entry, "-" for a
+// separator, ">" + title for a submenu.
+QStringList Entries(const QWidget* widget) {
+    QStringList out;
+    for (QAction* a : widget->actions()) {
+        if (a->isSeparator())
+            out << QStringLiteral("-");
+        else if (a->menu())
+            out << u'>' + a->text();
+        else
+            out << (a->objectName().startsWith(u"Act_") ? a->objectName() : a->text());
+    }
+    return out;
+}
+
+TEST_F(Commands, FortyOneCommandsInOrderWithCategoriesAndShortcuts) {
+    TFormMain& form = Start();
+    const QStringList expected = {
+        "Act_show_FrameList",  "Act_show_ItemList",   "Act_show_InfoList",   "Act_tool_FileBrowser",
+        "Act_file_New",        "Act_file_Open",       "Act_file_Save",       "Act_file_SaveAs",
+        "Act_file_Exit",       "Act_help_About",      "Act_frame_Add",       "Act_frame_Delete",
+        "Act_item_Add",        "Act_item_Delete",     "Act_item_Cut",        "Act_item_Copy",
+        "Act_item_Paste",      "Act_item_MoveUp",     "Act_item_MoveDown",   "Act_frame_MoveUp",
+        "Act_frame_MoveDown",  "Act_frame_Rename",    "Act_item_PosL",       "Act_item_PosR",
+        "Act_item_PosU",       "Act_item_PosD",       "Act_item_InputX",     "Act_item_InputY",
+        "Act_item_VisibleOn",  "Act_item_VisibleOff", "Act_item_TransOn",    "Act_item_TransOff",
+        "Act_item_TransColor", "Act_item_InputMemo1", "Act_item_InputMemo2", "Act_item_InputMemo3",
+        "Act_find_FindItem",   "Act_find_FindFile",   "Act_tool_CommandUp",  "Act_tool_ShortcutUp",
+        "Act_tool_ImageView"};
+    ASSERT_EQ(form.ActionListMain->Count(), 41);
+    const QHash<QString, TVXShortCut> shortcuts = {
+        {"Act_frame_MoveUp", 0x4055},  {"Act_frame_MoveDown", 0x404A}, {"Act_item_PosL", 0x4025},
+        {"Act_item_PosR", 0x4027},     {"Act_item_PosU", 0x4026},      {"Act_item_PosD", 0x4028},
+        {"Act_find_FindItem", 0x4046}, {"Act_find_FindFile", 0x6046}};
+    for (int i = 0; i < 41; ++i) {
+        QAction* a = form.ActionListMain->Actions(i);
+        const QString name = a->objectName();
+        EXPECT_EQ(name, expected[i]);
+        EXPECT_EQ(a->property("category").toString(), name.section(u'_', 1, 1))
+            << name.toStdString();
+        EXPECT_EQ(ActionShortCut(a), shortcuts.value(name, 0)) << name.toStdString();
+        EXPECT_EQ(a->toolTip(), a->text());
+    }
+    EXPECT_EQ(form.Act_find_FindFile->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+F")));
+    EXPECT_EQ(form.Act_item_PosL->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Left));
+    EXPECT_EQ(form.Act_item_MoveUp->text(), QStringLiteral("背面へ"));
+    EXPECT_EQ(form.Act_item_VisibleOff->text(), QStringLiteral("表示 - OFF"));
+    EXPECT_EQ(form.ActionListMain->FindAction(QStringLiteral("act_FRAME_rename")),
+              form.Act_frame_Rename);
+    EXPECT_EQ(form.ActionListMain->FindAction(QStringLiteral("Act_frame_Rename ")), nullptr);
+}
+
+TEST_F(Commands, MenusAndToolBarsPlaceTheCommands) {
+    TFormMain& form = Start();
+    QStringList titles;
+    for (QAction* a : form.menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"ファイル(&F)", "表示(&S)", "ツール(&T)", "ヘルプ(&H)"}));
+
+    EXPECT_EQ(Entries(form.menu_file),
+              (QStringList{"Act_file_New", "Act_file_Open", "Act_file_Save", "Act_file_SaveAs", "-",
+                           "Act_file_Exit"}));
+    EXPECT_EQ(Entries(form.menu_show),
+              (QStringList{"Act_show_FrameList", "Act_show_ItemList", "Act_show_InfoList", "-",
+                           "Act_find_FindItem", "Act_find_FindFile"}));
+    EXPECT_EQ(Entries(form.menu_tool),
+              (QStringList{"Act_tool_ImageView", "Act_tool_FileBrowser", ">コマンド", "-",
+                           "Act_tool_CommandUp", "Act_tool_ShortcutUp", "Shortcut.ini作成",
+                           "メッセージ消去"}));
+    EXPECT_TRUE(form.menu_tool_Command->actions().isEmpty());
+    EXPECT_EQ(form.menu_tool_MsgClear->objectName(), QStringLiteral("menu_tool_MsgClear"));
+    EXPECT_EQ(form.menu_tool_ShortcutSave->objectName(), QStringLiteral("menu_tool_ShortcutSave"));
+    EXPECT_EQ(Entries(form.menu_help), QStringList{"Act_help_About"});
+
+    EXPECT_EQ(Entries(form.PopMenuFrames), (QStringList{"Act_frame_Add", "Act_frame_Delete",
+                                                        "Act_frame_MoveUp", "Act_frame_MoveDown"}));
+    EXPECT_EQ(Entries(form.PopMenuItems),
+              (QStringList{">アイテム", ">設定", "-", "選択ファイル名一覧", "全ファイル名一覧"}));
+    EXPECT_EQ(Entries(form.pop_item_Item),
+              (QStringList{"Act_item_Add", "Act_item_Delete", "Act_item_Cut", "Act_item_Copy",
+                           "Act_item_Paste", "Act_item_MoveUp", "Act_item_MoveDown"}));
+    EXPECT_EQ(Entries(form.pop_item_Setting),
+              (QStringList{"Act_item_VisibleOn", "Act_item_VisibleOff", "Act_item_InputX",
+                           "Act_item_InputY", "Act_item_TransOn", "Act_item_TransOff",
+                           "Act_item_TransColor", "Act_item_PosL", "Act_item_PosR", "Act_item_PosU",
+                           "Act_item_PosD"}));
+
+    EXPECT_EQ(Entries(form.ToolBarFile),
+              (QStringList{"Act_file_New", "Act_file_Open", "Act_file_Save", "Act_file_SaveAs"}));
+    EXPECT_EQ(Entries(form.ToolBarFrame), (QStringList{"Act_frame_Add", "Act_frame_Delete",
+                                                       "Act_frame_MoveUp", "Act_frame_MoveDown"}));
+    EXPECT_EQ(Entries(form.ToolBarItem),
+              (QStringList{"Act_item_Add", "Act_item_Delete", "Act_item_Cut", "Act_item_Copy",
+                           "Act_item_Paste", "Act_item_MoveUp", "Act_item_MoveDown"}));
+    EXPECT_EQ(Entries(form.ToolBarPic),
+              (QStringList{"Act_item_InputX", "Act_item_InputY", "Act_item_PosL", "Act_item_PosR",
+                           "Act_item_PosU", "Act_item_PosD"}));
+    for (QToolBar* bar : {form.ToolBarFile, form.ToolBarFrame, form.ToolBarItem, form.ToolBarPic})
+        for (QAction* a : bar->actions())
+            EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+}
+
+TEST_F(Commands, FrameCommandsFollowTheSelectedRow) {
+    TFormMain& form = Start();
+    const auto state = [&] {
+        form.AppEventsVXIdle();
+        return QString::fromLatin1("%1%2%3%4")
+            .arg(int(form.Act_frame_Delete->isEnabled()))
+            .arg(int(form.Act_frame_Rename->isEnabled()))
+            .arg(int(form.Act_frame_MoveUp->isEnabled()))
+            .arg(int(form.Act_frame_MoveDown->isEnabled()));
+    };
+    EXPECT_EQ(state(), QStringLiteral("0000"));
+    AddFrame();
+    EXPECT_EQ(state(), QStringLiteral("1100")); // the only frame moves nowhere
+    AddFrame();
+    AddFrame();
+    form.SelectFrame(form.Frames.Frames(0));
+    EXPECT_EQ(state(), QStringLiteral("1101"));
+    form.SelectFrame(form.Frames.Frames(1));
+    EXPECT_EQ(state(), QStringLiteral("1111"));
+    form.SelectFrame(form.Frames.Frames(2));
+    EXPECT_EQ(state(), QStringLiteral("1110"));
+    EXPECT_TRUE(form.Act_frame_Add->isEnabled());
+}
+
+TEST_F(Commands, ItemCommandsFollowTheSelection) {
+    TFormMain& form = Start();
+    const auto enabled = [&](QAction* a) {
+        form.AppEventsVXIdle();
+        return a->isEnabled();
+    };
+    EXPECT_FALSE(enabled(form.Act_item_Add));
+    TVXList* frame = AddFrame();
+    EXPECT_TRUE(enabled(form.Act_item_Add));
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        AddItem(frame, QString::fromLatin1(name));
+    form.RefreshItemList();
+    EXPECT_FALSE(enabled(form.Act_item_Delete));
+    EXPECT_FALSE(enabled(form.Act_item_TransColor));
+    EXPECT_FALSE(enabled(form.Act_item_Paste));
+
+    form.ListBoxItems->SetSelected(1, true);
+    EXPECT_TRUE(enabled(form.Act_item_Delete));
+    EXPECT_TRUE(enabled(form.Act_item_InputMemo3));
+    EXPECT_TRUE(enabled(form.Act_item_MoveUp));
+    EXPECT_TRUE(enabled(form.Act_item_MoveDown));
+    form.ListBoxItems->SetSelected(0, true);
+    EXPECT_FALSE(enabled(form.Act_item_MoveUp));
+    EXPECT_TRUE(enabled(form.Act_item_MoveDown));
+    form.ListBoxItems->SetSelected(2, true);
+    EXPECT_FALSE(enabled(form.Act_item_MoveDown));
+
+    AddItem(&form.ItemClipboard, QStringLiteral("d.png"));
+    EXPECT_TRUE(enabled(form.Act_item_Paste));
+    form.SelectFrame(nullptr);
+    EXPECT_FALSE(enabled(form.Act_item_Paste));
+    EXPECT_FALSE(enabled(form.Act_item_Delete));
+    EXPECT_TRUE(enabled(form.Act_tool_FileBrowser));
+}
+
+TEST_F(Commands, DirtyFlagsBecomeOneRepaintOfThePreview) {
+    TFormMain& form = Start();
+    form.ViewDirty = true;
+    form.AppEventsVXIdle();
+    EXPECT_FALSE(form.ViewDirty);
+    form.DrawListDirty = true;
+    form.AppEventsVXIdle();
+    EXPECT_TRUE(form.DrawListDirty); // only the preview's paint rebuilds the draw list
+}
+
+} // namespace
