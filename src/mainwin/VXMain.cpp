@@ -7,6 +7,7 @@
 #include "VXFind.h"
 #include "VXFramePane.h"
 #include "VXImageView.h"
+#include "VXInfoPanel.h"
 #include "VXItemPane.h"
 #include "VXListBox.h"
 #include "VXMemo.h"
@@ -43,6 +44,7 @@ TFormMain::TFormMain(const QStringList& args, const QString& exeDir) {
     ConnectCommands();
     FramePane = std::make_unique<TVXFramePane>(*this);
     ItemPane = std::make_unique<TVXItemPane>(*this);
+    InfoPanel = std::make_unique<TVXInfoPanel>(*this);
     Preview = std::make_unique<TVXPreview>(*this);
 
     FIdleConnection =
@@ -68,7 +70,7 @@ TFormMain::~TFormMain() {
 void TFormMain::CreateSideWindows() {
     FormFileBrowser = new TFormFileBrowser(this);
     FormFindDlg = new TFormFindDlg(this);
-    FormImageView = new TFormImageView(this);
+    FormImageView = new TFormImageView(this, SettingPath(rsImageViewFile));
     FormMemo = new TFormMemo(this);
 }
 

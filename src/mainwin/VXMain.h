@@ -22,6 +22,7 @@ class TVXPaintBox;
 class TVXPrompts;
 class TVXFramePane;
 class TVXItemPane;
+class TVXInfoPanel;
 class TVXPreview;
 enum class TVXFileDialogKind;
 class TFormFileBrowser;
@@ -132,6 +133,7 @@ public:
     // ---- Panes that hold the handlers of the lists and their commands
     std::unique_ptr<TVXFramePane> FramePane;
     std::unique_ptr<TVXItemPane> ItemPane;
+    std::unique_ptr<TVXInfoPanel> InfoPanel;
     std::unique_ptr<TVXPreview> Preview; // the preview's paint and mouse handlers
 
     // Rebuilds DrawList from the visible items of the visible frames and repaints (VXPreview.cpp).
