@@ -127,13 +127,14 @@ void BM_PreviewDragPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_PreviewDragPaint)->Arg(0)->Arg(1)->ArgName("allAlpha")->Unit(benchmark::kMillisecond);
 
-// The off-screen bitmap's format: drawing the items into it and copying it to a screen image of
-// the same kind. Opaque RGB32 (the one in use) against premultiplied ARGB.
+// The off-screen bitmap's format: drawing the items into it and copying it to the screen image
+// (opaque, as the platforms give it for an opaque window). RGB32 (the one in use) against
+// premultiplied ARGB, for both scenes.
 void BM_BitmapFormat(benchmark::State& state) {
-    Scene& scene = TheScene(false);
+    Scene& scene = TheScene(state.range(1) != 0);
     const auto format = state.range(0) ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     QImage bitmap(ViewWidth, ViewHeight, format);
-    QImage screen(ViewWidth, ViewHeight, format);
+    QImage screen(ViewWidth, ViewHeight, QImage::Format_RGB32);
     for (auto _ : state) {
         VXDrawPreview(bitmap, scene.form->DrawList, {});
         QPainter canvas(&screen);
@@ -142,7 +143,70 @@ void BM_BitmapFormat(benchmark::State& state) {
         benchmark::DoNotOptimize(screen.constBits());
     }
 }
-BENCHMARK(BM_BitmapFormat)->Arg(0)->Arg(1)->ArgName("premultiplied")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BitmapFormat)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"premultiplied", "allAlpha"})
+    ->Unit(benchmark::kMillisecond);
+
+// Copying the bitmap to the screen image alone.
+void BM_BitmapCopy(benchmark::State& state) {
+    const auto format = state.range(0) ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    QImage bitmap(ViewWidth, ViewHeight, format);
+    bitmap.fill(VXViewBackground);
+    QImage screen(ViewWidth, ViewHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter canvas(&screen);
+        canvas.drawImage(QPoint(0, 0), bitmap);
+        canvas.end();
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+}
+BENCHMARK(BM_BitmapCopy)->Arg(0)->Arg(1)->ArgName("premultiplied")->Unit(benchmark::kMillisecond);
+
+// Many small opaque pictures: 20000 of 6 x 6 scattered over the preview. The covered area that
+// culling keeps is bounded, so this stays about as cheap as drawing them all.
+void BM_PreviewPaintManySmall(benchmark::State& state) {
+    static QTemporaryDir dir;
+    static TVXFrames frames;
+    static TVXDrawList list;
+    if (list.empty()) {
+        QImage img(6, 6, QImage::Format_RGB32);
+        img.fill(qRgb(10, 200, 30));
+        const QString path = dir.filePath(QStringLiteral("small.bmp"));
+        img.save(path, "BMP");
+        TVXItem source;
+        source.SetPath(path);
+        source.SetVisible(true);
+        TVXList* frame = frames.AddFrame(-1);
+        QRandomGenerator rng(3);
+        for (int i = 0; i < 20000; ++i) {
+            auto* item = new TVXItem;
+            item->Assign(source);
+            item->PosX = int(rng.bounded(ViewWidth));
+            item->PosY = int(rng.bounded(ViewHeight));
+            frame->Add(item);
+        }
+        list = ComposeItemList(frames);
+    }
+    QImage bitmap(ViewWidth, ViewHeight, VXViewBitmapFormat);
+    const bool whole = state.range(0) != 0;
+    for (auto _ : state) {
+        if (whole) {
+            bitmap.fill(VXViewBackground);
+            QPainter painter(&bitmap);
+            DrawItemList(painter, list);
+        } else {
+            VXDrawPreview(bitmap, list, {});
+        }
+        benchmark::DoNotOptimize(bitmap.constBits());
+    }
+    state.counters["items"] = double(list.size());
+}
+BENCHMARK(BM_PreviewPaintManySmall)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("everyItemWhole")
+    ->Unit(benchmark::kMillisecond);
 
 // Every item drawn whole, bottom to top, with no culling of hidden parts: what the culling saves.
 void BM_DrawEveryItemWhole(benchmark::State& state) {

@@ -29,13 +29,20 @@ QRect ClipRect(qint64 x, qint64 y, qint64 width, qint64 height, const QRect& bou
     return QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom)));
 }
 
-// What one entry of the draw list puts on the bitmap: the part of its picture and of its outline
-// that no opaque picture higher in the stack covers.
+// Leaving out hidden parts pays only for large pictures: smaller ones are drawn whole and cover
+// nothing, so that many small pictures cost no region work. The covered area also stops growing
+// at a number of rectangles. Covering less only draws more.
+constexpr qint64 MinCullArea = 64 * 64;
+constexpr int MaxCoverRects = 256;
+
+// What one entry of the draw list puts on the bitmap: its picture, either whole or only the part
+// that no opaque picture higher in the stack covers, and its outline.
 struct TVXDrawStep {
     const TVXItem* Item = nullptr;
     QRect PictureRect; // clipped to the bitmap
-    bool Outlined = false;
-    QRegion Visible;
+    QRect OutlineRect; // clipped to the bitmap; empty when not outlined
+    bool Whole = true;
+    QRegion Visible; // when not Whole: the part of picture and outline left to see
 };
 
 } // namespace
@@ -76,13 +83,20 @@ void VXDrawPreview(QImage& bitmap, const TVXDrawList& list,
         if (!picture.isNull())
             step.PictureRect =
                 ClipRect(item->PosX, item->PosY, picture.width(), picture.height(), bounds);
-        step.Outlined = std::binary_search(selected.begin(), selected.end(), item);
-        QRegion needed(step.PictureRect);
-        if (step.Outlined) needed += VXItemRectIn(*item, bounds);
-        if (needed.isEmpty()) continue;
-        step.Visible = covered.isEmpty() ? needed : needed.subtracted(covered);
-        if (step.Visible.isEmpty()) continue;
-        if (!step.PictureRect.isEmpty() && !picture.hasAlphaChannel()) covered += step.PictureRect;
+        if (std::binary_search(selected.begin(), selected.end(), item))
+            step.OutlineRect = VXItemRectIn(*item, bounds);
+        if (step.PictureRect.isEmpty() && step.OutlineRect.isEmpty()) continue;
+        const QRect& r = step.PictureRect;
+        if (qint64(r.width()) * r.height() >= MinCullArea) {
+            if (!covered.isEmpty()) {
+                QRegion needed(r);
+                if (!step.OutlineRect.isEmpty()) needed += step.OutlineRect;
+                step.Visible = needed.subtracted(covered);
+                if (step.Visible.isEmpty()) continue;
+                step.Whole = step.Visible == needed;
+            }
+            if (!picture.hasAlphaChannel() && covered.rectCount() < MaxCoverRects) covered += r;
+        }
         steps.push_back(std::move(step));
     }
 
@@ -95,19 +109,18 @@ void VXDrawPreview(QImage& bitmap, const TVXDrawList& list,
             if (!step.PictureRect.isEmpty()) {
                 const QImage& picture = item.Picture.Drawable();
                 const QPoint origin(item.PosX, item.PosY);
-                const QRegion part = step.Visible.intersected(step.PictureRect);
-                for (const QRect& r : part)
-                    painter.drawImage(r.topLeft(), picture, r.translated(-origin));
+                if (step.Whole) {
+                    painter.drawImage(origin, picture);
+                } else {
+                    for (const QRect& r : step.Visible.intersected(step.PictureRect))
+                        painter.drawImage(r.topLeft(), picture, r.translated(-origin));
+                }
             }
             // An outline wholly outside is left out, which keeps the coordinates handed to the
-            // painter small whatever the positions.
-            const QRect whole = step.Outlined ? VXItemRectIn(item, bounds) : QRect();
-            if (!whole.isEmpty()) {
-                const bool clipped = step.Visible.intersected(whole) != QRegion(whole);
-                if (clipped) painter.setClipRegion(step.Visible);
+            // painter small whatever the positions. Where it lies under opaque pictures higher
+            // up, they cover it.
+            if (!step.OutlineRect.isEmpty())
                 VXDrawOutline(painter, item.PosX, item.PosY, item.Width, item.Height);
-                if (clipped) painter.setClipping(false);
-            }
         } catch (...) {
         }
     }

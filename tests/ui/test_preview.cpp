@@ -375,11 +375,12 @@ TEST_F(Preview, LeavingOutHiddenPicturesChangesNoPixel) {
     Start();
     TVXList* frame = AddFrame();
     QRandomGenerator rng(7);
-    for (int i = 0; i < 40; ++i) {
-        const int w = 1 + int(rng.bounded(40));
-        const int h = 1 + int(rng.bounded(40));
+    for (int i = 0; i < 60; ++i) {
+        // Small ones are drawn whole; from 64 x 64 on the hidden parts are left out.
+        const int w = 1 + int(rng.bounded(i % 2 ? 30 : 150));
+        const int h = 1 + int(rng.bounded(i % 2 ? 30 : 150));
         AddPicture(frame, qRgb(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256))),
-                   int(rng.bounded(140)) - 30, int(rng.bounded(110)) - 30, w, h,
+                   int(rng.bounded(260)) - 60, int(rng.bounded(200)) - 60, w, h,
                    rng.bounded(3) == 0);
     }
     const TVXDrawList list = ComposeItemList(Form->Frames);
@@ -389,10 +390,10 @@ TEST_F(Preview, LeavingOutHiddenPicturesChangesNoPixel) {
             if (rng.bounded(4) == 0) selected.push_back(item);
         std::sort(selected.begin(), selected.end());
 
-        QImage culled(100, 80, VXViewBitmapFormat);
+        QImage culled(200, 160, VXViewBitmapFormat);
         VXDrawPreview(culled, list, selected);
 
-        QImage whole(100, 80, VXViewBitmapFormat);
+        QImage whole(200, 160, VXViewBitmapFormat);
         whole.fill(Grey);
         QPainter painter(&whole);
         for (const TVXItem* item : list) {
