@@ -42,6 +42,7 @@ protected:
         QTest::mouseClick(Form->ListBoxFrames->viewport(), button, {}, QPoint(x, r.center().y()));
     }
     QImage Row(int row) {
+        QCoreApplication::processEvents(); // the view lays out inserted rows first
         const QImage image = Form->ListBoxFrames->viewport()->grab().toImage();
         return image.copy(Form->ListBoxFrames->ItemRect(row));
     }
