@@ -1,12 +1,216 @@
 #include "VXImageView.h"
 
+#include "FileUtilsW.h"
 #include "VXConst.h"
+#include "VXError.h"
+#include "VXIniFile.h"
+#include "VXTextFile.h"
 
-TFormImageView::TFormImageView(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("FormImageView"));
-    setWindowTitle(rsImageViewCaption);
-    resize(209, 122);
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The geometry file holds four short lines; anything much larger is not ours.
+constexpr qint64 MaxGeometryFileBytes = 1 << 20;
+// A window counts as on screen when at least this much of it (or all of a smaller one) shows on
+// one screen, enough to grab it.
+constexpr int VisibleGrip = 24;
+
+// Brings a window rectangle (outer geometry) back onto the screens: a size over the largest
+// screen is cut to it, and a rectangle that no screen shows enough of goes onto the primary one.
+QRect PlaceOnScreens(QRect r) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty()) return r;
+    int maxWidth = 1;
+    int maxHeight = 1;
+    for (const QScreen* s : screens) {
+        maxWidth = std::max(maxWidth, s->availableGeometry().width());
+        maxHeight = std::max(maxHeight, s->availableGeometry().height());
+    }
+    r.setSize(QSize(std::clamp(r.width(), 1, maxWidth), std::clamp(r.height(), 1, maxHeight)));
+    for (const QScreen* s : screens) {
+        const QRect shown = r.intersected(s->availableGeometry());
+        if (shown.width() >= std::min(r.width(), VisibleGrip) &&
+            shown.height() >= std::min(r.height(), VisibleGrip))
+            return r;
+    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect a = (primary ? primary : screens.constFirst())->availableGeometry();
+    const int x = std::max(a.left(), std::min(r.left(), a.left() + a.width() - r.width()));
+    const int y = std::max(a.top(), std::min(r.top(), a.top() + a.height() - r.height()));
+    r.moveTo(x, y);
+    return r;
 }
 
-void TFormImageView::ShowPicture(const QString&) {}
+// The value of the first line whose text before its first "=" is the key (letter case ignored).
+bool FindGeometryValue(const QStringList& lines, const QString& key, int& value) {
+    for (const QString& line : lines) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0 || QStringView(line).left(eq).compare(key, Qt::CaseInsensitive) != 0) continue;
+        return TryParseIniInt32(line.mid(eq + 1), value);
+    }
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------- placement rule
+
+QRect VXFitPictureRect(QSize picture, QSize area) {
+    if (picture.isEmpty() || area.isEmpty()) return {};
+    const qint64 pw = picture.width(), ph = picture.height();
+    const qint64 aw = area.width(), ah = area.height();
+    qint64 w = pw, h = ph;
+    if (pw > aw || ph > ah) {
+        // The side that limits the scale takes the area's size; the other is rounded.
+        if (pw * ah >= ph * aw) {
+            w = aw;
+            h = std::clamp<qint64>((2 * ph * aw + pw) / (2 * pw), 1, ah);
+        } else {
+            h = ah;
+            w = std::clamp<qint64>((2 * pw * ah + ph) / (2 * ph), 1, aw);
+        }
+    }
+    return QRect(int((aw - w) / 2), int((ah - h) / 2), int(w), int(h));
+}
+
+// ---------------------------------------------------------------------------- TVXImagePic
+
+TVXImagePic::TVXImagePic(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ImagePic"));
+}
+
+void TVXImagePic::SetPicture(const TVXPicture& picture) {
+    FImage = picture.Drawable();
+    FScaled = QImage();
+    update();
+}
+
+void TVXImagePic::Clear() {
+    FImage = QImage();
+    FScaled = QImage();
+    update();
+}
+
+void TVXImagePic::paintEvent(QPaintEvent*) {
+    if (FImage.isNull()) return;
+    const QRect r = PictureRect();
+    if (r.isEmpty()) return;
+    QPainter canvas(this);
+    if (r.size() == FImage.size()) {
+        canvas.drawImage(r.topLeft(), FImage);
+        return;
+    }
+    if (FScaled.size() != r.size())
+        FScaled = FImage.scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    canvas.drawImage(r.topLeft(), FScaled);
+}
+
+// ---------------------------------------------------------------------------- TFormImageView
+
+TFormImageView::TFormImageView(QWidget* parent, const QString& geometryFile)
+    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      GeometryFile(geometryFile) {
+    setObjectName(QStringLiteral("FormImageView"));
+    setWindowTitle(rsImageViewCaption);
+    // Small enough for any use, large enough to grab again.
+    setMinimumSize(32, 16);
+    resize(209, 122);
+    move(0, 0);
+    FormCreate();
+}
+
+TFormImageView::~TFormImageView() {
+    FormDestroy();
+}
+
+void TFormImageView::FormCreate() {
+    ImagePic = new TVXImagePic(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ImagePic);
+    LoadGeometry();
+}
+
+void TFormImageView::FormDestroy() {
+    // Runs at program end: a file that cannot be written is given up quietly.
+    SaveGeometry();
+}
+
+void TFormImageView::ShowPicture(const QString& path) {
+    if (path == PicPath) return;
+    if (FileExistsW(path)) {
+        PicPath = path;
+        TVXPicture picture;
+        if (!picture.LoadFromFile(path))
+            throw EVXError(QStringLiteral("Cannot load the picture %1").arg(path));
+        ImagePic->SetPicture(picture);
+    } else {
+        PicPath.clear();
+        ImagePic->Clear();
+    }
+    setWindowTitle(rsImageViewCaption + rsTitleSeparator + ExtractFileNameW(path));
+}
+
+void TFormImageView::LoadGeometry() {
+    if (GeometryFile.isEmpty() || !FileExistsW(GeometryFile)) return;
+    QByteArray bytes;
+    if (!ReadFileBytes(GeometryFile, bytes, MaxGeometryFileBytes)) return;
+    const QStringList lines = SplitTextLines(DecodeIniText(bytes));
+
+    const QRect now = frameGeometry();
+    int g[4] = {now.left(), now.top(), now.width(), now.height()};
+    const char16_t* keys[4] = {u"Left", u"Top", u"Width", u"Height"};
+    for (int k = 0; k < 4; ++k) {
+        int v = 0;
+        // Far beyond any screen, and small enough that no edge overflows.
+        if (FindGeometryValue(lines, QString::fromUtf16(keys[k]), v))
+            g[k] = std::clamp(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    const QRect r = PlaceOnScreens(QRect(g[0], g[1], g[2], g[3]));
+    move(r.topLeft());
+    FPendingOuter = r.size();
+    ApplyOuterSize();
+}
+
+bool TFormImageView::SaveGeometry() const {
+    if (GeometryFile.isEmpty()) return false;
+    const QRect r = frameGeometry();
+    return WriteIniTextLines(GeometryFile, {QStringLiteral("Left=%1").arg(r.left()),
+                                            QStringLiteral("Top=%1").arg(r.top()),
+                                            QStringLiteral("Width=%1").arg(r.width()),
+                                            QStringLiteral("Height=%1").arg(r.height())});
+}
+
+void TFormImageView::ApplyOuterSize() {
+    // The stored size includes the window frame, which is known only once the window is on
+    // screen; until then the client takes the whole size.
+    const QSize margins = frameGeometry().size() - size();
+    const QSize outer = FPendingOuter;
+    if (margins != QSize(0, 0)) FPendingOuter = QSize();
+    resize(outer - margins);
+}
+
+bool TFormImageView::event(QEvent* event) {
+    const bool result = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (FPendingOuter.isValid() && isVisible() && frameGeometry().size() != size())
+            ApplyOuterSize();
+        break;
+    case QEvent::Hide:
+        FPendingOuter = QSize();
+        break;
+    default:
+        break;
+    }
+    return result;
+}

@@ -7,6 +7,7 @@
 #include "VXFind.h"
 #include "VXFramePane.h"
 #include "VXImageView.h"
+#include "VXInfoPanel.h"
 #include "VXItemPane.h"
 #include "VXListBox.h"
 #include "VXMemo.h"
@@ -42,6 +43,7 @@ TFormMain::TFormMain(const QStringList& args, const QString& exeDir) {
     ConnectCommands();
     FramePane = std::make_unique<TVXFramePane>(*this);
     ItemPane = std::make_unique<TVXItemPane>(*this);
+    InfoPanel = std::make_unique<TVXInfoPanel>(*this);
 
     FIdleConnection =
         connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
@@ -66,7 +68,7 @@ TFormMain::~TFormMain() {
 void TFormMain::CreateSideWindows() {
     FormFileBrowser = new TFormFileBrowser(this);
     FormFindDlg = new TFormFindDlg(this);
-    FormImageView = new TFormImageView(this);
+    FormImageView = new TFormImageView(this, SettingPath(rsImageViewFile));
     FormMemo = new TFormMemo(this);
 }
 

@@ -22,6 +22,7 @@ class TVXPaintBox;
 class TVXPrompts;
 class TVXFramePane;
 class TVXItemPane;
+class TVXInfoPanel;
 class TFormFileBrowser;
 class TFormFindDlg;
 class TFormImageView;
@@ -130,6 +131,7 @@ public:
     // ---- Panes that hold the handlers of the lists and their commands
     std::unique_ptr<TVXFramePane> FramePane;
     std::unique_ptr<TVXItemPane> ItemPane;
+    std::unique_ptr<TVXInfoPanel> InfoPanel;
 
     // ---- Handlers of this window's own commands
     void Act_file_NewExecute();
