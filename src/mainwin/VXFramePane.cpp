@@ -136,17 +136,21 @@ void TVXFramePane::ListBoxFramesDrawItem(QPainter& canvas, int index, const QRec
     const TVXEdges r = TVXEdges::Of(rect);
     DrawCheckBox(canvas, {r.Left + 2, r.Top + 2, 22, r.Bottom - 2}, frame->Visible);
 
-    // Name and a blank, then the item count in parentheses where the name ended.
+    // Name and a blank hanging from (26, top + 2), then the item count in parentheses where the
+    // name ended. A font whose line is taller than the row is raised just enough to keep its
+    // descenders inside the row.
     const QFontMetrics metrics(canvas.font());
-    const QString name = frame->Name + u' ';
+    const int top = r.Top + 2;
+    const int baseline = top + std::min(metrics.ascent(), r.Bottom - top - metrics.descent());
+    const int lineTop = baseline - metrics.ascent();
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
-    QRect textRect(26, r.Top + 2, std::max(r.Right - 26, 0), metrics.height());
+    const QString name = frame->Name + u' ';
     canvas.setPen(text);
-    canvas.drawText(textRect, flags, name);
+    canvas.drawText(QRect(26, lineTop, std::max(r.Right - 26, 0), metrics.height()), flags, name);
     const int x = 26 + metrics.horizontalAdvance(name);
     if (x < r.Right) {
         canvas.setPen(count);
-        canvas.drawText(QRect(x, r.Top + 2, r.Right - x, metrics.height()), flags,
+        canvas.drawText(QRect(x, lineTop, r.Right - x, metrics.height()), flags,
                         u'(' + QString::number(frame->Count()) + u')');
     }
     if (state.Focused) VXDrawFocusRect(canvas, rect, text);

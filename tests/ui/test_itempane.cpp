@@ -1,9 +1,11 @@
 // The item list: header, columns, row colours, box toggles, selection and double clicks.
 #include "UiSupport.h"
+#include "VXImageView.h"
 #include "VXItemPane.h"
 #include "VXListBox.h"
 
 #include <QAction>
+#include <QFile>
 #include <QHeaderView>
 #include <QImage>
 #include <QTest>
@@ -32,6 +34,7 @@ protected:
     }
     TVXItem* Item(int row) { return Frame->Items(row); }
     QPoint At(int row, int section, int dx) {
+        QCoreApplication::processEvents(); // lays out rows just inserted
         return QPoint(Pane->SectionLeft(section) + dx, List->ItemRect(row).center().y());
     }
     void Click(int row, int section, int dx, Qt::MouseButton button = Qt::LeftButton,
@@ -276,6 +279,33 @@ TEST_F(ItemPane, DoubleClickOpensTheCommandOfTheColumn) {
                       QPoint(Pane->SectionLeft(P::colName) + 10, 5));
     EXPECT_TRUE(fired.isEmpty());
     EXPECT_FALSE(Form->DrawListDirty);
+}
+
+TEST_F(ItemPane, ASingleSelectedRowIsShownInTheImageView) {
+    Form->CreateSideWindows();
+    const TFormImageView& view = *Form->FormImageView;
+    QFile text(Dir.filePath("d.txt")); // not a picture extension
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.close();
+    ASSERT_EQ(AddPictureItem(Frame, text.fileName()), 4);
+    Form->RefreshItemList();
+    struct TCase {
+        int Row;
+        Qt::KeyboardModifiers Mods;
+        QString Shown; // the image view's path afterwards
+    };
+    const TCase cases[] = {
+        {1, {}, Item(1)->Path},
+        {2, Qt::ControlModifier, Item(1)->Path}, // two rows selected: nothing new
+        {2, {}, Item(2)->Path},
+        {4, {}, Item(2)->Path}, // not a picture: left alone
+        {3, {}, ""},            // the file is gone: the view empties
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Row);
+        Click(c.Row, P::colMemo1, 10, Qt::LeftButton, c.Mods);
+        EXPECT_EQ(view.PicPath, c.Shown);
+    }
 }
 
 TEST_F(ItemPane, AnotherCurrentFrameStartsWithoutSelection) {
