@@ -29,7 +29,8 @@ bool IsProjectPath(const QString& path) {
     return ExtractFileExtW(path).toLower() == QStringLiteral(".kvt");
 }
 
-QStringList ReadProjectFile(TVXFrames& frames, const QString& path) {
+QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
+                            const TVXReadOptions& options) {
     QStringList errors;
     if (!FileExistsW(path))
         return errors;
@@ -62,12 +63,35 @@ QStringList ReadProjectFile(TVXFrames& frames, const QString& path) {
         item->Memo1 = ini.ReadText(sec, QStringLiteral("Memo1"), QString());
         item->Memo2 = ini.ReadText(sec, QStringLiteral("Memo2"), QString());
         item->Memo3 = ini.ReadText(sec, QStringLiteral("Memo3"), QString());
-        item->SetVisible(ini.ReadBool(sec, QStringLiteral("Visible"), false));
+        const bool visible = ini.ReadBool(sec, QStringLiteral("Visible"), false);
+        if (visible && options.Deferred != nullptr) {
+            // Loaded later by LoadDeferredItem, which applies the same steps as below.
+            TVXDeferredLoad load;
+            load.Item = item;
+            load.Trans = ini.ReadBool(sec, QStringLiteral("Trans"), false);
+            // Two different defaults tell a readable value from a missing or unreadable one,
+            // whose default is the picture's own colour, known only after the load.
+            load.TrColor = ini.ReadInteger(sec, QStringLiteral("TrColor"), 0);
+            load.HasTrColor = load.TrColor == ini.ReadInteger(sec, QStringLiteral("TrColor"), 1);
+            item->Visible = true;
+            item->SetTrans(load.Trans);
+            item->SetTrColor(load.HasTrColor ? load.TrColor : item->OrgTrColor);
+            options.Deferred->push_back(load);
+            continue;
+        }
+        item->SetVisible(visible);
         // The saved transparency overrides what the picture file brought.
         item->SetTrans(ini.ReadBool(sec, QStringLiteral("Trans"), false));
         item->SetTrColor(ini.ReadInteger(sec, QStringLiteral("TrColor"), item->OrgTrColor));
     }
     return errors;
+}
+
+void LoadDeferredItem(const TVXDeferredLoad& load) {
+    TVXItem* item = load.Item;
+    item->SetVisible(true);
+    item->SetTrans(load.Trans);
+    item->SetTrColor(load.HasTrColor ? load.TrColor : item->OrgTrColor);
 }
 
 void WriteProjectFile(const TVXFrames& frames, const QString& path) {

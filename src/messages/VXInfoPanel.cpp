@@ -144,9 +144,8 @@ void TVXInfoPanel::JumpToItemHit(const TVXInfoFindItemSub& hit) {
     int f = 0, p = 0;
     if (!Form.FindItemOwner(hit.Item, f, p)) return;
     Form.SelectFrame(Form.Frames.Frames(f));
-    // The found item alone is selected, so that the next item command acts on it only.
+    // The found row joins the selection, as a click in the preview does.
     TVXListBox* items = Form.ListBoxItems;
-    items->ClearSelection();
     items->SetItemIndex(p);
     items->SetSelected(p, true);
     // The preview outlines the selected items of the current frame, which have just changed.

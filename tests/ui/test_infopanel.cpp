@@ -224,14 +224,14 @@ TEST_F(InfoPanel, DoubleClickOnAnItemHitSelectsItsFrameAndRow) {
     EXPECT_EQ(items.ItemIndex(), 0);
     EXPECT_EQ(items.SelectedRows(), std::vector<int>{0});
 
-    // Moved one place down: the jump finds it at its new place, selected alone.
+    // Moved one place down: the jump finds it at its new place and adds it to the selection.
     F0->Move(0, 1);
     Form->SelectFrame(F0);
     items.SetSelected(0, true);
     DblClick(LHitA);
     EXPECT_EQ(Form->CurFrame, F0);
     EXPECT_EQ(items.ItemIndex(), 1);
-    EXPECT_EQ(items.SelectedRows(), std::vector<int>{1});
+    EXPECT_EQ(items.SelectedRows(), (std::vector<int>{0, 1}));
 }
 
 TEST_F(InfoPanel, DoubleClicksOnStaleOrPlainLinesChangeNothing) {

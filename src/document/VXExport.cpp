@@ -1,0 +1,523 @@
+#include "VXExport.h"
+
+#include "FileUtilsW.h"
+#include "VXCompose.h"
+#include "VXError.h"
+#include "VXPicItems.h"
+#include "VXProject.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QPainter>
+#include <QSaveFile>
+#include <QThread>
+
+#include <png.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <csetjmp>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+// ---------------------------------------------------------------------------- canvas rules
+
+TVXExportRect ExportCanvasRect(const TVXExportOptions& options,
+                               const std::vector<TVXExportRect>& pictures) {
+    TVXExportRect canvas;
+    if (options.Canvas == TVXCanvasMode::Fixed) {
+        canvas.Right = std::max<qint64>(options.FixedWidth, 0);
+        canvas.Bottom = std::max<qint64>(options.FixedHeight, 0);
+        return canvas;
+    }
+    bool first = true;
+    for (const TVXExportRect& r : pictures) {
+        if (r.IsEmpty()) continue;
+        if (options.Canvas == TVXCanvasMode::Origin) {
+            // The preview starts at (0, 0): what lies left of or above it is clipped.
+            canvas.Right = std::max(canvas.Right, r.Right);
+            canvas.Bottom = std::max(canvas.Bottom, r.Bottom);
+        } else if (first) {
+            canvas = r;
+        } else {
+            canvas.Left = std::min(canvas.Left, r.Left);
+            canvas.Top = std::min(canvas.Top, r.Top);
+            canvas.Right = std::max(canvas.Right, r.Right);
+            canvas.Bottom = std::max(canvas.Bottom, r.Bottom);
+        }
+        first = false;
+    }
+    return canvas;
+}
+
+QString CheckCanvasSize(const TVXExportRect& canvas) {
+    const qint64 w = canvas.Width(), h = canvas.Height();
+    if (w <= 0 || h <= 0)
+        return QStringLiteral("nothing to export: the canvas is empty (%1 x %2)")
+            .arg(std::max<qint64>(w, 0))
+            .arg(std::max<qint64>(h, 0));
+    if (w > VXMaxCanvasSide || h > VXMaxCanvasSide || w * h > VXMaxCanvasPixels)
+        return QStringLiteral("the canvas of %1 x %2 pixels is too large (at most %3 a side and "
+                              "%4 pixels in all)")
+            .arg(w)
+            .arg(h)
+            .arg(VXMaxCanvasSide)
+            .arg(VXMaxCanvasPixels);
+    return QString();
+}
+
+// ---------------------------------------------------------------------------- pipeline
+
+namespace {
+
+void OpenOutput(QSaveFile& file, int level);
+void WritePng(QSaveFile& file, const QImage& image, int level);
+
+// Runs load(i) for i = 0 .. n - 1 on up to `threads` workers, never more than `threads` pictures
+// ahead of the consumer, and use(i) on the calling thread in order. load must not throw.
+void RunPipeline(size_t n, int threads, const std::function<void(size_t)>& load,
+                 const std::function<void(size_t)>& use) {
+    if (threads <= 1 || n <= 1) {
+        for (size_t i = 0; i < n; ++i) {
+            load(i);
+            use(i);
+        }
+        return;
+    }
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<char> ready(n, 0);
+    size_t next = 0, consumed = 0;
+    bool stop = false;
+    const size_t window = size_t(threads);
+
+    auto worker = [&] {
+        for (;;) {
+            size_t i;
+            {
+                std::unique_lock g(lock);
+                changed.wait(g, [&] { return stop || next >= n || next < consumed + window; });
+                if (stop || next >= n) return;
+                i = next++;
+            }
+            load(i);
+            {
+                std::lock_guard g(lock);
+                ready[i] = 1;
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back(worker);
+    auto finish = [&] {
+        {
+            std::lock_guard g(lock);
+            stop = true;
+        }
+        changed.notify_all();
+        for (std::thread& w : workers)
+            w.join();
+    };
+    try {
+        for (size_t i = 0; i < n; ++i) {
+            {
+                std::unique_lock g(lock);
+                changed.wait(g, [&] { return ready[i] != 0; });
+            }
+            use(i);
+            {
+                std::lock_guard g(lock);
+                consumed = i + 1;
+            }
+            changed.notify_all();
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+// ---------------------------------------------------------------------------- composing
+
+struct TLayer {
+    TVXItem* Item = nullptr;
+    const TVXDeferredLoad* Load = nullptr; // null: the picture is already in memory
+    bool Failed = false;                   // known not to draw; reported once
+};
+
+TVXExportRect PictureRect(const TVXItem& item) {
+    return {item.PosX, item.PosY, qint64(item.PosX) + item.Picture.Width(),
+            qint64(item.PosY) + item.Picture.Height()};
+}
+
+bool Intersects(const TVXExportRect& a, const TVXExportRect& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+QString NoPictureMessage(const TVXItem& item) {
+    return FileExistsW(item.Path)
+               ? QStringLiteral("picture cannot be read, left out: %1").arg(item.Path)
+               : QStringLiteral("picture not found, left out: %1").arg(item.Path);
+}
+
+// The size a picture file's header gives, read as its decoder would be chosen (by the
+// extension); invalid when unknown. Nothing is decoded.
+QSize HeaderSize(const QString& path) {
+    const QByteArray ext = QFileInfo(path).suffix().toLower().toLatin1();
+    if (ext == "png") {
+        // Read here: Qt's reader would print libpng's complaints about broken files.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return QSize();
+        const QByteArray head = file.read(24);
+        if (head.size() < 24 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
+            return QSize();
+        auto be32 = [&](int at) {
+            return qint64(uchar(head[at])) << 24 | uchar(head[at + 1]) << 16 |
+                   uchar(head[at + 2]) << 8 | uchar(head[at + 3]);
+        };
+        const qint64 w = be32(16), h = be32(20);
+        return w <= VXMaxPictureSide && h <= VXMaxPictureSide ? QSize(int(w), int(h)) : QSize();
+    }
+    if (ext != "bmp" && ext != "jpg" && ext != "jpeg" && ext != "gif" && ext != "ico")
+        return QSize();
+    QImageReader reader(path, ext);
+    reader.setAutoDetectImageFormat(false);
+    return reader.size();
+}
+
+class TExportJob {
+public:
+    TExportJob(std::vector<TLayer> layers, const TVXExportOptions& options,
+               const TVXExportWarning& warn)
+        : FLayers(std::move(layers)), FOptions(options), FWarn(warn) {
+        const bool decodes = std::any_of(FLayers.begin(), FLayers.end(),
+                                         [](const TLayer& l) { return l.Load != nullptr; });
+        FThreads = !decodes              ? 1
+                   : options.Threads > 0 ? options.Threads
+                                         : std::clamp(QThread::idealThreadCount(), 1, 2);
+    }
+
+    void Run(const QString& pngPath);
+
+private:
+    // Loads each layer in turn (on the workers), hands each drawable picture to use on this
+    // thread, then frees what it loaded. Returns the rectangles of the pictures.
+    std::vector<TVXExportRect> Pass(const std::function<void(const TVXItem&)>& use);
+    TVXExportRect Provisional() const;
+    QImage NewCanvas(const TVXExportRect& canvas) const;
+
+    std::vector<TLayer> FLayers;
+    TVXExportOptions FOptions;
+    TVXExportWarning FWarn;
+    int FThreads = 1;
+    bool FWarned = false; // the first pass reports; later passes are silent
+};
+
+std::vector<TVXExportRect> TExportJob::Pass(const std::function<void(const TVXItem&)>& use) {
+    std::vector<TVXExportRect> rects;
+    auto load = [&](size_t i) {
+        TLayer& layer = FLayers[i];
+        if (layer.Load == nullptr || layer.Failed) return;
+        try {
+            LoadDeferredItem(*layer.Load);
+        } catch (...) {
+            layer.Item->Picture.Release(); // out of memory: the picture is left out
+        }
+    };
+    auto consume = [&](size_t i) {
+        TLayer& layer = FLayers[i];
+        if (layer.Failed) return;
+        TVXItem& item = *layer.Item;
+        if (item.Picture.IsEmpty()) {
+            layer.Failed = true;
+            if (!FWarned && FWarn) FWarn(NoPictureMessage(item));
+            return;
+        }
+        rects.push_back(PictureRect(item));
+        try {
+            use(item);
+        } catch (...) {
+            if (layer.Load != nullptr) item.Picture.Release();
+            throw;
+        }
+        if (layer.Load != nullptr) item.Picture.Release(); // one picture at a time stays in memory
+    };
+    RunPipeline(FLayers.size(), FThreads, load, consume);
+    FWarned = true;
+    return rects;
+}
+
+TVXExportRect TExportJob::Provisional() const {
+    if (FOptions.Canvas == TVXCanvasMode::Fixed) return ExportCanvasRect(FOptions, {});
+    // Sizes from the files' headers, before anything is decoded. A picture that fails later
+    // only makes the final canvas smaller, which is cut out of this one.
+    std::vector<TVXExportRect> rects;
+    for (const TLayer& layer : FLayers) {
+        const TVXItem& item = *layer.Item;
+        if (layer.Load == nullptr) {
+            if (!item.Picture.IsEmpty()) rects.push_back(PictureRect(item));
+            continue;
+        }
+        const QSize size = HeaderSize(item.Path);
+        if (size.isValid() && TVXPicture::SizeAllowed(size.width(), size.height()))
+            rects.push_back({item.PosX, item.PosY, qint64(item.PosX) + size.width(),
+                             qint64(item.PosY) + size.height()});
+    }
+    return ExportCanvasRect(FOptions, rects);
+}
+
+QImage TExportJob::NewCanvas(const TVXExportRect& canvas) const {
+    // An opaque background gives an opaque canvas, written as RGB.
+    QImage image(int(canvas.Width()), int(canvas.Height()),
+                 FOptions.Background ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        throw EVXError(QStringLiteral("not enough memory for a canvas of %1 x %2 pixels")
+                           .arg(canvas.Width())
+                           .arg(canvas.Height()));
+    image.fill(FOptions.Background ? qRgb(qRed(*FOptions.Background), qGreen(*FOptions.Background),
+                                          qBlue(*FOptions.Background))
+                                   : QRgb(0));
+    return image;
+}
+
+void ThrowNothingToExport() {
+    throw EVXError(QStringLiteral("nothing to export: no visible picture"));
+}
+
+void TExportJob::Run(const QString& pngPath) {
+    // Opened first, so that an output that cannot be written costs no composing; it replaces
+    // the file only when complete.
+    QSaveFile file(pngPath);
+    OpenOutput(file, FOptions.Level);
+    if (FLayers.empty()) ThrowNothingToExport();
+
+    TVXExportRect canvas = Provisional();
+    if (FOptions.Canvas != TVXCanvasMode::Fixed && !CheckCanvasSize(canvas).isEmpty()) {
+        // The headers were no help (unknown, or claiming too much): measure the pictures.
+        const std::vector<TVXExportRect> rects = Pass([](const TVXItem&) {});
+        if (rects.empty()) ThrowNothingToExport();
+        canvas = ExportCanvasRect(FOptions, rects);
+    }
+    if (const QString why = CheckCanvasSize(canvas); !why.isEmpty()) throw EVXError(why);
+
+    for (int attempt = 0;; ++attempt) {
+        QImage image = NewCanvas(canvas);
+        QPainter painter(&image);
+        const std::vector<TVXExportRect> rects = Pass([&](const TVXItem& item) {
+            if (Intersects(PictureRect(item), canvas))
+                item.Picture.DrawTo(painter, int(item.PosX - canvas.Left),
+                                    int(item.PosY - canvas.Top));
+        });
+        painter.end();
+        if (rects.empty()) ThrowNothingToExport();
+        const TVXExportRect final = ExportCanvasRect(FOptions, rects);
+        if (const QString why = CheckCanvasSize(final); !why.isEmpty()) throw EVXError(why);
+        if (canvas.Contains(final) || attempt > 0) {
+            // Composing is per pixel, so the part of a larger canvas is the smaller composite.
+            const TVXExportRect part = canvas.Contains(final) ? final : canvas;
+            const uchar* bits = image.constBits() + (part.Top - canvas.Top) * image.bytesPerLine() +
+                                (part.Left - canvas.Left) * 4;
+            const QImage view(bits, int(part.Width()), int(part.Height()), image.bytesPerLine(),
+                              image.format());
+            WritePng(file, view, FOptions.Level);
+            return;
+        }
+        // A decoder disagreed with a file's header; the sizes are known now.
+        canvas = final;
+    }
+}
+
+std::vector<TLayer> InMemoryLayers(const TVXFrames& frames) {
+    std::vector<TLayer> layers;
+    for (TVXItem* item : ComposeItemList(frames))
+        layers.push_back({item, nullptr, false});
+    return layers;
+}
+
+} // namespace
+
+void ExportFrames(const TVXFrames& frames, const QString& pngPath, const TVXExportOptions& options,
+                  const TVXExportWarning& warn) {
+    TExportJob(InMemoryLayers(frames), options, warn).Run(pngPath);
+}
+
+void ExportProjectFile(const QString& projectPath, const QString& pngPath,
+                       const TVXExportOptions& options, const TVXExportWarning& warn) {
+    const QFileInfo info(projectPath);
+    if (!info.exists()) throw EVXError(QStringLiteral("project not found: %1").arg(projectPath));
+    if (info.isDir() || !IsProjectPath(projectPath))
+        throw EVXError(QStringLiteral("not a project file (.kvt): %1").arg(projectPath));
+    {
+        QFile probe(projectPath);
+        if (!probe.open(QIODevice::ReadOnly))
+            throw EVXError(QStringLiteral("cannot read the project %1: %2")
+                               .arg(projectPath, probe.errorString()));
+    }
+
+    const QFileInfo output(pngPath);
+    if (output.exists() && output.canonicalFilePath() == info.canonicalFilePath())
+        throw EVXError(QStringLiteral("the output would replace the project %1").arg(projectPath));
+
+    TVXFrames frames;
+    std::vector<TVXDeferredLoad> deferred;
+    TVXReadOptions read;
+    read.Deferred = &deferred;
+    const QStringList errors = ReadProjectFile(frames, projectPath, read);
+    if (warn)
+        for (const QString& e : errors)
+            warn(QStringLiteral("item left out: %1").arg(e));
+
+    QHash<const TVXItem*, const TVXDeferredLoad*> byItem;
+    for (const TVXDeferredLoad& d : deferred)
+        byItem.insert(d.Item, &d);
+    std::vector<TLayer> layers = InMemoryLayers(frames);
+    for (TLayer& layer : layers)
+        layer.Load = byItem.value(layer.Item, nullptr);
+    TExportJob(std::move(layers), options, warn).Run(pngPath);
+}
+
+// ---------------------------------------------------------------------------- PNG writer
+
+namespace {
+
+// libpng reports errors by longjmp: every call into it goes through one of these small
+// functions, which hold nothing that needs destroying.
+struct TPngState {
+    char Message[200] = "";
+};
+
+void PngError(png_structp png, png_const_charp message) {
+    auto* state = static_cast<TPngState*>(png_get_error_ptr(png));
+    qstrncpy(state->Message, message, sizeof state->Message);
+    png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+void PngWrite(png_structp png, png_bytep data, size_t length) {
+    auto* file = static_cast<QSaveFile*>(png_get_io_ptr(png));
+    if (file->write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length))
+        png_error(png, "write error");
+}
+
+void PngFlush(png_structp) {}
+
+bool PngBegin(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, bool opaque,
+              int level) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_IHDR(png, info, width, height, 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, level);
+    // One filter for the fast levels: "up" costs least and packs best of the single filters on
+    // composites; the slow levels let libpng choose per row.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE,
+                   level == 0   ? PNG_FILTER_NONE
+                   : level <= 3 ? PNG_FILTER_UP
+                                : PNG_ALL_FILTERS);
+    png_set_compression_buffer_size(png, 1 << 17);
+    png_write_info(png, info);
+    if (opaque) {
+        // RGB32 rows are B, G, R, 0xFF in memory on little-endian machines.
+        if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            png_set_bgr(png);
+            png_set_filler(png, 0, PNG_FILLER_AFTER);
+        } else {
+            png_set_filler(png, 0, PNG_FILLER_BEFORE);
+        }
+    }
+    return true;
+}
+
+bool PngRows(png_structp png, png_bytepp rows, png_uint_32 count) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_write_rows(png, rows, count);
+    return true;
+}
+
+bool PngEnd(png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_write_end(png, info);
+    return true;
+}
+
+struct TPngWriteStruct {
+    png_structp Png = nullptr;
+    png_infop Info = nullptr;
+    ~TPngWriteStruct() { png_destroy_write_struct(&Png, &Info); }
+};
+
+void OpenOutput(QSaveFile& file, int level) {
+    if (level < 0 || level > 9)
+        throw EVXError(QStringLiteral("compression level %1 is not in 0 .. 9").arg(level));
+    // The file is replaced by a rename, which would put a picture in place of a device or pipe.
+    const QFileInfo target(file.fileName());
+    if (target.exists() && !target.isFile())
+        throw EVXError(QStringLiteral("cannot write %1: not a regular file").arg(file.fileName()));
+    if (!file.open(QIODevice::WriteOnly))
+        throw EVXError(
+            QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
+}
+
+// Writes the image into the opened file and commits it.
+void WritePng(QSaveFile& file, const QImage& image, int level) {
+    const QString path = file.fileName();
+    if (image.isNull()) throw EVXError(QStringLiteral("nothing to write to %1").arg(path));
+
+    TPngState state;
+    TPngWriteStruct s;
+    s.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngError, PngWarning);
+    if (s.Png != nullptr) s.Info = png_create_info_struct(s.Png);
+    if (s.Info == nullptr)
+        throw EVXError(QStringLiteral("cannot write %1: out of memory").arg(path));
+    png_set_write_fn(s.Png, &file, PngWrite, PngFlush);
+
+    auto fail = [&]() {
+        const QString reason = file.error() != QFileDevice::NoError
+                                   ? file.errorString()
+                                   : QString::fromLatin1(state.Message);
+        file.cancelWriting();
+        return EVXError(QStringLiteral("cannot write %1: %2").arg(path, reason));
+    };
+    const bool opaque = image.format() == QImage::Format_RGB32;
+    if (!PngBegin(s.Png, s.Info, png_uint_32(image.width()), png_uint_32(image.height()), opaque,
+                  level))
+        throw fail();
+
+    // Rows go straight from the image; translucent ones are converted (unpremultiplied) a strip
+    // at a time so that no second full-size image is made.
+    constexpr int Strip = 64;
+    std::vector<png_bytep> rows(Strip);
+    for (int y = 0; y < image.height(); y += Strip) {
+        const int n = std::min(Strip, image.height() - y);
+        QImage strip;
+        if (opaque) {
+            for (int i = 0; i < n; ++i)
+                rows[size_t(i)] = const_cast<png_bytep>(image.constScanLine(y + i));
+        } else {
+            strip = QImage(image.constScanLine(y), image.width(), n, image.bytesPerLine(),
+                           image.format())
+                        .convertToFormat(QImage::Format_RGBA8888);
+            if (strip.isNull())
+                throw EVXError(QStringLiteral("cannot write %1: out of memory").arg(path));
+            for (int i = 0; i < n; ++i)
+                rows[size_t(i)] = const_cast<png_bytep>(strip.constScanLine(i));
+        }
+        if (!PngRows(s.Png, rows.data(), png_uint_32(n))) throw fail();
+    }
+    if (!PngEnd(s.Png, s.Info)) throw fail();
+    if (!file.commit())
+        throw EVXError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+void WritePngFile(const QImage& image, const QString& path, int level) {
+    QSaveFile file(path);
+    OpenOutput(file, level);
+    WritePng(file, image, level);
+}

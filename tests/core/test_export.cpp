@@ -1,0 +1,460 @@
+#include "VXError.h"
+#include "VXExport.h"
+#include "VXPicItems.h"
+#include "VXProject.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sys/stat.h>
+
+namespace {
+
+// ---------------------------------------------------------------------------- fixture
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Tiny pictures with every kind of pixel the composite must get right.
+struct TPictures {
+    QTemporaryDir Dir;
+    QString Opaque, Alpha, KeyBmp, RedBmp, Broken, Truncated, Missing;
+
+    TPictures() {
+        QImage opaque(6, 4, QImage::Format_RGB32);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x)
+                opaque.setPixel(x, y, qRgb(40 * x, 60 * y, 200 - 30 * x));
+        Opaque = Save(opaque, "opaque.png");
+
+        QImage alpha(4, 4, QImage::Format_ARGB32);
+        const int alphas[] = {0, 1, 2, 77, 128, 200, 254, 255};
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                alpha.setPixel(x, y, qRgba(250 - 50 * y, 30 * x, 99, alphas[(x + 3 * y) % 8]));
+        Alpha = Save(alpha, "alpha.png");
+
+        // Bottom-left green: the colour a bitmap brings as its own transparent colour.
+        QImage bmp(3, 3, QImage::Format_RGB32);
+        bmp.fill(qRgb(0, 200, 0));
+        bmp.setPixel(0, 0, qRgb(255, 0, 0));
+        bmp.setPixel(2, 1, qRgb(0, 0, 255));
+        KeyBmp = Save(bmp, "key.bmp");
+        bmp.fill(qRgb(255, 0, 0));
+        bmp.setPixel(1, 1, qRgb(10, 20, 30));
+        RedBmp = Save(bmp, "red.bmp");
+
+        Broken = Dir.filePath("broken.png");
+        WriteAll(Broken, "not a picture at all");
+        // A header that claims 100 x 100 over data cut short.
+        QImage big(100, 100, QImage::Format_RGB32);
+        big.fill(qRgb(1, 2, 3));
+        Truncated = Dir.filePath("truncated.png");
+        const QByteArray whole = ReadAll(Save(big, "whole.png"));
+        WriteAll(Truncated, whole.left(40));
+        Missing = Dir.filePath("missing.png");
+    }
+
+    QString Save(const QImage& img, const char* name) {
+        const QString path = Dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(img.save(path));
+        return path;
+    }
+};
+
+TPictures& Pictures() {
+    static TPictures pictures;
+    return pictures;
+}
+
+struct TFixtureItem {
+    QString File;
+    int X = 0, Y = 0;
+    int Frame = 0;
+    bool Visible = true;
+    std::optional<bool> Trans;
+    std::optional<QString> TrColor; // the text written, when any
+};
+
+// A hand-written project, so that keys can be left out.
+QString WriteProject(const QString& path, const std::vector<bool>& frameVisible,
+                     const std::vector<TFixtureItem>& items) {
+    QString text = QStringLiteral("[KVT]\r\nFrameCount=%1\r\nItemCount=%2\r\n")
+                       .arg(frameVisible.size())
+                       .arg(items.size());
+    for (size_t n = 0; n < frameVisible.size(); ++n)
+        text += QStringLiteral("[Frame_%1]\r\nVisible=%2\r\n").arg(n + 1).arg(int(frameVisible[n]));
+    for (size_t m = 0; m < items.size(); ++m) {
+        const TFixtureItem& it = items[m];
+        text += QStringLiteral("[Item_%1]\r\nName=\"%2\"\r\nVisible=%3\r\nFrame=%4\r\nPosX=%5\r\n"
+                               "PosY=%6\r\n")
+                    .arg(m + 1)
+                    .arg(it.File)
+                    .arg(int(it.Visible))
+                    .arg(it.Frame)
+                    .arg(it.X)
+                    .arg(it.Y);
+        if (it.Trans) text += QStringLiteral("Trans=%1\r\n").arg(int(*it.Trans));
+        if (it.TrColor) text += QStringLiteral("TrColor=%1\r\n").arg(*it.TrColor);
+    }
+    WriteAll(path, text.toUtf8());
+    return path;
+}
+
+// ---------------------------------------------------------------------------- expectation
+
+// The composite made without the export: Qt's own decoders and QPainter, colour keys by hand.
+struct TExpectedPicture {
+    QString File;
+    int X = 0, Y = 0;
+    std::optional<QRgb> Key; // pixels of this RGB are left out
+};
+
+QImage Expected(const std::vector<TExpectedPicture>& pictures, int left, int top, int width,
+                int height, std::optional<QRgb> background = std::nullopt) {
+    QImage out(width, height, QImage::Format_ARGB32_Premultiplied);
+    out.fill(background ? *background : QRgb(0));
+    QPainter p(&out);
+    for (const TExpectedPicture& pic : pictures) {
+        QImage img = QImage(pic.File).convertToFormat(QImage::Format_ARGB32);
+        if (pic.Key)
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if ((img.pixel(x, y) & 0xFFFFFF) == (*pic.Key & 0xFFFFFF))
+                        img.setPixel(x, y, 0);
+        p.drawImage(pic.X - left, pic.Y - top,
+                    img.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+    p.end();
+    return out.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Pixel for pixel, naming the first difference.
+::testing::AssertionResult SameImage(const QString& pngPath, const QImage& expected) {
+    const QImage got = QImage(pngPath).convertToFormat(QImage::Format_ARGB32);
+    if (got.isNull())
+        return ::testing::AssertionFailure() << "no picture at " << qPrintable(pngPath);
+    if (got.size() != expected.size())
+        return ::testing::AssertionFailure()
+               << "size " << got.width() << "x" << got.height() << ", expected " << expected.width()
+               << "x" << expected.height();
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x)
+            if (got.pixel(x, y) != expected.pixel(x, y))
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << ", " << y << ") is " << std::hex << got.pixel(x, y)
+                       << ", expected " << expected.pixel(x, y);
+    return ::testing::AssertionSuccess();
+}
+
+// The scene of the composite tests: two visible frames around a hidden one, negative positions,
+// alpha, saved and default colour keys, a hidden item and three pictures that cannot load.
+struct TScene {
+    QString Project;
+    std::vector<TExpectedPicture> Shown; // bottom first
+};
+
+TScene MakeScene(const QTemporaryDir& dir) {
+    const TPictures& p = Pictures();
+    TScene s;
+    s.Project =
+        WriteProject(dir.filePath("scene.kvt"), {true, false, true},
+                     {
+                         {p.Opaque, -2, 1, 0},
+                         {p.Alpha, 3, -1, 0, true, true},
+                         {p.KeyBmp, 1, 2, 0, true, true},        // "TrColor" missing: its own green
+                         {p.Missing, 0, 0, 0},                   // warned, left out
+                         {p.Broken, 0, 0, 0},                    // warned, left out
+                         {p.Alpha, 0, 0, 0, false},              // hidden item
+                         {p.Opaque, 0, 0, 1},                    // hidden frame
+                         {p.RedBmp, 5, 3, 2, true, true, "255"}, // saved key: red
+                         {p.Truncated, 0, 0, 2},                 // header says 100 x 100: warned
+                         {p.Alpha, 7, 5, 2, true, true, "$0000FF"}, // alpha ignores the colour
+                     });
+    s.Shown = {{p.Opaque, -2, 1},
+               {p.Alpha, 3, -1},
+               {p.KeyBmp, 1, 2, qRgb(0, 200, 0)},
+               {p.RedBmp, 5, 3, qRgb(255, 0, 0)},
+               {p.Alpha, 7, 5}};
+    return s;
+}
+
+std::vector<QString> Collect(const std::function<void(const TVXExportWarning&)>& run) {
+    std::vector<QString> warnings;
+    run([&](const QString& w) { warnings.push_back(w); });
+    return warnings;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------- canvas rules
+
+TEST(Export, CanvasRules) {
+    const std::vector<TVXExportRect> pics = {{-5, 2, 5, 6}, {3, -4, 9, 1}, {-20, -20, -10, -10}};
+    struct {
+        TVXCanvasMode Mode;
+        std::vector<TVXExportRect> Pictures;
+        TVXExportRect Want;
+    } cases[] = {
+        {TVXCanvasMode::Origin, pics, {0, 0, 9, 6}},
+        {TVXCanvasMode::Bounds, pics, {-20, -20, 9, 6}},
+        {TVXCanvasMode::Origin, {{-20, -20, -10, -10}}, {0, 0, 0, 0}},
+        {TVXCanvasMode::Bounds, {}, {0, 0, 0, 0}},
+        {TVXCanvasMode::Fixed, pics, {0, 0, 7, 3}},
+        // the whole range of positions, without overflow
+        {TVXCanvasMode::Bounds,
+         {{INT32_MIN, 0, qint64(INT32_MIN) + 2, 1}, {INT32_MAX, 0, qint64(INT32_MAX) + 2, 1}},
+         {INT32_MIN, 0, qint64(INT32_MAX) + 2, 1}},
+    };
+    for (const auto& c : cases) {
+        TVXExportOptions o;
+        o.Canvas = c.Mode;
+        o.FixedWidth = 7;
+        o.FixedHeight = 3;
+        const TVXExportRect r = ExportCanvasRect(o, c.Pictures);
+        EXPECT_EQ(r, c.Want) << int(c.Mode) << ": " << r.Left << "," << r.Top << "," << r.Right
+                             << "," << r.Bottom;
+    }
+    EXPECT_TRUE(CheckCanvasSize({0, 0, 32768, 16384}).isEmpty());
+    EXPECT_FALSE(CheckCanvasSize({0, 0, 32769, 1}).isEmpty());
+    EXPECT_FALSE(CheckCanvasSize({0, 0, 32768, 16385}).isEmpty()); // over 2^29 pixels
+    EXPECT_TRUE(CheckCanvasSize({0, 0, 0, 5}).contains("nothing to export"));
+}
+
+// ---------------------------------------------------------------------------- deferred reading
+
+TEST(Export, DeferredReadingEndsAsTheReaderLeavesItems) {
+    const TPictures& p = Pictures();
+    QTemporaryDir dir;
+    std::vector<TFixtureItem> items;
+    for (const QString& file : {p.KeyBmp, p.Alpha, p.Missing, p.Broken})
+        for (const auto& trColor : {std::optional<QString>(), std::optional<QString>("33554687"),
+                                    std::optional<QString>("abc")})
+            for (bool trans : {false, true})
+                for (bool visible : {false, true})
+                    items.push_back({file, 1, 2, 0, visible, trans, trColor});
+    const QString project = WriteProject(dir.filePath("p.kvt"), {true}, items);
+
+    TVXFrames now, later;
+    ReadProjectFile(now, project);
+    std::vector<TVXDeferredLoad> deferred;
+    TVXReadOptions options;
+    options.Deferred = &deferred;
+    ReadProjectFile(later, project, options);
+    ASSERT_EQ(later.Frames(0)->Count(), qsizetype(items.size()));
+    EXPECT_EQ(deferred.size(), items.size() / 2);
+    for (const TVXDeferredLoad& d : deferred) {
+        EXPECT_TRUE(d.Item->Picture.IsEmpty()); // nothing decoded while reading
+        LoadDeferredItem(d);
+    }
+    for (qsizetype i = 0; i < qsizetype(items.size()); ++i) {
+        const TVXItem* a = now.Frames(0)->Items(i);
+        const TVXItem* b = later.Frames(0)->Items(i);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a->Visible, b->Visible);
+        EXPECT_EQ(a->Trans, b->Trans);
+        EXPECT_EQ(a->TrColor, b->TrColor);
+        EXPECT_EQ(a->OrgTrColor, b->OrgTrColor);
+        EXPECT_EQ(a->Loaded, b->Loaded);
+        EXPECT_EQ(a->PicKind, b->PicKind);
+        EXPECT_EQ(a->Width, b->Width);
+        EXPECT_EQ(a->Picture.IsEmpty(), b->Picture.IsEmpty());
+        EXPECT_EQ(a->Picture.Transparent(), b->Picture.Transparent());
+        EXPECT_EQ(a->Picture.TransparentColor(), b->Picture.TransparentColor());
+    }
+}
+
+// ---------------------------------------------------------------------------- composite
+
+TEST(Export, ProjectAndInMemoryExportsEqualAnIndependentComposite) {
+    QTemporaryDir dir;
+    const TScene scene = MakeScene(dir);
+    const QImage expected = Expected(scene.Shown, 0, 0, 11, 9);
+
+    for (int threads : {1, 2}) {
+        TVXExportOptions o;
+        o.Threads = threads;
+        const QString out = dir.filePath(QStringLiteral("out%1.png").arg(threads));
+        const auto warnings =
+            Collect([&](auto warn) { ExportProjectFile(scene.Project, out, o, warn); });
+        EXPECT_TRUE(SameImage(out, expected)) << threads << " threads";
+        // Each picture that cannot load is named once; the truncated one does not widen the
+        // canvas that its header promised.
+        ASSERT_EQ(warnings.size(), 3u);
+        EXPECT_TRUE(warnings[0].contains("not found") && warnings[0].contains("missing.png"));
+        EXPECT_TRUE(warnings[1].contains("broken.png"));
+        EXPECT_TRUE(warnings[2].contains("truncated.png"));
+    }
+
+    // The program's export works on what the preview holds.
+    TVXFrames frames;
+    ReadProjectFile(frames, scene.Project);
+    const QString out = dir.filePath("frames.png");
+    const auto warnings = Collect([&](auto warn) { ExportFrames(frames, out, {}, warn); });
+    EXPECT_TRUE(SameImage(out, expected));
+    EXPECT_EQ(warnings.size(), 1u); // the missing one: the broken ones were hidden by the load
+}
+
+TEST(Export, CanvasModesAndBackground) {
+    QTemporaryDir dir;
+    const TScene scene = MakeScene(dir);
+    const QRgb grey = qRgb(12, 34, 56);
+    struct {
+        TVXCanvasMode Mode;
+        int Left, Top, Width, Height;
+        std::optional<QRgb> Background;
+    } cases[] = {
+        {TVXCanvasMode::Origin, 0, 0, 11, 9, grey},
+        {TVXCanvasMode::Bounds, -2, -1, 13, 10, std::nullopt},
+        {TVXCanvasMode::Bounds, -2, -1, 13, 10, grey},
+        {TVXCanvasMode::Fixed, 0, 0, 4, 20, std::nullopt}, // cut, and transparent below
+    };
+    for (const auto& c : cases) {
+        TVXExportOptions o;
+        o.Canvas = c.Mode;
+        o.FixedWidth = c.Width;
+        o.FixedHeight = c.Height;
+        o.Background = c.Background;
+        o.Level = c.Background ? 9 : 0;
+        const QString out = dir.filePath("out.png");
+        ExportProjectFile(scene.Project, out, o);
+        SCOPED_TRACE(int(c.Mode));
+        EXPECT_TRUE(
+            SameImage(out, Expected(scene.Shown, c.Left, c.Top, c.Width, c.Height, c.Background)));
+        EXPECT_EQ(QImage(out).hasAlphaChannel(), !c.Background); // opaque files are RGB
+    }
+}
+
+TEST(Export, FailuresLeaveTheOutputAsItWas) {
+    const TPictures& p = Pictures();
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out.png");
+    WriteAll(out, "keep");
+    const QString good =
+        WriteProject(dir.filePath("good.kvt"), {true}, {{p.Opaque, 0, 0}, {p.Alpha, 1, 1}});
+    // A special file that a rename would replace.
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct {
+        const char* Name;
+        QString Project;
+        QString Output;
+        TVXExportOptions Options;
+        const char* Message;
+    } cases[] = {
+        {"missing project", dir.filePath("none.kvt"), out, {}, "project not found"},
+        {"folder as project", dir.path(), out, {}, "not a project file"},
+        {"not a .kvt", p.Opaque, out, {}, "not a project file"},
+        {"nothing visible",
+         WriteProject(dir.filePath("hidden.kvt"), {true, false},
+                      {{p.Opaque, 0, 0, 0, false}, {p.Alpha, 0, 0, 1}, {p.Missing, 0, 0}}),
+         out,
+         {},
+         "nothing to export"},
+        {"all left of the origin",
+         WriteProject(dir.filePath("left.kvt"), {true}, {{p.Opaque, -6, 0}}),
+         out,
+         {},
+         "nothing to export"},
+        {"too large",
+         WriteProject(dir.filePath("far.kvt"), {true},
+                      {{p.Opaque, -30000, 0}, {p.Opaque, 30000, 0}}),
+         out,
+         {TVXCanvasMode::Bounds},
+         "too large"},
+        {"unwritable output", good, dir.filePath("no/such/dir/out.png"), {}, "cannot write"},
+        {"output over the project", good, dir.filePath("./good.kvt"), {}, "replace the project"},
+        {"folder as output", good, dir.path(), {}, "not a regular file"},
+        {"pipe as output", good, fifo, {}, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            ExportProjectFile(c.Project, c.Output, c.Options);
+            ADD_FAILURE() << "no error";
+        } catch (const EVXError& e) {
+            EXPECT_TRUE(e.Message.contains(c.Message)) << qPrintable(e.Message);
+            EXPECT_FALSE(e.Message.contains('\n'));
+        }
+        EXPECT_EQ(ReadAll(out), "keep");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.png"}, QDir::Files), QStringList{"out.png"});
+    ExportProjectFile(good, out, {});
+    EXPECT_EQ(QImage(out).size(), QSize(6, 5));
+}
+
+// ---------------------------------------------------------------------------- the program
+
+// Runs the built vextal2-render; registered with CTest, which names it in VX_RENDER_EXE.
+TEST(RenderCli, ExitCodesAndMessages) {
+    const QString exe = qEnvironmentVariable("VX_RENDER_EXE");
+    if (exe.isEmpty()) GTEST_SKIP() << "run through CTest (VX_RENDER_EXE)";
+    const TPictures& p = Pictures();
+    QTemporaryDir dir;
+    const QString good =
+        WriteProject(dir.filePath("good.kvt"), {true},
+                     {{p.Opaque, -2, 1}, {p.Missing, 0, 0}, {p.Alpha, 3, -1, 0, true, true}});
+    const QString hidden =
+        WriteProject(dir.filePath("hidden.kvt"), {true}, {{p.Opaque, 0, 0, 0, false}});
+    const QString out = dir.filePath("out.png");
+
+    struct {
+        QStringList Args;
+        int Exit;
+        const char* Stdout; // a text the output holds
+        int StderrLines;
+        QString Stderr;
+    } cases[] = {
+        {{"--version"}, 0, "vextal2-render 2.0.0.1\n", 0, ""},
+        {{"--help"}, 0, "--background transparent|#RRGGBB", 0, ""},
+        {{}, 2, "", 1, "error: a project and an output file are needed"},
+        {{good}, 2, "", 1, "error:"},
+        {{good, out, "extra"}, 2, "", 1, "too many arguments"},
+        {{"--canvas", "12x", good, out}, 2, "", 1, "--canvas takes"},
+        {{"--canvas=40000x10", good, out}, 2, "", 1, "too large"},
+        {{"--canvas", "0x10", good, out}, 2, "", 1, "empty"},
+        {{"--level", "10", good, out}, 2, "", 1, "--level takes"},
+        {{"--background", "red", good, out}, 2, "", 1, "--background takes"},
+        {{"--frobnicate", good, out}, 2, "", 1, "unknown option --frobnicate"},
+        {{good, out, "--level"}, 2, "", 1, "--level needs a value"},
+        {{dir.filePath("none.kvt"), out}, 1, "", 1, "project not found"},
+        {{hidden, out}, 1, "", 1, "nothing to export"},
+        {{good, dir.filePath("no/dir/out.png")}, 1, "", 1, "cannot write"},
+        {{"--canvas=bounds", "--background", "#0A0B0c", "--level=9", good, out},
+         0,
+         "",
+         1,
+         "warning: picture not found, left out: " + p.Missing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.Args.join(' ')));
+        QProcess proc;
+        proc.start(exe, c.Args);
+        ASSERT_TRUE(proc.waitForFinished(60000));
+        EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(proc.exitCode(), c.Exit);
+        const QString so = QString::fromUtf8(proc.readAllStandardOutput());
+        const QString se = QString::fromUtf8(proc.readAllStandardError());
+        EXPECT_TRUE(so.contains(QString::fromUtf8(c.Stdout))) << qPrintable(so);
+        EXPECT_EQ(se.count('\n'), c.StderrLines) << qPrintable(se);
+        EXPECT_TRUE(se.contains(c.Stderr)) << qPrintable(se);
+    }
+    // The one successful run: bounds canvas on the given colour, opaque.
+    EXPECT_TRUE(SameImage(
+        out, Expected({{p.Opaque, -2, 1}, {p.Alpha, 3, -1}}, -2, -1, 9, 6, qRgb(10, 11, 12))));
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.png"}, QDir::Files), QStringList{"out.png"});
+}
