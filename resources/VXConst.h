@@ -32,6 +32,13 @@ inline const QString rsProjectExt = QStringLiteral("kvt");
 inline const QString rsNewFileName = QStringLiteral("newfile.kvt");
 inline const QString rsProjectFilter = QStringLiteral("VextalFile(*.kvt)|*.kvt|AllFiles(*.*)|*.*");
 
+// Export of the composite
+inline const QString rsExportMenu = QStringLiteral("画像として書き出し...");
+inline const QString rsExportTitle = QStringLiteral("画像として書き出し");
+inline const QString rsExportExt = QStringLiteral("png");
+inline const QString rsExportFilter = QStringLiteral("PNG(*.png)|*.png|AllFiles(*.*)|*.*");
+inline const QString rsExported = QStringLiteral("を書き出しました。");
+
 // Frames
 inline const QString rsFrameDeleteCaption = QStringLiteral("Frame削除確認");
 inline const QString rsFrameDeleteText = QStringLiteral("選択中のFrameを削除しますか？");

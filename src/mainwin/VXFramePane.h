@@ -2,7 +2,11 @@
 // The frame list panel: handlers of the frame list and the frame commands.
 #include <QObject>
 
+class QPainter;
+class QPoint;
+class QRect;
 class TFormMain;
+struct TVXDrawItemState;
 
 class TVXFramePane : public QObject {
     Q_OBJECT
@@ -10,6 +14,9 @@ public:
     explicit TVXFramePane(TFormMain& form);
 
     TFormMain& Form;
+
+    // A left click left of this x coordinate of the list toggles the frame's visibility.
+    static constexpr int BoxRight = 24;
 
     void Act_frame_AddExecute();
     void Act_frame_DeleteExecute();
@@ -21,4 +28,15 @@ public:
     bool Act_frame_DeleteUpdate() const;
     bool Act_frame_MoveUpUpdate() const;
     bool Act_frame_MoveDownUpdate() const;
+
+    // List events.
+    void ListBoxFramesDrawItem(QPainter& canvas, int index, const QRect& rect,
+                               TVXDrawItemState state);
+    void ListBoxFramesClick();
+    void ListBoxFramesMouseUp(Qt::MouseButton button, const QPoint& pos);
+
+private:
+    // The selected frame row, -1 when none (or when it names no frame).
+    int SelectedRow() const;
+    void MoveSelected(int delta);
 };

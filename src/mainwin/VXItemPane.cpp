@@ -53,6 +53,8 @@ TVXItemPane::TVXItemPane(TFormMain& form) : Form(form) {
     actions.SetUpdate(Form.Act_item_Paste, [this] { return Act_item_PasteUpdate(); });
     actions.SetUpdate(Form.Act_item_MoveUp, [this] { return Act_item_MoveUpUpdate(); });
     actions.SetUpdate(Form.Act_item_MoveDown, [this] { return Act_item_MoveDownUpdate(); });
+
+    ConnectItemList();
 }
 
 // The item editing commands, the panel switches and the side-window commands come with the item

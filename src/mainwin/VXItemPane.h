@@ -1,10 +1,16 @@
 #pragma once
 // The item list panel: handlers of the item list, the item editing commands, the panel switches
 // and the commands that show the file browser and the image view.
+#include <QFileIconProvider>
 #include <QObject>
+#include <QPoint>
 
 class QAction;
+class QPainter;
+class QRect;
 class TFormMain;
+class TVXItem;
+struct TVXDrawItemState;
 
 class TVXItemPane : public QObject {
     Q_OBJECT
@@ -48,4 +54,52 @@ public:
     bool Act_item_PasteUpdate() const;
     bool Act_item_MoveUpUpdate() const;
     bool Act_item_MoveDownUpdate() const;
+
+    // ---- The item list (VXItemPaneList.cpp, drawing in VXItemPaneDraw.cpp)
+
+    // Columns of the item list: the sections of HeaderItems.
+    enum TItemColumn {
+        colId,
+        colName,
+        colType,
+        colX,
+        colY,
+        colTrans,
+        colMemo1,
+        colMemo2,
+        colMemo3,
+        colSpare,
+        ColumnCount
+    };
+    // Width of the box part at the left of the name and transparency columns.
+    static constexpr int BoxWidth = 24;
+
+    // The section under x (list coordinates): the first whose right edge is at or beyond x, so a
+    // boundary pixel belongs to the left section; the section count beyond the last one.
+    int ColumnAt(int x) const;
+    // Left and right (first pixel outside) edges of a section, in list coordinates, as the
+    // header has them now.
+    int SectionLeft(int section) const;
+    int SectionRight(int section) const;
+
+    void ListBoxItemsDrawItem(QPainter& canvas, int index, const QRect& rect,
+                              TVXDrawItemState state);
+    void ListBoxItemsClick();
+    void ListBoxItemsDblClick();
+    void ListBoxItemsMouseUp(Qt::MouseButton button, const QPoint& pos);
+    void HeaderItemsSectionResize();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Hooks the handlers above to the list and its header.
+    void ConnectItemList();
+    // The item on a row of the list, null when no frame is current or the row names no item.
+    TVXItem* RowItem(int row) const;
+    // The shell icon of an item, fetched on first use and kept by the item.
+    void FetchIcon(TVXItem& item);
+
+    QFileIconProvider FIconProvider;
+    QPoint FLastMousePos; // of the last press or double click in the list
 };

@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -168,6 +169,14 @@ QItemSelectionModel::SelectionFlags TVXListBox::selectionCommand(const QModelInd
     const QItemSelectionModel::SelectionFlags flags = QListView::selectionCommand(index, event);
     if (selectionMode() == SingleSelection && flags.testFlag(QItemSelectionModel::Deselect))
         return QItemSelectionModel::NoUpdate;
+    // Shift+click and Shift+arrow select the range from the anchor alone; only with Ctrl do the
+    // other selected rows stay.
+    if (selectionMode() == ExtendedSelection && flags.testFlag(QItemSelectionModel::Current)) {
+        const Qt::KeyboardModifiers mods = event && event->isInputEvent()
+                                               ? static_cast<const QInputEvent*>(event)->modifiers()
+                                               : QGuiApplication::keyboardModifiers();
+        if (!mods.testFlag(Qt::ControlModifier)) return flags | QItemSelectionModel::Clear;
+    }
     return flags;
 }
 

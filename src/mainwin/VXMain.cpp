@@ -137,6 +137,11 @@ bool TFormMain::NoItemSelected() const {
 }
 
 void TFormMain::SelectFrame(TVXList* frame) {
+    // Selection marks belong to rows: the rows of another frame start unselected.
+    if (frame != CurFrame) {
+        ListBoxItems->ClearSelection();
+        ListBoxItems->SetItemIndex(-1);
+    }
     CurFrame = frame;
     if (frame) ListBoxFrames->SetItemIndex(int(Frames.IndexOf(frame)));
     RefreshItemList();

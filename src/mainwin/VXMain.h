@@ -108,6 +108,7 @@ public:
     QMenu* menu_tool = nullptr;
     QMenu* menu_help = nullptr;
     QMenu* menu_tool_Command = nullptr; // filled from the command file
+    QAction* menu_file_Export = nullptr; // a plain entry, not a command: no shortcut line
     QAction* menu_tool_ShortcutSave = nullptr;
     QAction* menu_tool_MsgClear = nullptr;
     QMenu* PopMenuFrames = nullptr;
@@ -161,6 +162,7 @@ public:
     void Act_tool_CommandUpExecute();
     void LoadShortcuts();
     void Act_tool_ShortcutUpExecute();
+    void menu_file_ExportClick();
     void menu_tool_ShortcutSaveClick();
     void menu_tool_MsgClearClick();
     void Act_find_FindItemExecute(QAction* action);

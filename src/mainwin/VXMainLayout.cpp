@@ -191,6 +191,9 @@ void TFormMain::CreateMenus() {
     menu_file = menuBar()->addMenu(rsMenuFile);
     menu_file->setObjectName(QStringLiteral("menu_file"));
     menu_file->addActions({Act_file_New, Act_file_Open, Act_file_Save, Act_file_SaveAs});
+    menu_file_Export = menu_file->addAction(rsExportMenu);
+    menu_file_Export->setObjectName(QStringLiteral("menu_file_Export"));
+    connect(menu_file_Export, &QAction::triggered, this, [this] { menu_file_ExportClick(); });
     menu_file->addSeparator();
     menu_file->addAction(Act_file_Exit);
 

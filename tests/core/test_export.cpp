@@ -399,10 +399,9 @@ TEST(Export, FailuresLeaveTheOutputAsItWas) {
 
 // ---------------------------------------------------------------------------- the program
 
-// Runs the built vextal2-render; registered with CTest, which names it in VX_RENDER_EXE.
+// Runs the built vextal2-render, whose path the build names in VX_RENDER_EXE.
 TEST(RenderCli, ExitCodesAndMessages) {
-    const QString exe = qEnvironmentVariable("VX_RENDER_EXE");
-    if (exe.isEmpty()) GTEST_SKIP() << "run through CTest (VX_RENDER_EXE)";
+    const QString exe = QStringLiteral(VX_RENDER_EXE);
     const TPictures& p = Pictures();
     QTemporaryDir dir;
     const QString good =

@@ -1,0 +1,327 @@
+// The item list: header, columns, row colours, box toggles, selection and double clicks.
+#include "UiSupport.h"
+#include "VXImageView.h"
+#include "VXItemPane.h"
+#include "VXListBox.h"
+
+#include <QAction>
+#include <QFile>
+#include <QHeaderView>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using P = TVXItemPane;
+
+class ItemPane : public ::testing::Test, public TMainWindowFixture {
+protected:
+    void SetUp() override {
+        Start();
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        Pane = Form->ItemPane.get();
+        List = Form->ListBoxItems;
+        Frame = AddFrame();
+        // Row 0 loaded and shown, rows 1 and 2 never loaded, row 3 a file that is gone.
+        for (const char* name : {"a.png", "b.bmp", "c.jpg"})
+            AddPictureItem(Frame, MakePicture(Dir.path(), QString::fromLatin1(name), 5, 4));
+        AddItem(Frame, Dir.filePath("gone.png"));
+        Frame->Items(0)->SetVisible(true);
+        Form->RefreshItemList();
+    }
+    TVXItem* Item(int row) { return Frame->Items(row); }
+    QPoint At(int row, int section, int dx) {
+        QCoreApplication::processEvents(); // lays out rows just inserted
+        return QPoint(Pane->SectionLeft(section) + dx, List->ItemRect(row).center().y());
+    }
+    void Click(int row, int section, int dx, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers mods = {}) {
+        QTest::mouseClick(List->viewport(), button, mods, At(row, section, dx));
+    }
+    // The row as painted; the view lays out inserted rows when events are processed.
+    QImage Row(int row) {
+        QCoreApplication::processEvents();
+        return List->viewport()->grab().toImage().copy(List->ItemRect(row));
+    }
+
+    TVXItemPane* Pane = nullptr;
+    TVXListBox* List = nullptr;
+    TVXList* Frame = nullptr;
+};
+
+TEST_F(ItemPane, HeaderSections) {
+    struct TSection {
+        QString Text;
+        int Width; // -1: stretches
+        Qt::Alignment Align;
+    };
+    const TSection sections[] = {
+        {"ID", 40, Qt::AlignRight},    {"表示:Name", -1, Qt::AlignLeft},
+        {"Type", 50, Qt::AlignLeft},   {"X", 40, Qt::AlignRight},
+        {"Y", 40, Qt::AlignRight},     {"透過:色", 60, Qt::AlignHCenter},
+        {"Memo1", 150, Qt::AlignLeft}, {"Memo2", 60, Qt::AlignLeft},
+        {"Memo3", 60, Qt::AlignLeft},  {"", 18, Qt::AlignLeft},
+    };
+    QHeaderView* header = Form->HeaderItems;
+    ASSERT_EQ(header->count(), P::ColumnCount);
+    EXPECT_EQ(header->height(), 17);
+    EXPECT_EQ(header->mapTo(Form.get(), QPoint(0, 0)).x(),
+              List->viewport()->mapTo(Form.get(), QPoint(0, 0)).x());
+    for (int s = 0; s < P::ColumnCount; ++s) {
+        SCOPED_TRACE(s);
+        const TSection& want = sections[s];
+        QAbstractItemModel* model = header->model();
+        EXPECT_EQ(model->headerData(s, Qt::Horizontal).toString(), want.Text);
+        const auto align =
+            Qt::Alignment(model->headerData(s, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
+        EXPECT_EQ(align & Qt::AlignHorizontal_Mask, want.Align);
+        if (want.Width >= 0) EXPECT_EQ(header->sectionSize(s), want.Width);
+    }
+    EXPECT_EQ(header->sectionResizeMode(P::colName), QHeaderView::Stretch);
+    EXPECT_EQ(header->sectionSize(P::colName), 105); // at the design window size
+}
+
+TEST_F(ItemPane, ColumnAtOnBoundariesAndAfterResize) {
+    const auto check = [this] {
+        EXPECT_EQ(Pane->ColumnAt(-5), 0);
+        for (int s = 0; s < P::ColumnCount; ++s) {
+            SCOPED_TRACE(s);
+            // The boundary pixel belongs to the left section.
+            EXPECT_EQ(Pane->ColumnAt(Pane->SectionLeft(s) + 1), s);
+            EXPECT_EQ(Pane->ColumnAt(Pane->SectionRight(s)), s);
+            EXPECT_EQ(Pane->ColumnAt(Pane->SectionRight(s) + 1), s + 1);
+        }
+    };
+    check();
+    EXPECT_EQ(Pane->ColumnAt(40), P::colId);
+    EXPECT_EQ(Pane->ColumnAt(41), P::colName);
+
+    Form->HeaderItems->resizeSection(P::colId, 70);
+    EXPECT_EQ(Pane->SectionLeft(P::colName), 70);
+    check();
+    EXPECT_EQ(Pane->ColumnAt(63), P::colId);
+    // Clicks follow: the old box position is now in the ID column, the new one toggles.
+    Click(1, P::colId, 63);
+    EXPECT_FALSE(Item(1)->Visible);
+    Click(1, P::colName, 23);
+    EXPECT_TRUE(Item(1)->Visible);
+    // The row is repainted at the new place: the box outline starts at left + 3 + 12 - 7.
+    EXPECT_EQ(Row(1).pixel(70 + 8, 9), qRgb(0, 0, 255));
+}
+
+TEST_F(ItemPane, BoxTogglesAtTheBoxEdges) {
+    struct TCase {
+        int Section, Dx;
+        Qt::MouseButton Button;
+        bool Visible, Trans; // which field toggles
+    };
+    const TCase cases[] = {
+        {P::colName, 23, Qt::LeftButton, true, false},
+        {P::colName, 1, Qt::LeftButton, true, false},
+        {P::colName, 24, Qt::LeftButton, false, false}, // on the icon
+        {P::colName, 10, Qt::RightButton, false, false},
+        {P::colTrans, 23, Qt::LeftButton, false, true},
+        {P::colTrans, 24, Qt::LeftButton, false, false}, // on the swatch
+        {P::colTrans, 10, Qt::MiddleButton, false, false},
+        {P::colX, 10, Qt::LeftButton, false, false},
+        {P::colId, 5, Qt::LeftButton, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("section " + std::to_string(c.Section) + " +" + std::to_string(c.Dx));
+        TVXItem* item = Item(1);
+        const bool visible = item->Visible, trans = item->Trans;
+        Form->DrawListDirty = false;
+        Click(1, c.Section, c.Dx, c.Button);
+        EXPECT_EQ(item->Visible, visible != c.Visible);
+        EXPECT_EQ(item->Trans, trans != c.Trans);
+        EXPECT_EQ(Form->DrawListDirty, c.Visible || c.Trans);
+        EXPECT_FALSE(Form->ViewDirty);
+    }
+}
+
+TEST_F(ItemPane, VisibilityBoxLoadsAndFreesThePicture) {
+    TVXItem* item = Item(2);
+    Click(2, P::colName, 12);
+    EXPECT_TRUE(item->Visible);
+    EXPECT_TRUE(item->Loaded);
+    EXPECT_FALSE(item->Picture.IsEmpty());
+    EXPECT_EQ(item->Width, 5);
+    Click(2, P::colName, 12);
+    EXPECT_FALSE(item->Visible);
+    EXPECT_TRUE(item->Picture.IsEmpty());
+    EXPECT_TRUE(item->Loaded); // hiding keeps the load state
+}
+
+TEST_F(ItemPane, ExtendedSelectionAndOnlyTheClickedRowToggles) {
+    Click(0, P::colMemo1, 10);
+    Click(2, P::colMemo1, 10, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(List->SelectedRows(), (std::vector<int>{0, 2}));
+    Click(3, P::colName, 12, Qt::LeftButton, Qt::ControlModifier); // box of a third row
+    EXPECT_EQ(List->SelectedRows(), (std::vector<int>{0, 2, 3}));
+    EXPECT_TRUE(Item(0)->Visible);
+    EXPECT_FALSE(Item(2)->Visible);
+    EXPECT_TRUE(Item(3)->Visible); // its file is gone: visible without a picture
+    EXPECT_FALSE(Item(3)->Loaded);
+    EXPECT_EQ(List->ItemIndex(), 3);
+
+    Click(1, P::colMemo1, 10, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(List->SelectedRows(), (std::vector<int>{1, 2, 3}));
+    Click(2, P::colMemo1, 10);
+    EXPECT_EQ(List->SelectedRows(), std::vector<int>{2});
+    Click(0, P::colMemo1, 10, Qt::LeftButton, Qt::ControlModifier);
+    QTest::keyClick(List->viewport(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(List->SelectedRows(), (std::vector<int>{0, 1}));
+    Click(3, P::colMemo1, 10, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(List->SelectedRows(), (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST_F(ItemPane, RowColoursShowMissingFilesAndUnloadedPictures) {
+    const QPalette& pal = List->palette();
+    const QColor silver(192, 192, 192), grey(128, 128, 128), window = pal.color(QPalette::Base);
+    struct TCase {
+        int Row;
+        QColor Background, Text, Outline, Fill; // of the load-state square
+    };
+    const TCase cases[] = {
+        {0, window, pal.color(QPalette::Text), QColor(0, 128, 0), QColor(0, 255, 0)},
+        {1, silver, pal.color(QPalette::Text), QColor(128, 128, 0), QColor(255, 255, 0)},
+        {3, silver, grey, QColor(128, 128, 0), QColor(255, 255, 0)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Row);
+        const QImage row = Row(c.Row);
+        EXPECT_EQ(row.pixel(Pane->SectionLeft(P::colSpare) + 5, 3), c.Background.rgb());
+        // The square: 8 x 8 from (left + 5, top + 5).
+        EXPECT_EQ(row.pixel(5, 5), c.Outline.rgb());
+        EXPECT_EQ(row.pixel(12, 12), c.Outline.rgb());
+        EXPECT_EQ(row.pixel(8, 8), c.Fill.rgb());
+        EXPECT_EQ(row.pixel(13, 8), c.Background.rgb());
+        // The darkest pixel of the file name is the text colour.
+        int darkest = 255;
+        QRgb darkestPixel = 0;
+        for (int y = 0; y < row.height(); ++y)
+            for (int x = Pane->SectionLeft(P::colName) + 47; x < Pane->SectionRight(P::colName) - 3;
+                 ++x)
+                if (qGray(row.pixel(x, y)) < darkest) {
+                    darkest = qGray(row.pixel(x, y));
+                    darkestPixel = row.pixel(x, y);
+                }
+        EXPECT_EQ(darkestPixel, c.Text.rgb());
+    }
+    List->SetSelected(1, true);
+    EXPECT_EQ(Row(1).pixel(Pane->SectionLeft(P::colSpare) + 5, 3),
+              pal.color(QPalette::Highlight).rgb());
+}
+
+TEST_F(ItemPane, RowCellsAndIconsKeptByTheItems) {
+    Item(0)->Trans = false;
+    Item(0)->TrColor = 0x02FF8000; // blue-ish, with the bitmap flag
+    Item(0)->SetTrans(true);
+    const QImage row = Row(0);
+    const int trans = Pane->SectionLeft(P::colTrans);
+    // Transparency box centred at left + 3 + 10; swatch from left + 29 with a grey outline.
+    EXPECT_EQ(row.pixel(trans + 6, 9), qRgb(0, 0, 255));
+    EXPECT_EQ(row.pixel(trans + 29, 9), qRgb(128, 128, 128));
+    EXPECT_EQ(row.pixel(trans + 35, 9), qRgb(0, 0x80, 0xFF));
+    EXPECT_EQ(row.pixel(Pane->SectionRight(P::colTrans) - 6, 9), qRgb(128, 128, 128));
+
+    // Icons are asked for once and then kept; a file that is gone gives none here.
+    ASSERT_FALSE(Item(0)->Icon.isNull());
+    const qint64 key = Item(0)->Icon.cacheKey();
+    Row(0);
+    EXPECT_EQ(Item(0)->Icon.cacheKey(), key);
+    Row(3);
+    EXPECT_TRUE(Item(3)->Icon.isNull());
+}
+
+TEST_F(ItemPane, DoubleClickOpensTheCommandOfTheColumn) {
+    QStringList fired;
+    for (QAction* a :
+         {Form->Act_item_InputX, Form->Act_item_InputY, Form->Act_item_TransColor,
+          Form->Act_item_InputMemo1, Form->Act_item_InputMemo2, Form->Act_item_InputMemo3})
+        QObject::connect(a, &QAction::triggered, [&fired, a] { fired << a->objectName(); });
+    struct TCase {
+        int Section, Dx;
+        QString Command;
+    };
+    const TCase cases[] = {
+        {P::colId, 10, ""},
+        {P::colName, 60, ""},
+        {P::colType, 10, ""},
+        {P::colX, 10, "Act_item_InputX"},
+        {P::colY, 1, "Act_item_InputY"},
+        {P::colTrans, 10, ""}, // the box
+        {P::colTrans, 24, "Act_item_TransColor"},
+        {P::colMemo1, 10, "Act_item_InputMemo1"},
+        {P::colMemo2, 10, "Act_item_InputMemo2"},
+        {P::colMemo3, 10, "Act_item_InputMemo3"},
+        {P::colSpare, 5, ""},
+    };
+    List->SetSelected(2, true);
+    List->SetItemIndex(2);
+    Form->AppEventsVXIdle();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("section " + std::to_string(c.Section));
+        fired.clear();
+        QTest::mouseDClick(List->viewport(), Qt::LeftButton, {}, At(2, c.Section, c.Dx));
+        EXPECT_EQ(fired, c.Command.isEmpty() ? QStringList() : QStringList{c.Command});
+    }
+
+    // Without a current frame nothing is opened.
+    Form->SelectFrame(nullptr);
+    fired.clear();
+    QTest::mouseDClick(List->viewport(), Qt::LeftButton, {},
+                       QPoint(Pane->SectionLeft(P::colX) + 5, 5));
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {},
+                      QPoint(Pane->SectionLeft(P::colName) + 10, 5));
+    EXPECT_TRUE(fired.isEmpty());
+    EXPECT_FALSE(Form->DrawListDirty);
+}
+
+TEST_F(ItemPane, ASingleSelectedRowIsShownInTheImageView) {
+    Form->CreateSideWindows();
+    const TFormImageView& view = *Form->FormImageView;
+    QFile text(Dir.filePath("d.txt")); // not a picture extension
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.close();
+    ASSERT_EQ(AddPictureItem(Frame, text.fileName()), 4);
+    Form->RefreshItemList();
+    struct TCase {
+        int Row;
+        Qt::KeyboardModifiers Mods;
+        QString Shown; // the image view's path afterwards
+    };
+    const TCase cases[] = {
+        {1, {}, Item(1)->Path},
+        {2, Qt::ControlModifier, Item(1)->Path}, // two rows selected: nothing new
+        {2, {}, Item(2)->Path},
+        {4, {}, Item(2)->Path}, // not a picture: left alone
+        {3, {}, ""},            // the file is gone: the view empties
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Row);
+        Click(c.Row, P::colMemo1, 10, Qt::LeftButton, c.Mods);
+        EXPECT_EQ(view.PicPath, c.Shown);
+    }
+}
+
+TEST_F(ItemPane, AnotherCurrentFrameStartsWithoutSelection) {
+    TVXList* other = AddFrame(); // current now
+    AddItem(other, "/x.png");
+    AddItem(other, "/y.png");
+    Form->RefreshItemList();
+    List->SetSelected(1, true);
+    List->SetItemIndex(1);
+    Form->SelectFrame(other); // the same frame keeps its marks
+    EXPECT_EQ(List->SelectedRows(), std::vector<int>{1});
+    Form->SelectFrame(Frame);
+    EXPECT_EQ(List->SelCount(), 0);
+    EXPECT_EQ(List->ItemIndex(), -1);
+    EXPECT_TRUE(Form->NoItemSelected());
+    EXPECT_EQ(List->Count(), 4);
+}
+
+} // namespace
