@@ -134,10 +134,12 @@ TVXPreview::TVXPreview(TFormMain& form) : Form(form) {
     box.OnMouseDown = [this](Qt::MouseButton b, int x, int y) { PaintBoxViewMouseDown(b, x, y); };
     box.OnMouseMove = [this](int x, int y) { PaintBoxViewMouseMove(x, y); };
     box.OnMouseUp = [this](Qt::MouseButton b, int x, int y) { PaintBoxViewMouseUp(b, x, y); };
-    // The outlines follow the selection of the item list, however it changes.
-    FSelectionConnection = QObject::connect(Form.ListBoxItems->selectionModel(),
-                                            &QItemSelectionModel::selectionChanged, &box,
-                                            [this] { Form.ViewDirty = true; });
+    // The outlines follow the selection of the item list, however it changes. Only the view is
+    // invalidated (Qt folds any number of these into one paint); the dirty flags stay the
+    // commands' own.
+    FSelectionConnection =
+        QObject::connect(Form.ListBoxItems->selectionModel(),
+                         &QItemSelectionModel::selectionChanged, &box, [&box] { box.update(); });
 }
 
 TVXPreview::~TVXPreview() {

@@ -170,18 +170,20 @@ TEST_F(Preview, HitTestIncludesBothLimitsAndFindsTheTopmostVisibleItem) {
 }
 
 TEST_F(Preview, LeftClickOnEmptySpaceDeselectsEverythingAndStartsNoDrag) {
-    TFormMain& form = Start();
+    TFormMain& form = StartShown();
     TVXList* frame = AddFrame();
     TVXItem* a = AddPicture(frame, qRgb(255, 0, 0), 10, 10, 8, 8);
     TVXItem* b = AddPicture(frame, qRgb(0, 255, 0), 30, 10, 8, 8);
     form.RefreshItemList();
+    form.DrawListDirty = true;
     SelectRows({0, 1});
-    form.ViewDirty = false;
+    // The outlines follow the selection at the next paint, whoever changes it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.ViewBitmap.pixel(10, 10) == Blue; }));
 
     Press(Qt::LeftButton, 200, 200);
     EXPECT_EQ(form.ListBoxItems->SelCount(), 0);
     EXPECT_FALSE(form.Dragging);
-    EXPECT_TRUE(form.ViewDirty); // the outlines go away
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.ViewBitmap.pixel(10, 10) == qRgb(255, 0, 0); }));
     Move(220, 180);
     Release(Qt::LeftButton, 220, 180);
     EXPECT_EQ(Pos(a), QPoint(10, 10));
