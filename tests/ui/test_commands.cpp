@@ -74,8 +74,8 @@ TEST_F(Commands, MenusAndToolBarsPlaceTheCommands) {
     EXPECT_EQ(titles, (QStringList{"ファイル(&F)", "表示(&S)", "ツール(&T)", "ヘルプ(&H)"}));
 
     EXPECT_EQ(Entries(form.menu_file),
-              (QStringList{"Act_file_New", "Act_file_Open", "Act_file_Save", "Act_file_SaveAs", "-",
-                           "Act_file_Exit"}));
+              (QStringList{"Act_file_New", "Act_file_Open", "Act_file_Save", "Act_file_SaveAs",
+                           "画像として書き出し...", "-", "Act_file_Exit"}));
     EXPECT_EQ(Entries(form.menu_show),
               (QStringList{"Act_show_FrameList", "Act_show_ItemList", "Act_show_InfoList", "-",
                            "Act_find_FindItem", "Act_find_FindFile"}));
