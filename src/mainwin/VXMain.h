@@ -194,7 +194,6 @@ private:
     void CreateMenus();
     void CreateToolBars();
     void ConnectCommands();
-    void DefaultPreviewPaint(QPainter& canvas);
 
     std::unique_ptr<TVXPrompts> FDefaultPrompts;
     QMetaObject::Connection FIdleConnection;

@@ -157,7 +157,6 @@ void TFormMain::CreateControls() {
     PanelItems->layout()->addWidget(ListBoxItems);
     PaintBoxView = new TVXPaintBox(SplitterR);
     PaintBoxView->setObjectName(QStringLiteral("PaintBoxView"));
-    PaintBoxView->OnPaint = [this](QPainter& canvas) { DefaultPreviewPaint(canvas); };
     SplitterR->addWidget(PanelItems);
     SplitterR->addWidget(PaintBoxView);
     SplitterR->setStretchFactor(0, 0);
@@ -323,14 +322,4 @@ void TFormMain::ConnectCommands() {
     for (QAction* action : {Act_find_FindItem, Act_find_FindFile})
         connect(action, &QAction::triggered, this,
                 [this, action] { Act_find_FindItemExecute(action); });
-}
-
-void TFormMain::DefaultPreviewPaint(QPainter& canvas) {
-    // The plain composition: rebuild the draw list when it is stale, then draw it.
-    if (DrawListDirty) {
-        DrawList = ComposeItemList(Frames);
-        DrawListDirty = false;
-    }
-    canvas.fillRect(PaintBoxView->rect(), PaintBoxView->Background);
-    DrawItemList(canvas, DrawList);
 }

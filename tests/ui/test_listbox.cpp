@@ -77,7 +77,7 @@ protected:
 };
 
 TEST_F(ListBoxEvents, RowsAreDrawnByTheHookAtTheRowHeight) {
-    QTRY_VERIFY(!Drawn.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Drawn.empty(); }));
     for (const auto& [index, rect] : Drawn) {
         EXPECT_EQ(rect.height(), 18);
         EXPECT_EQ(rect.top(), index * 18);

@@ -273,7 +273,7 @@ TEST_F(MainWindow, PreviewPaintRebuildsAStaleDrawList) {
     AddItem(frame, QStringLiteral("/x/b.png"));
     form.DrawListDirty = true;
     form.AppEventsVXIdle();
-    QTRY_VERIFY(!form.DrawListDirty);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.DrawListDirty; }));
     ASSERT_EQ(form.DrawList.size(), 1u);
     EXPECT_EQ(form.DrawList[0], frame->Items(0));
 }
