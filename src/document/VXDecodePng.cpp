@@ -1,7 +1,7 @@
 // PNG through libpng, everything expanded to 8-bit BGRA / BGRX rows that are QImage's own
 // layout. Errors unwind with longjmp to the phase that started the call; the phases hold no
 // C++ objects, so nothing with a destructor is ever skipped.
-#include "VXDecoders.h"
+#include "VXPngFast.h"
 
 #include <QFile>
 
@@ -129,7 +129,7 @@ bool ReadRows(PngCtx* ctx, png_bytepp rows) {
 
 } // namespace
 
-bool VXDecodePng(QFile& file, TVXDecoded& out) {
+bool VXDecodePngLib(QFile& file, TVXDecoded& out) {
     auto ctx = std::make_unique<PngCtx>();
     ctx->File = &file;
     ctx->Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorFn, WarningFn);
@@ -169,4 +169,9 @@ bool VXDecodePng(QFile& file, TVXDecoded& out) {
     }
     out.Image = std::move(img);
     return true;
+}
+
+bool VXDecodePng(QFile& file, TVXDecoded& out) {
+    if (VXDecodePngFast(file, out)) return true;
+    return file.seek(0) && VXDecodePngLib(file, out);
 }

@@ -19,6 +19,9 @@ struct TVXDecoded {
     int GifTransIndex = -1;  // GIF: transparent index of the first image
     int GifBackIndex = 0;    // GIF: logical screen background index
     QVector<QRgb> GifGlobal; // GIF: global colour table, empty when the file has none
+    // PNG with alpha: Image premultiplied (ARGB32_Premultiplied), when the decoder made it in
+    // the same pass; null otherwise.
+    QImage Premultiplied;
 };
 
 bool VXDecodeJpeg(QFile& file, TVXDecoded& out);

@@ -99,7 +99,14 @@ bool TVXPicture::LoadFromFile(const QString& path) {
     FGifTransIndex = d.GifTransIndex;
     FGifBackIndex = d.GifBackIndex;
     FGifGlobal = std::move(d.GifGlobal);
-    Rebuild();
+    // A decoder that premultiplied while decoding saves drawing's own pass over the picture.
+    if (FKind == pkPng && FTransparent && FHasAlpha && !d.Premultiplied.isNull() &&
+        FSource.format() == QImage::Format_ARGB32 &&
+        d.Premultiplied.format() == QImage::Format_ARGB32_Premultiplied &&
+        d.Premultiplied.size() == FSource.size())
+        FDrawable = std::move(d.Premultiplied);
+    else
+        Rebuild();
     if (FDrawable.isNull()) {
         Release();
         return false;

@@ -1,0 +1,589 @@
+// The fast path for the common PNG files: chunks read here, the image data inflated by zlib
+// without its Adler-32 (every chunk's CRC already covers those bytes), and the row filters undone
+// straight into QImage's BGRA rows, premultiplied in the same pass. Anything unusual or broken
+// goes back to libpng, so what this path accepts is exactly what libpng would make of it.
+#include "VXPngFast.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <zlib.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr uchar kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr size_t kReadBlock = 64 * 1024;
+// Ancillary chunks before the image data are checked and skipped; a larger one goes to libpng.
+constexpr quint32 kMaxSkippedChunk = 1 << 20;
+// Filtered rows are inflated this many bytes at a time, so that they are still in the cache
+// when the filters are undone.
+constexpr size_t kScratchBytes = 128 * 1024;
+
+constexpr quint32 Tag(const char (&s)[5]) {
+    return quint32(uchar(s[0])) << 24 | quint32(uchar(s[1])) << 16 | quint32(uchar(s[2])) << 8 |
+           quint32(uchar(s[3]));
+}
+constexpr quint32 kIHDR = Tag("IHDR"), kIDAT = Tag("IDAT"), kTRNS = Tag("tRNS");
+constexpr quint32 kAncillaryBit = 0x20000000; // lower case first letter
+
+quint32 Be32(const uchar* p) {
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+
+bool IsLetter(uchar c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+uLong TypeCrc(quint32 type) {
+    const uchar b[4] = {uchar(type >> 24), uchar(type >> 16), uchar(type >> 8), uchar(type)};
+    return crc32(0, b, 4);
+}
+
+// ---------------------------------------------------------------------------- reading
+
+class TReader {
+public:
+    explicit TReader(QFile& file) : FFile(file), FBuf(new uchar[kReadBlock]) {}
+
+    // Up to max of the bytes that follow, at least one; false at the end of the file.
+    bool Next(const uchar*& data, size_t& n, size_t max) {
+        if (FPos == FLen && !Fill()) return false;
+        n = std::min(max, FLen - FPos);
+        data = FBuf.get() + FPos;
+        FPos += n;
+        return true;
+    }
+
+    bool Read(uchar* dst, size_t n) {
+        while (n > 0) {
+            const uchar* p;
+            size_t got;
+            if (!Next(p, got, n)) return false;
+            std::memcpy(dst, p, got);
+            dst += got;
+            n -= got;
+        }
+        return true;
+    }
+
+    bool CheckCrc(uLong crc) {
+        uchar b[4];
+        return Read(b, 4) && Be32(b) == quint32(crc);
+    }
+
+private:
+    bool Fill() {
+        const qint64 got = FFile.read(reinterpret_cast<char*>(FBuf.get()), qint64(kReadBlock));
+        if (got <= 0) return false;
+        FPos = 0;
+        FLen = size_t(got);
+        return true;
+    }
+
+    QFile& FFile;
+    std::unique_ptr<uchar[]> FBuf;
+    size_t FPos = 0, FLen = 0;
+};
+
+struct TChunk {
+    quint32 Length = 0;
+    quint32 Type = 0;
+};
+
+bool ReadChunkHeader(TReader& r, TChunk& c) {
+    uchar h[8];
+    if (!r.Read(h, 8)) return false;
+    c.Length = Be32(h);
+    c.Type = Be32(h + 4);
+    return c.Length <= 0x7FFFFFFFu && IsLetter(h[4]) && IsLetter(h[5]) && IsLetter(h[6]) &&
+           IsLetter(h[7]);
+}
+
+bool SkipChunk(TReader& r, const TChunk& c) {
+    uLong crc = TypeCrc(c.Type);
+    size_t left = c.Length;
+    while (left > 0) {
+        const uchar* p;
+        size_t n;
+        if (!r.Next(p, n, left)) return false;
+        crc = crc32(crc, p, uInt(n));
+        left -= n;
+    }
+    return r.CheckCrc(crc);
+}
+
+// The data of consecutive IDAT chunks as one stream; each chunk's CRC is checked when the
+// stream goes past its end.
+class TIdatStream {
+public:
+    TIdatStream(TReader& r, quint32 firstLength)
+        : FReader(r), FLeft(firstLength), FCrc(TypeCrc(kIDAT)) {}
+
+    // The next piece of the stream; false when there is none or the file is broken.
+    bool Next(const uchar*& data, size_t& n) {
+        while (FLeft == 0) {
+            if (FEnded || !FReader.CheckCrc(FCrc)) return false;
+            TChunk c;
+            if (!ReadChunkHeader(FReader, c)) return false;
+            if (c.Type != kIDAT) {
+                FEnded = true;
+                return false;
+            }
+            FLeft = c.Length;
+            FCrc = TypeCrc(kIDAT);
+        }
+        if (!FReader.Next(data, n, FLeft)) return false;
+        FCrc = crc32(FCrc, data, uInt(n));
+        FLeft -= n;
+        return true;
+    }
+
+    // True when every byte of the current chunk was taken and its CRC holds.
+    bool FinishChunk() { return FLeft == 0 && !FEnded && FReader.CheckCrc(FCrc); }
+
+private:
+    TReader& FReader;
+    size_t FLeft;
+    uLong FCrc;
+    bool FEnded = false;
+};
+
+struct TInflater {
+    z_stream Z{};
+    bool Ready = false;
+    explicit TInflater(int windowBits) { Ready = inflateInit2(&Z, windowBits) == Z_OK; }
+    ~TInflater() {
+        if (Ready) inflateEnd(&Z);
+    }
+};
+
+// ---------------------------------------------------------------------------- row filters
+//
+// Rows are undone in the output's own layout (B, G, R, A bytes): every filter works on each
+// byte with the same byte of the pixel before and of the row above, so reordering the bytes of
+// every pixel alike commutes with it. RGB rows are first spread to four bytes; their fourth
+// byte is set to 255 when stored.
+
+enum : uchar { fNone = 0, fSub = 1, fUp = 2, fAvg = 3, fPaeth = 4 };
+
+// Spreads filtered RGB bytes to B, G, R, 0.
+void SpreadRgb(const uchar* in, uchar* out, size_t pixels) {
+    for (size_t x = 0; x < pixels; ++x, in += 3, out += 4) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+        out[3] = 0;
+    }
+}
+
+#if defined(__SSE2__)
+
+inline __m128i Load16(const uchar* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store16(uchar* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+inline __m128i Load4(const uchar* p) {
+    qint32 v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(v);
+}
+inline void Store4(uchar* p, __m128i v) {
+    const qint32 x = _mm_cvtsi128_si32(v);
+    std::memcpy(p, &x, 4);
+}
+
+// R, G, B, A to B, G, R, A in every pixel.
+inline __m128i SwapRB(__m128i v) {
+    const __m128i ga = _mm_set1_epi32(qint32(0xFF00FF00u));
+    const __m128i rb = _mm_andnot_si128(ga, v);
+    return _mm_or_si128(_mm_and_si128(v, ga),
+                        _mm_shufflehi_epi16(_mm_shufflelo_epi16(rb, 0xB1), 0xB1));
+}
+
+template <bool Swap, bool Opaque> struct TKernel {
+    static __m128i In(__m128i v) { return Swap ? SwapRB(v) : v; }
+    static __m128i Out(__m128i v) {
+        return Opaque ? _mm_or_si128(v, _mm_set1_epi32(qint32(0xFF000000u))) : v;
+    }
+
+    static void None(const uchar* in, const uchar*, uchar* out, size_t n) {
+        size_t x = 0;
+        for (; x + 4 <= n; x += 4)
+            Store16(out + 4 * x, Out(In(Load16(in + 4 * x))));
+        for (; x < n; ++x)
+            Store4(out + 4 * x, Out(In(Load4(in + 4 * x))));
+    }
+
+    static void Up(const uchar* in, const uchar* prev, uchar* out, size_t n) {
+        size_t x = 0;
+        for (; x + 4 <= n; x += 4)
+            Store16(out + 4 * x, Out(_mm_add_epi8(In(Load16(in + 4 * x)), Load16(prev + 4 * x))));
+        for (; x < n; ++x)
+            Store4(out + 4 * x, Out(_mm_add_epi8(In(Load4(in + 4 * x)), Load4(prev + 4 * x))));
+    }
+
+    static void Sub(const uchar* in, const uchar*, uchar* out, size_t n) {
+        __m128i last = _mm_setzero_si128();
+        size_t x = 0;
+        for (; x + 4 <= n; x += 4) {
+            __m128i v = In(Load16(in + 4 * x));
+            v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
+            v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
+            v = _mm_add_epi8(v, last);
+            last = _mm_shuffle_epi32(v, 0xFF);
+            Store16(out + 4 * x, Out(v));
+        }
+        for (; x < n; ++x) {
+            last = _mm_add_epi8(In(Load4(in + 4 * x)), last);
+            Store4(out + 4 * x, Out(last));
+        }
+    }
+
+    // floor((a + b) / 2) + f, byte by byte.
+    static __m128i AvgStep(__m128i a, __m128i b, __m128i f) {
+        const __m128i one = _mm_set1_epi8(1);
+        const __m128i avg =
+            _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+        return _mm_add_epi8(f, avg);
+    }
+
+    static void Avg(const uchar* in, const uchar* prev, uchar* out, size_t n) {
+        __m128i a = _mm_setzero_si128();
+        size_t x = 0;
+        for (; x + 4 <= n; x += 4) {
+            __m128i f = In(Load16(in + 4 * x)), b = Load16(prev + 4 * x);
+            const __m128i o0 = a = AvgStep(a, b, f);
+            const __m128i o1 = a = AvgStep(a, _mm_srli_si128(b, 4), _mm_srli_si128(f, 4));
+            const __m128i o2 = a = AvgStep(a, _mm_srli_si128(b, 8), _mm_srli_si128(f, 8));
+            const __m128i o3 = a = AvgStep(a, _mm_srli_si128(b, 12), _mm_srli_si128(f, 12));
+            Store16(out + 4 * x, Out(_mm_unpacklo_epi64(_mm_unpacklo_epi32(o0, o1),
+                                                        _mm_unpacklo_epi32(o2, o3))));
+        }
+        for (; x < n; ++x) {
+            a = AvgStep(a, Load4(prev + 4 * x), In(Load4(in + 4 * x)));
+            Store4(out + 4 * x, Out(a));
+        }
+    }
+
+    static __m128i Abs16(__m128i v) {
+        return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
+    }
+
+    // One pixel in the low four 16-bit lanes: a left, b above, c above left, f filtered.
+    static __m128i PaethStep(__m128i a, __m128i b, __m128i c, __m128i f) {
+        const __m128i t1 = _mm_sub_epi16(b, c), t2 = _mm_sub_epi16(a, c);
+        const __m128i pa = Abs16(t1), pb = Abs16(t2), pc = Abs16(_mm_add_epi16(t1, t2));
+        const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+        const __m128i notB = _mm_cmpgt_epi16(pb, pc);
+        const __m128i bc = _mm_xor_si128(b, _mm_and_si128(_mm_xor_si128(b, c), notB));
+        const __m128i pred = _mm_xor_si128(a, _mm_and_si128(_mm_xor_si128(a, bc), notA));
+        return _mm_and_si128(_mm_add_epi16(f, pred), _mm_set1_epi16(0xFF));
+    }
+
+    static void Paeth(const uchar* in, const uchar* prev, uchar* out, size_t n) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i a = zero, c = zero;
+        size_t x = 0;
+        for (; x + 4 <= n; x += 4) {
+            const __m128i f = In(Load16(in + 4 * x)), b = Load16(prev + 4 * x);
+            const __m128i fl = _mm_unpacklo_epi8(f, zero), fh = _mm_unpackhi_epi8(f, zero);
+            const __m128i bl = _mm_unpacklo_epi8(b, zero), bh = _mm_unpackhi_epi8(b, zero);
+            const __m128i b1 = _mm_srli_si128(bl, 8), b3 = _mm_srli_si128(bh, 8);
+            const __m128i o0 = a = PaethStep(a, bl, c, fl);
+            const __m128i o1 = a = PaethStep(a, b1, bl, _mm_srli_si128(fl, 8));
+            const __m128i o2 = a = PaethStep(a, bh, b1, fh);
+            const __m128i o3 = a = PaethStep(a, b3, bh, _mm_srli_si128(fh, 8));
+            c = b3;
+            Store16(out + 4 * x,
+                    Out(_mm_packus_epi16(_mm_unpacklo_epi64(o0, o1), _mm_unpacklo_epi64(o2, o3))));
+        }
+        for (; x < n; ++x) {
+            const __m128i b = _mm_unpacklo_epi8(Load4(prev + 4 * x), zero);
+            a = PaethStep(a, b, c, _mm_unpacklo_epi8(In(Load4(in + 4 * x)), zero));
+            c = b;
+            Store4(out + 4 * x, Out(_mm_packus_epi16(a, a)));
+        }
+    }
+
+    static void Row(uchar filter, const uchar* in, const uchar* prev, uchar* out, size_t n) {
+        switch (filter) {
+        case fNone:
+            return None(in, prev, out, n);
+        case fSub:
+            return Sub(in, prev, out, n);
+        case fUp:
+            return Up(in, prev, out, n);
+        case fAvg:
+            return Avg(in, prev, out, n);
+        default:
+            return Paeth(in, prev, out, n);
+        }
+    }
+};
+
+// RGBA rows: the filtered bytes are reordered as they are read.
+void UnfilterRgba(uchar filter, const uchar* in, const uchar* prev, uchar* out, size_t n) {
+    TKernel<true, false>::Row(filter, in, prev, out, n);
+}
+// Spread RGB rows (B, G, R, any): the fourth byte is set to 255.
+void UnfilterRgbx(uchar filter, const uchar* in, const uchar* prev, uchar* out, size_t n) {
+    TKernel<false, true>::Row(filter, in, prev, out, n);
+}
+
+// Premultiplies a row as qPremultiply does; returns the AND of its pixels.
+quint32 PremultiplyRow(const uchar* src, uchar* dst, size_t n) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(qint32(0xFF000000u));
+    const __m128i half = _mm_set1_epi16(0x80);
+    __m128i all = _mm_set1_epi32(-1);
+    auto mul = [&](__m128i v) {
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF);
+        __m128i t = _mm_mullo_epi16(v, a);
+        t = _mm_add_epi16(t, _mm_add_epi16(_mm_srli_epi16(t, 8), half));
+        return _mm_srli_epi16(t, 8);
+    };
+    auto pm = [&](__m128i v, __m128i unused) {
+        all = _mm_and_si128(all, _mm_or_si128(v, unused));
+        const __m128i p =
+            _mm_packus_epi16(mul(_mm_unpacklo_epi8(v, zero)), mul(_mm_unpackhi_epi8(v, zero)));
+        return _mm_or_si128(_mm_andnot_si128(alphaMask, p), _mm_and_si128(v, alphaMask));
+    };
+    size_t x = 0;
+    for (; x + 4 <= n; x += 4)
+        Store16(dst + 4 * x, pm(Load16(src + 4 * x), zero));
+    const __m128i upper = _mm_set_epi32(-1, -1, -1, 0);
+    for (; x < n; ++x)
+        Store4(dst + 4 * x, pm(Load4(src + 4 * x), upper));
+    all = _mm_and_si128(all, _mm_shuffle_epi32(all, 0x4E));
+    all = _mm_and_si128(all, _mm_shuffle_epi32(all, 0xB1));
+    return quint32(_mm_cvtsi128_si32(all));
+}
+
+#else // no SSE2: byte by byte
+
+int PaethPredictor(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// Undoes a row whose bytes are already in the output's order, in place in out.
+void UnfilterInPlace(uchar filter, const uchar* prev, uchar* out, size_t n) {
+    const size_t bytes = n * 4;
+    switch (filter) {
+    case fSub:
+        for (size_t i = 4; i < bytes; ++i)
+            out[i] = uchar(out[i] + out[i - 4]);
+        break;
+    case fUp:
+        for (size_t i = 0; i < bytes; ++i)
+            out[i] = uchar(out[i] + prev[i]);
+        break;
+    case fAvg:
+        for (size_t i = 0; i < bytes; ++i)
+            out[i] = uchar(out[i] + ((i >= 4 ? out[i - 4] : 0) + prev[i]) / 2);
+        break;
+    case fPaeth:
+        for (size_t i = 0; i < bytes; ++i)
+            out[i] = uchar(out[i] +
+                           (i >= 4 ? PaethPredictor(out[i - 4], prev[i], prev[i - 4]) : prev[i]));
+        break;
+    default:
+        break;
+    }
+}
+
+void UnfilterRgba(uchar filter, const uchar* in, const uchar* prev, uchar* out, size_t n) {
+    for (size_t x = 0; x < n; ++x) {
+        out[4 * x] = in[4 * x + 2];
+        out[4 * x + 1] = in[4 * x + 1];
+        out[4 * x + 2] = in[4 * x];
+        out[4 * x + 3] = in[4 * x + 3];
+    }
+    UnfilterInPlace(filter, prev, out, n);
+}
+
+void UnfilterRgbx(uchar filter, const uchar* in, const uchar* prev, uchar* out, size_t n) {
+    std::memcpy(out, in, n * 4);
+    UnfilterInPlace(filter, prev, out, n);
+    for (size_t x = 0; x < n; ++x)
+        out[4 * x + 3] = 0xFF;
+}
+
+quint32 PremultiplyRow(const uchar* src, uchar* dst, size_t n) {
+    quint32 all = 0xFFFFFFFFu;
+    for (size_t x = 0; x < n; ++x) {
+        QRgb p;
+        std::memcpy(&p, src + 4 * x, 4);
+        all &= p;
+        p = qPremultiply(p);
+        std::memcpy(dst + 4 * x, &p, 4);
+    }
+    return all;
+}
+
+#endif
+
+// ---------------------------------------------------------------------------- decoding
+
+bool Decode(QFile& file, TVXDecoded& out) {
+    TReader r(file);
+    uchar head[8 + 8 + 13 + 4];
+    if (!r.Read(head, sizeof head) || std::memcmp(head, kSignature, 8) != 0) return false;
+    if (Be32(head + 8) != 13 || Be32(head + 12) != kIHDR) return false;
+    if (crc32(0, head + 12, 17) != Be32(head + 29)) return false;
+    const uchar* ihdr = head + 16;
+    const quint32 width = Be32(ihdr), height = Be32(ihdr + 4);
+    const int depth = ihdr[8], colorType = ihdr[9];
+    // Compression, filter method and interlacing all 0.
+    if (depth != 8 || (colorType != 2 && colorType != 6) || ihdr[10] || ihdr[11] || ihdr[12])
+        return false;
+    if (!TVXPicture::SizeAllowed(width, height)) return false;
+
+    // Ancillary chunks before the image data change nothing that is decoded here; a critical
+    // one (PLTE, an unknown one) or a tRNS chunk goes to libpng.
+    TChunk chunk;
+    for (;;) {
+        if (!ReadChunkHeader(r, chunk)) return false;
+        if (chunk.Type == kIDAT) break;
+        if (!(chunk.Type & kAncillaryBit) || chunk.Type == kTRNS ||
+            chunk.Length > kMaxSkippedChunk || !SkipChunk(r, chunk))
+            return false;
+    }
+
+    TIdatStream idat(r, chunk.Length);
+    // The zlib header: deflate, a window of at most 32 KiB, no preset dictionary.
+    uchar zh[2];
+    const uchar* in = nullptr;
+    size_t inLen = 0;
+    for (int got = 0; got < 2;) {
+        if (!idat.Next(in, inLen)) return false;
+        while (inLen > 0 && got < 2) {
+            zh[got++] = *in++;
+            --inLen;
+        }
+    }
+    if ((zh[0] & 0x0F) != 8 || (zh[0] >> 4) > 7 || (zh[1] & 0x20) || ((zh[0] << 8) | zh[1]) % 31)
+        return false;
+    // The window the header names, as libpng asks zlib for it.
+    TInflater inf(-(8 + (zh[0] >> 4)));
+    if (!inf.Ready) return false;
+    z_stream& z = inf.Z;
+
+    const bool alpha = colorType == 6;
+    const size_t w = width, h = height;
+    const size_t rowBytes = 1 + w * (alpha ? 4 : 3);
+    QImage img = VXNewImage(int(w), int(h), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (img.isNull()) return false;
+    QImage pm;
+    if (alpha) {
+        pm = VXNewImage(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+        if (pm.isNull()) return false;
+    }
+    const size_t rowsPerPass = std::max<size_t>(1, kScratchBytes / rowBytes);
+    std::vector<uchar> scratch(rowsPerPass * rowBytes);
+    std::vector<uchar> spread(alpha ? 0 : w * 4);
+    const std::vector<uchar> zeros(w * 4, 0);
+    quint32 alphaAnd = 0xFFFFFFFFu;
+
+    bool ended = false;
+    auto feed = [&]() {
+        if (z.avail_in > 0) return true;
+        if (inLen == 0 && !idat.Next(in, inLen)) return false;
+        z.next_in = const_cast<Bytef*>(in);
+        z.avail_in = uInt(inLen);
+        inLen = 0;
+        return true;
+    };
+
+    for (size_t y = 0; y < h;) {
+        const size_t rows = std::min(rowsPerPass, h - y);
+        z.next_out = scratch.data();
+        z.avail_out = uInt(rows * rowBytes);
+        while (z.avail_out > 0) {
+            if (ended || !feed()) return false; // too little image data
+            const int ret = inflate(&z, Z_NO_FLUSH);
+            if (ret == Z_STREAM_END)
+                ended = true;
+            else if (ret != Z_OK)
+                return false;
+        }
+        for (size_t i = 0; i < rows; ++i, ++y) {
+            const uchar* row = scratch.data() + i * rowBytes;
+            const uchar filter = row[0];
+            if (filter > fPaeth) return false;
+            const uchar* prev = y > 0 ? img.constScanLine(int(y - 1)) : zeros.data();
+            uchar* dst = img.scanLine(int(y));
+            if (alpha) {
+                UnfilterRgba(filter, row + 1, prev, dst, w);
+                alphaAnd &= PremultiplyRow(dst, pm.scanLine(int(y)), w);
+            } else {
+                SpreadRgb(row + 1, spread.data(), w);
+                UnfilterRgbx(filter, spread.data(), prev, dst, w);
+            }
+        }
+    }
+
+    // The stream must end right here, followed by its four check bytes and nothing else in
+    // its chunk; over-long or unfinished data goes to libpng.
+    while (!ended) {
+        uchar extra;
+        z.next_out = &extra;
+        z.avail_out = 1;
+        if (!feed()) return false;
+        const int ret = inflate(&z, Z_NO_FLUSH);
+        if (z.avail_out == 0) return false;
+        if (ret == Z_STREAM_END)
+            ended = true;
+        else if (ret != Z_OK && ret != Z_BUF_ERROR)
+            return false;
+    }
+    size_t trailer = 4;
+    in = z.next_in;
+    inLen = z.avail_in;
+    while (trailer > 0) {
+        if (inLen == 0 && !idat.Next(in, inLen)) return false;
+        const size_t take = std::min(trailer, inLen);
+        trailer -= take;
+        inLen -= take;
+        in += take;
+    }
+    if (inLen > 0 || !idat.FinishChunk()) return false;
+
+    out = TVXDecoded();
+    out.Kind = pkPng;
+    out.Transparent = alpha;
+    out.TrColor = 0;
+    out.HasAlpha = alpha;
+    if (alpha && (alphaAnd >> 24) == 0xFF) {
+        // Opaque everywhere: kept as RGB32, like the general decoder does.
+        img.reinterpretAsFormat(QImage::Format_RGB32);
+    } else if (alpha) {
+        out.Premultiplied = std::move(pm);
+    }
+    out.Image = std::move(img);
+    return true;
+}
+
+} // namespace
+
+bool VXDecodePngFast(QFile& file, TVXDecoded& out) {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    return Decode(file, out);
+#else
+    Q_UNUSED(file);
+    Q_UNUSED(out);
+    return false;
+#endif
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The PNG decoders: a fast path of our own for the files that nearly every program writes, and
+// libpng for everything else. VXDecodePng (VXDecoders.h) tries the first, then the second.
+#include "VXDecoders.h"
+
+class QFile;
+
+// Decodes a flawless 8-bit RGB or RGBA file that is not interlaced and has no PLTE or tRNS
+// chunk, with zlib and our own row filters, checking every chunk's CRC. Returns false, leaving
+// out untouched and the file at any position, for every other file and at the first doubt
+// (broken, truncated or over-long data): the caller then reads the file with libpng from its
+// start, which decides. What it decodes, it decodes exactly as VXDecodePngLib does; for an RGBA
+// picture it also fills out.Premultiplied.
+bool VXDecodePngFast(QFile& file, TVXDecoded& out);
+
+// Decodes any PNG through libpng.
+bool VXDecodePngLib(QFile& file, TVXDecoded& out);
