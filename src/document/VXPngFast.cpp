@@ -316,6 +316,135 @@ template <bool Swap, bool Opaque> struct TKernel {
         }
     }
 
+    // ---- four rows at once
+    //
+    // Avg and Paeth depend on the pixel just undone, one pixel after the other. Four rows are
+    // undone together along a diagonal: lane k of a vector holds row k at pixel t - k, so the
+    // pixel above (b) is what lane k - 1 made one step earlier and the one above left (c) what
+    // it made two steps earlier. Pixels left of a row's start come out as 0, which is what
+    // the filters take there; those right of its end are never stored.
+
+    enum TMode { mPaeth, mAvg, mMixed };
+
+    static __m128i Blend(__m128i x, __m128i y, __m128i useY) {
+        return _mm_xor_si128(x, _mm_and_si128(_mm_xor_si128(x, y), useY));
+    }
+
+    // The Paeth predictor on 16 bytes: pa = |b - c|, pb = |a - c|, pc = |a + b - 2c|, which
+    // is pa + pb when a - c and b - c have the same sign and |pa - pb| otherwise (saturating
+    // at 255 never changes which is smallest, as pc is then the largest).
+    static __m128i PaethPred(__m128i a, __m128i b, __m128i c) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i bc = _mm_subs_epu8(b, c), ac = _mm_subs_epu8(a, c);
+        const __m128i pa = _mm_or_si128(bc, _mm_subs_epu8(c, b));
+        const __m128i pb = _mm_or_si128(ac, _mm_subs_epu8(c, a));
+        const __m128i differ = _mm_xor_si128(_mm_cmpeq_epi8(ac, zero), _mm_cmpeq_epi8(bc, zero));
+        const __m128i pc =
+            Blend(_mm_adds_epu8(pa, pb), _mm_or_si128(_mm_subs_epu8(pa, pb), _mm_subs_epu8(pb, pa)),
+                  differ);
+        const __m128i minBC = _mm_min_epu8(pb, pc);
+        const __m128i useA = _mm_cmpeq_epi8(_mm_min_epu8(pa, minBC), pa);
+        const __m128i useB = _mm_cmpeq_epi8(minBC, pb);
+        return Blend(Blend(c, b, useB), a, useA);
+    }
+
+    static __m128i AvgPred(__m128i a, __m128i b) {
+        return _mm_sub_epi8(_mm_avg_epu8(a, b),
+                            _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+    }
+
+    // Lanes of 32 bits: row k of the four in lane k.
+    struct TLaneMasks {
+        __m128i Paeth, Avg, Sub, Up;
+    };
+
+    static __m128i Predict(int mode, const TLaneMasks& m, __m128i a, __m128i b, __m128i c) {
+        if (mode == mPaeth) return PaethPred(a, b, c);
+        if (mode == mAvg) return AvgPred(a, b);
+        return _mm_or_si128(_mm_or_si128(_mm_and_si128(PaethPred(a, b, c), m.Paeth),
+                                         _mm_and_si128(AvgPred(a, b), m.Avg)),
+                            _mm_or_si128(_mm_and_si128(a, m.Sub), _mm_and_si128(b, m.Up)));
+    }
+
+    // 4 x 4 pixels: vector k of the result holds pixel k of each input vector.
+    static void Transpose(__m128i& v0, __m128i& v1, __m128i& v2, __m128i& v3) {
+        const __m128i lo01 = _mm_unpacklo_epi32(v0, v1), lo23 = _mm_unpacklo_epi32(v2, v3);
+        const __m128i hi01 = _mm_unpackhi_epi32(v0, v1), hi23 = _mm_unpackhi_epi32(v2, v3);
+        v0 = _mm_unpacklo_epi64(lo01, lo23);
+        v1 = _mm_unpackhi_epi64(lo01, lo23);
+        v2 = _mm_unpacklo_epi64(hi01, hi23);
+        v3 = _mm_unpackhi_epi64(hi01, hi23);
+    }
+
+    // Rows in[k] (readable from 16 bytes before to 32 bytes after their n pixels) into out[k];
+    // prev, the row above out[0], readable to 32 bytes after its end. n >= 8.
+    template <int Mode>
+    static void Four(const uchar* const in[4], const uchar* prev, uchar* const out[4],
+                     const uchar filters[4], size_t n) {
+        TLaneMasks m{};
+        if (Mode == mMixed) {
+            auto lanes = [&](uchar f) {
+                return _mm_set_epi32(filters[3] == f ? -1 : 0, filters[2] == f ? -1 : 0,
+                                     filters[1] == f ? -1 : 0, filters[0] == f ? -1 : 0);
+            };
+            m = {lanes(fPaeth), lanes(fAvg), lanes(fSub), lanes(fUp)};
+        }
+        __m128i o = _mm_setzero_si128(), c = o;
+        const ptrdiff_t steps = ptrdiff_t(n) + 3, pixels = ptrdiff_t(n);
+        for (ptrdiff_t t = 0; t < steps; t += 4) {
+            __m128i f[4] = {In(Load16(in[0] + 4 * t)), In(Load16(in[1] + 4 * (t - 1))),
+                            In(Load16(in[2] + 4 * (t - 2))), In(Load16(in[3] + 4 * (t - 3)))};
+            Transpose(f[0], f[1], f[2], f[3]);
+            if (t == 0) {
+                f[0] = _mm_and_si128(f[0], _mm_set_epi32(0, 0, 0, -1));
+                f[1] = _mm_and_si128(f[1], _mm_set_epi32(0, 0, -1, -1));
+                f[2] = _mm_and_si128(f[2], _mm_set_epi32(0, -1, -1, -1));
+            }
+            __m128i r[4];
+            for (int j = 0; j < 4; ++j) {
+                const __m128i b = _mm_or_si128(_mm_slli_si128(o, 4), Load4(prev + 4 * (t + j)));
+                o = _mm_add_epi8(f[j], Predict(Mode, m, o, b, c));
+                c = b;
+                r[j] = o;
+            }
+            Transpose(r[0], r[1], r[2], r[3]);
+            for (ptrdiff_t k = 0; k < 4; ++k) {
+                const ptrdiff_t start = t - k;
+                const __m128i v = Out(r[k]);
+                if (start >= 0 && start + 4 <= pixels) {
+                    Store16(out[k] + 4 * start, v);
+                } else {
+                    alignas(16) uchar tmp[16];
+                    Store16(tmp, v);
+                    const ptrdiff_t lo = std::max<ptrdiff_t>(start, 0);
+                    const ptrdiff_t hi = std::min<ptrdiff_t>(start + 4, pixels);
+                    if (hi > lo)
+                        std::memcpy(out[k] + 4 * lo, tmp + 4 * (lo - start), size_t(hi - lo) * 4);
+                }
+            }
+        }
+    }
+
+    static void Rows4(const uchar* const in[4], const uchar* prev, uchar* const out[4],
+                      const uchar filters[4], size_t n) {
+        bool serial = false, allPaeth = true, allAvg = true;
+        for (int k = 0; k < 4; ++k) {
+            serial |= filters[k] == fAvg || filters[k] == fPaeth;
+            allPaeth &= filters[k] == fPaeth;
+            allAvg &= filters[k] == fAvg;
+        }
+        if (!serial || n < 8) {
+            for (int k = 0; k < 4; ++k)
+                Row(filters[k], in[k], k == 0 ? prev : out[k - 1], out[k], n);
+        } else if (allPaeth) {
+            Four<mPaeth>(in, prev, out, filters, n);
+        } else if (allAvg) {
+            Four<mAvg>(in, prev, out, filters, n);
+        } else {
+            Four<mMixed>(in, prev, out, filters, n);
+        }
+    }
+
     static void Row(uchar filter, const uchar* in, const uchar* prev, uchar* out, size_t n) {
         switch (filter) {
         case fNone:
@@ -339,6 +468,16 @@ void UnfilterRgba(uchar filter, const uchar* in, const uchar* prev, uchar* out, 
 // Spread RGB rows (B, G, R, any): the fourth byte is set to 255.
 void UnfilterRgbx(uchar filter, const uchar* in, const uchar* prev, uchar* out, size_t n) {
     TKernel<false, true>::Row(filter, in, prev, out, n);
+}
+// Four rows at once, each readable from 16 bytes before to 32 bytes after its pixels, the
+// row above the first readable to 32 bytes after its end.
+void UnfilterRgba4(const uchar* const in[4], const uchar* prev, uchar* const out[4],
+                   const uchar filters[4], size_t n) {
+    TKernel<true, false>::Rows4(in, prev, out, filters, n);
+}
+void UnfilterRgbx4(const uchar* const in[4], const uchar* prev, uchar* const out[4],
+                   const uchar filters[4], size_t n) {
+    TKernel<false, true>::Rows4(in, prev, out, filters, n);
 }
 
 // Premultiplies a row as qPremultiply does; returns the AND of its pixels.
@@ -421,6 +560,17 @@ void UnfilterRgbx(uchar filter, const uchar* in, const uchar* prev, uchar* out, 
         out[4 * x + 3] = 0xFF;
 }
 
+void UnfilterRgba4(const uchar* const in[4], const uchar* prev, uchar* const out[4],
+                   const uchar filters[4], size_t n) {
+    for (int k = 0; k < 4; ++k)
+        UnfilterRgba(filters[k], in[k], k == 0 ? prev : out[k - 1], out[k], n);
+}
+void UnfilterRgbx4(const uchar* const in[4], const uchar* prev, uchar* const out[4],
+                   const uchar filters[4], size_t n) {
+    for (int k = 0; k < 4; ++k)
+        UnfilterRgbx(filters[k], in[k], k == 0 ? prev : out[k - 1], out[k], n);
+}
+
 quint32 PremultiplyRow(const uchar* src, uchar* dst, size_t n) {
     quint32 all = 0xFFFFFFFFu;
     for (size_t x = 0; x < n; ++x) {
@@ -491,10 +641,14 @@ bool Decode(QFile& file, TVXDecoded& out) {
         pm = VXNewImage(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
         if (pm.isNull()) return false;
     }
-    const size_t rowsPerPass = std::max<size_t>(1, kScratchBytes / rowBytes);
-    std::vector<uchar> scratch(rowsPerPass * rowBytes);
-    std::vector<uchar> spread(alpha ? 0 : w * 4);
-    const std::vector<uchar> zeros(w * 4, 0);
+    // Rows are undone four at a time; the filters may read a little outside each row.
+    constexpr size_t kPad = 32;
+    const size_t rowsPerPass = std::max<size_t>(1, kScratchBytes / rowBytes / 4) * 4;
+    std::vector<uchar> scratchBuf(kPad + rowsPerPass * rowBytes + kPad);
+    uchar* const scratch = scratchBuf.data() + kPad;
+    const size_t spreadStride = w * 4 + kPad;
+    std::vector<uchar> spread(alpha ? 0 : kPad + 4 * spreadStride);
+    const std::vector<uchar> zeros(w * 4 + kPad, 0);
     quint32 alphaAnd = 0xFFFFFFFFu;
 
     bool ended = false;
@@ -509,7 +663,7 @@ bool Decode(QFile& file, TVXDecoded& out) {
 
     for (size_t y = 0; y < h;) {
         const size_t rows = std::min(rowsPerPass, h - y);
-        z.next_out = scratch.data();
+        z.next_out = scratch;
         z.avail_out = uInt(rows * rowBytes);
         while (z.avail_out > 0) {
             if (ended || !feed()) return false; // too little image data
@@ -519,19 +673,34 @@ bool Decode(QFile& file, TVXDecoded& out) {
             else if (ret != Z_OK)
                 return false;
         }
-        for (size_t i = 0; i < rows; ++i, ++y) {
-            const uchar* row = scratch.data() + i * rowBytes;
-            const uchar filter = row[0];
-            if (filter > fPaeth) return false;
-            const uchar* prev = y > 0 ? img.constScanLine(int(y - 1)) : zeros.data();
-            uchar* dst = img.scanLine(int(y));
-            if (alpha) {
-                UnfilterRgba(filter, row + 1, prev, dst, w);
-                alphaAnd &= PremultiplyRow(dst, pm.scanLine(int(y)), w);
-            } else {
-                SpreadRgb(row + 1, spread.data(), w);
-                UnfilterRgbx(filter, spread.data(), prev, dst, w);
+        for (size_t i = 0; i < rows;) {
+            const size_t group = rows - i >= 4 ? 4 : 1;
+            const uchar* src[4];
+            uchar filters[4];
+            uchar* dst[4];
+            for (size_t k = 0; k < group; ++k) {
+                const uchar* row = scratch + (i + k) * rowBytes;
+                filters[k] = row[0];
+                if (filters[k] > fPaeth) return false;
+                dst[k] = img.scanLine(int(y + k));
+                if (alpha) {
+                    src[k] = row + 1;
+                } else {
+                    uchar* s = spread.data() + kPad / 2 + k * spreadStride;
+                    SpreadRgb(row + 1, s, w);
+                    src[k] = s;
+                }
             }
+            const uchar* prev = y > 0 ? img.constScanLine(int(y - 1)) : zeros.data();
+            if (group == 4)
+                (alpha ? UnfilterRgba4 : UnfilterRgbx4)(src, prev, dst, filters, w);
+            else
+                (alpha ? UnfilterRgba : UnfilterRgbx)(filters[0], src[0], prev, dst[0], w);
+            if (alpha)
+                for (size_t k = 0; k < group; ++k)
+                    alphaAnd &= PremultiplyRow(dst[k], pm.scanLine(int(y + k)), w);
+            i += group;
+            y += group;
         }
     }
 

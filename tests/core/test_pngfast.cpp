@@ -1,0 +1,408 @@
+// The fast PNG path against libpng: the same result for every file it takes, and every file it
+// does not take (unusual or broken) left to libpng.
+#include "TestSupport.h"
+#include "VXPngFast.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+using TDecoder = std::function<bool(QFile&, TVXDecoded&)>;
+
+struct TResult {
+    bool Ok = false;
+    TVXDecoded D;
+};
+
+TResult DecodeFile(const QString& path, const TDecoder& decoder) {
+    TResult r;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot open " << path.toStdString();
+        return r;
+    }
+    r.Ok = decoder(file, r.D);
+    return r;
+}
+
+TResult Fast(const QString& path) {
+    return DecodeFile(path, VXDecodePngFast);
+}
+TResult Lib(const QString& path) {
+    return DecodeFile(path, VXDecodePngLib);
+}
+TResult Both(const QString& path) {
+    return DecodeFile(path, VXDecodePng);
+}
+
+// Same kind, flags, colour, format and pixels, byte for byte; the premultiplied picture, when
+// there is one, is Qt's own conversion.
+void ExpectSame(const TResult& fast, const TResult& lib) {
+    ASSERT_EQ(fast.Ok, lib.Ok);
+    if (!fast.Ok) return;
+    const TVXDecoded &a = fast.D, &b = lib.D;
+    EXPECT_EQ(a.Kind, b.Kind);
+    EXPECT_EQ(a.Transparent, b.Transparent);
+    EXPECT_EQ(a.TrColor, b.TrColor);
+    EXPECT_EQ(a.HasAlpha, b.HasAlpha);
+    ASSERT_EQ(a.Image.format(), b.Image.format());
+    ASSERT_EQ(a.Image.size(), b.Image.size());
+    const size_t rowBytes = size_t(a.Image.width()) * 4;
+    int differing = 0;
+    for (int y = 0; y < a.Image.height(); ++y)
+        differing += std::memcmp(a.Image.constScanLine(y), b.Image.constScanLine(y), rowBytes) != 0;
+    EXPECT_EQ(differing, 0) << "rows differ";
+    if (!a.Premultiplied.isNull()) {
+        EXPECT_EQ(a.Image.format(), QImage::Format_ARGB32);
+        EXPECT_EQ(a.Premultiplied, a.Image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+}
+
+quint32 Be32(const QByteArray& b, qsizetype at) {
+    return quint32(uchar(b[at])) << 24 | quint32(uchar(b[at + 1])) << 16 |
+           quint32(uchar(b[at + 2])) << 8 | quint32(uchar(b[at + 3]));
+}
+
+QByteArray BeBytes(quint32 v) {
+    QByteArray b(4, 0);
+    for (int i = 0; i < 4; ++i)
+        b[i] = char(v >> (24 - 8 * i));
+    return b;
+}
+
+QByteArray Chunk(const char* type, const QByteArray& data) {
+    QByteArray body = QByteArray(type, 4) + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()));
+    return BeBytes(quint32(data.size())) + body + BeBytes(quint32(crc));
+}
+
+const QByteArray kSignature("\x89PNG\r\n\x1a\n", 8);
+
+QByteArray Ihdr(int w, int h, int depth, int colorType, int interlace = 0) {
+    return Chunk("IHDR", BeBytes(quint32(w)) + BeBytes(quint32(h)) + QByteArray(1, char(depth)) +
+                             QByteArray(1, char(colorType)) + QByteArray(2, 0) +
+                             QByteArray(1, char(interlace)));
+}
+
+// Raw pixels: RGB or RGBA, 8 bits, row after row.
+struct TPixels {
+    int W = 0, H = 0, Bpp = 4;
+    std::vector<uchar> Data;
+    uchar* Row(int y) { return Data.data() + size_t(y) * size_t(W) * size_t(Bpp); }
+};
+
+enum class TContent { Noise, Smooth, FewValues, OpaqueAlpha };
+
+TPixels MakePixels(int w, int h, int bpp, TContent content, quint32 seed) {
+    TPixels p{w, h, bpp, std::vector<uchar>(size_t(w) * size_t(h) * size_t(bpp))};
+    QRandomGenerator rng(seed);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < bpp; ++c) {
+                uchar v = 0;
+                switch (content) {
+                case TContent::Noise:
+                    v = uchar(rng.bounded(256));
+                    break;
+                case TContent::Smooth:
+                    v = uchar(x * (c + 3) + y * (5 - c) + int(rng.bounded(3)));
+                    break;
+                case TContent::FewValues: // ties everywhere in the predictors
+                    v = uchar(rng.bounded(3) * 127);
+                    break;
+                case TContent::OpaqueAlpha:
+                    v = c == 3 ? 255 : uchar(rng.bounded(256));
+                    break;
+                }
+                p.Row(y)[size_t(x) * size_t(bpp) + size_t(c)] = v;
+            }
+    return p;
+}
+
+int Paeth(int a, int b, int c) {
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// The filtered image data, one filter byte per row.
+QByteArray FilterRows(TPixels& p, const std::vector<int>& filters) {
+    QByteArray out;
+    const int n = p.W * p.Bpp;
+    std::vector<uchar> zero(size_t(n), 0);
+    for (int y = 0; y < p.H; ++y) {
+        const uchar* cur = p.Row(y);
+        const uchar* up = y > 0 ? p.Row(y - 1) : zero.data();
+        const int f = filters[size_t(y) % filters.size()];
+        out.append(char(f));
+        for (int i = 0; i < n; ++i) {
+            const int a = i >= p.Bpp ? cur[i - p.Bpp] : 0, b = up[i];
+            const int c = i >= p.Bpp ? up[i - p.Bpp] : 0;
+            const int pred = f == 1   ? a
+                             : f == 2 ? b
+                             : f == 3 ? (a + b) / 2
+                             : f == 4 ? Paeth(a, b, c)
+                                      : 0;
+            out.append(char(uchar(cur[i] - pred)));
+        }
+    }
+    return out;
+}
+
+QByteArray Deflate(const QByteArray& data, int level = 6) {
+    uLongf size = compressBound(uLong(data.size()));
+    QByteArray out(qsizetype(size), 0);
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                  reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()),
+                  level) != Z_OK)
+        ADD_FAILURE() << "compress2";
+    out.resize(qsizetype(size));
+    return out;
+}
+
+// The stream as IDAT chunks of the given sizes in turn (0 makes an empty chunk).
+QByteArray IdatChunks(const QByteArray& stream, const std::vector<int>& sizes) {
+    QByteArray out;
+    qsizetype at = 0;
+    for (size_t i = 0; at < stream.size(); ++i) {
+        const int n = sizes.empty() ? int(stream.size()) : sizes[i % sizes.size()];
+        out += Chunk("IDAT", stream.mid(at, n));
+        at += n;
+    }
+    return out;
+}
+
+QByteArray PngFile(const TPixels& p, const QByteArray& idat, const QByteArray& before = {}) {
+    return kSignature + Ihdr(p.W, p.H, 8, p.Bpp == 4 ? 6 : 2) + before + idat + Chunk("IEND", {});
+}
+
+// libpng's own writer with the given filters (PNG_FILTER_* flags).
+QByteArray LibpngFile(const TPixels& p, int filters) {
+    QByteArray bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < p.H; ++y)
+        rows.push_back(const_cast<png_bytep>(p.Data.data() + size_t(y) * size_t(p.W * p.Bpp)));
+    if (!setjmp(png_jmpbuf(png))) {
+        png_set_write_fn(
+            png, &bytes,
+            [](png_structp s, png_bytep data, size_t n) {
+                static_cast<QByteArray*>(png_get_io_ptr(s))
+                    ->append(reinterpret_cast<const char*>(data), qsizetype(n));
+            },
+            nullptr);
+        png_set_IHDR(png, info, png_uint_32(p.W), png_uint_32(p.H), 8,
+                     p.Bpp == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
+        png_write_info(png, info);
+        png_write_image(png, rows.data());
+        png_write_end(png, info);
+    } else {
+        ADD_FAILURE() << "libpng could not write";
+    }
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+class PngFastTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Dir.isValid()); }
+    QString Save(const QByteArray& bytes, const QString& name = QStringLiteral("t.png")) {
+        const QString path = Dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            ADD_FAILURE() << "cannot write " << path.toStdString();
+        return path;
+    }
+    // The fast path takes the file and decodes it as libpng does.
+    void ExpectTaken(const QByteArray& bytes) {
+        const QString path = Save(bytes);
+        const TResult fast = Fast(path);
+        ASSERT_TRUE(fast.Ok);
+        ExpectSame(fast, Lib(path));
+        // An RGBA picture comes premultiplied too, unless it is opaque and kept as RGB32.
+        EXPECT_EQ(fast.D.Image.format() == QImage::Format_ARGB32, !fast.D.Premultiplied.isNull());
+    }
+    QTemporaryDir Dir;
+};
+
+TEST_F(PngFastTest, PngSuiteDecodesAsWithLibpng) {
+    const QString data = TestDataDir();
+    if (data.isEmpty()) GTEST_SKIP() << "no test pictures";
+    const QDir dir(data + "/pngsuite");
+    int taken = 0;
+    for (const QString& name : dir.entryList({"*.png"}, QDir::Files, QDir::Name)) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = dir.filePath(name);
+        const TResult fast = Fast(path), lib = Lib(path);
+        if (name.startsWith('x')) {
+            EXPECT_FALSE(fast.Ok);
+            EXPECT_FALSE(Both(path).Ok);
+            continue;
+        }
+        ASSERT_TRUE(lib.Ok);
+        if (fast.Ok) {
+            ++taken;
+            ExpectSame(fast, lib);
+        }
+        ExpectSame(Both(path), lib);
+    }
+    // basn2c08, basn6a08, the filter and compression files, the ancillary chunk files ...
+    EXPECT_GE(taken, 20);
+}
+
+TEST_F(PngFastTest, EveryLibpngFilterAtEverySize) {
+    const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB,   PNG_FILTER_UP,
+                           PNG_FILTER_AVG,  PNG_FILTER_PAETH, PNG_ALL_FILTERS};
+    quint32 seed = 1;
+    for (int bpp : {3, 4})
+        for (int w : {1, 2, 3, 5, 7, 8, 9, 16, 17, 33})
+            for (int h : {1, 2, 3, 4, 5, 9})
+                for (int f : filters) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "bpp " << bpp << " size " << w << "x" << h << " filters " << f);
+                    TPixels p =
+                        MakePixels(w, h, bpp, seed % 2 ? TContent::Noise : TContent::Smooth, seed);
+                    ++seed;
+                    ExpectTaken(LibpngFile(p, f));
+                }
+}
+
+TEST_F(PngFastTest, MixedFiltersContentsAndChunkSplits) {
+    // Row filters in every mix within the groups of four rows that are undone together, the
+    // image data split at every kind of place (inside the zlib header and check bytes too),
+    // empty IDAT chunks and ancillary chunks before them.
+    const std::vector<std::vector<int>> filterSets = {
+        {4}, {3}, {1}, {2}, {0}, {4, 3}, {3, 4, 4, 4}, {0, 1, 2, 3, 4}, {4, 4, 4, 1}, {2, 3, 3}};
+    const std::vector<std::vector<int>> splits = {{}, {1}, {2, 0, 5}, {7, 13}, {1000}};
+    const QByteArray ancillary =
+        Chunk("gAMA", BeBytes(45455)) + Chunk("tEXt", QByteArray("Comment\0x", 9));
+    quint32 seed = 100;
+    for (int bpp : {3, 4})
+        for (TContent content :
+             {TContent::Noise, TContent::Smooth, TContent::FewValues, TContent::OpaqueAlpha})
+            for (const QSize size :
+                 {QSize(1, 6), QSize(8, 8), QSize(13, 11), QSize(70, 9), QSize(300, 70)})
+                for (size_t i = 0; i < filterSets.size(); ++i) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "bpp " << bpp << " content " << int(content) << " size "
+                                 << size.width() << "x" << size.height() << " filter set " << i);
+                    TPixels p = MakePixels(size.width(), size.height(), bpp, content, ++seed);
+                    const QByteArray stream = Deflate(FilterRows(p, filterSets[i]), int(seed % 10));
+                    ExpectTaken(PngFile(p, IdatChunks(stream, splits[seed % splits.size()]),
+                                        seed % 3 ? QByteArray() : ancillary));
+                }
+}
+
+TEST_F(PngFastTest, OpaqueAlphaStaysRgb32AndPremultipliesAsQt) {
+    // Every value under every alpha.
+    TPixels all{256, 256, 4, std::vector<uchar>(256 * 256 * 4)};
+    for (int a = 0; a < 256; ++a)
+        for (int v = 0; v < 256; ++v) {
+            uchar* px = all.Row(a) + v * 4;
+            px[0] = uchar(v), px[1] = uchar(255 - v), px[2] = uchar(v * 7), px[3] = uchar(a);
+        }
+    const QString path = Save(PngFile(all, IdatChunks(Deflate(FilterRows(all, {4, 1})), {})));
+    const TResult fast = Fast(path);
+    ASSERT_TRUE(fast.Ok);
+    ExpectSame(fast, Lib(path));
+    for (int a = 0; a < 256; ++a)
+        for (int v = 0; v < 256; ++v)
+            ASSERT_EQ(fast.D.Premultiplied.pixel(v, a), qPremultiply(fast.D.Image.pixel(v, a)));
+
+    TPixels opaque = MakePixels(33, 9, 4, TContent::OpaqueAlpha, 7);
+    const QString opaquePath =
+        Save(PngFile(opaque, IdatChunks(Deflate(FilterRows(opaque, {4})), {})));
+    const TResult o = Fast(opaquePath);
+    ASSERT_TRUE(o.Ok);
+    EXPECT_EQ(o.D.Image.format(), QImage::Format_RGB32);
+    EXPECT_TRUE(o.D.Premultiplied.isNull());
+    EXPECT_TRUE(o.D.HasAlpha);
+    ExpectSame(o, Lib(opaquePath));
+}
+
+TEST_F(PngFastTest, UnusualAndBrokenFilesGoToLibpng) {
+    TPixels p = MakePixels(40, 12, 4, TContent::Smooth, 3);
+    const QByteArray filtered = FilterRows(p, {4, 3, 1});
+    const QByteArray stream = Deflate(filtered);
+    const QByteArray good = PngFile(p, IdatChunks(stream, {100}));
+    ExpectTaken(good);
+
+    auto flip = [](QByteArray b, qsizetype at) {
+        b[at] = char(b[at] ^ 0x40);
+        return b;
+    };
+    const qsizetype firstIdat = good.indexOf("IDAT"), lastIdat = good.lastIndexOf("IDAT");
+    const qsizetype idatEnd = good.indexOf("IEND") - 4; // after the last IDAT's CRC
+    // A stream that ends without its four check bytes: the last bytes cut from the zlib data.
+    const QByteArray noCheck = stream.left(stream.size() - 4);
+    QByteArray badCheck = stream;
+    badCheck[badCheck.size() - 1] = char(badCheck[badCheck.size() - 1] ^ 1);
+    QByteArray dictionary = stream;
+    dictionary[1] = char(0x20 | (31 - (uchar(dictionary[0]) * 256 + 0x20) % 31));
+    QByteArray badFilter = filtered;
+    badFilter[0] = 5;
+    struct {
+        const char* Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"IHDR CRC", flip(good, 29)},
+        {"first IDAT CRC", flip(good, firstIdat + 4 + 100)},
+        {"IDAT data under its CRC", flip(good, firstIdat + 30)},
+        {"last IDAT CRC", flip(good, idatEnd - 1)},
+        {"ancillary CRC", kSignature + Ihdr(40, 12, 8, 6) +
+                              flip(Chunk("gAMA", BeBytes(45455)), 10) + IdatChunks(stream, {}) +
+                              Chunk("IEND", {})},
+        {"cut in the image data", good.left(firstIdat + 50)},
+        {"cut before the last CRC", good.left(idatEnd - 4)},
+        {"too little image data",
+         PngFile(p, IdatChunks(Deflate(filtered.left(filtered.size() - 1)), {}))},
+        {"over-long image data", PngFile(p, IdatChunks(Deflate(filtered + QByteArray(9, 0)), {}))},
+        {"bytes after the stream", PngFile(p, Chunk("IDAT", stream + "xyz"))},
+        {"no check bytes", PngFile(p, Chunk("IDAT", noCheck))},
+        {"filter type 5", PngFile(p, IdatChunks(Deflate(badFilter), {}))},
+        {"zlib header check", PngFile(p, Chunk("IDAT", flip(stream, 1)))},
+        {"preset dictionary", PngFile(p, Chunk("IDAT", dictionary))},
+        {"IDAT after another chunk",
+         PngFile(p, Chunk("IDAT", stream.left(20)) + Chunk("tEXt", "a\0b") +
+                        Chunk("IDAT", stream.mid(20)))},
+        {"tRNS", PngFile(p, IdatChunks(stream, {}), Chunk("tRNS", QByteArray(6, 0)))},
+        {"PLTE", PngFile(p, IdatChunks(stream, {}), Chunk("PLTE", QByteArray(6, 1)))},
+        {"unknown critical chunk", PngFile(p, IdatChunks(stream, {}), Chunk("ABCD", "1"))},
+        {"interlaced",
+         kSignature + Ihdr(40, 12, 8, 6, 1) + IdatChunks(stream, {}) + Chunk("IEND", {})},
+        {"16-bit", kSignature + Ihdr(20, 12, 16, 6) + IdatChunks(stream, {}) + Chunk("IEND", {})},
+        {"IEND first", kSignature + Ihdr(40, 12, 8, 6) + Chunk("IEND", {})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Save(c.Bytes);
+        EXPECT_FALSE(Fast(path).Ok);
+        ExpectSame(Both(path), Lib(path));
+    }
+    // libpng reads nothing after the image data either.
+    ExpectTaken(good.left(idatEnd));
+    EXPECT_FALSE(Both(Save(flip(good, firstIdat + 30))).Ok);
+    EXPECT_FALSE(Both(Save(good.left(firstIdat + 50))).Ok);
+
+    // The one difference on purpose: the zlib check value is not verified, as every byte it
+    // covers is already under a chunk CRC that holds.
+    const TResult checked = Fast(Save(PngFile(p, Chunk("IDAT", badCheck))));
+    ASSERT_TRUE(checked.Ok);
+    ExpectSame(checked, Fast(Save(good)));
+}
+
+} // namespace
