@@ -14,10 +14,12 @@
 #include <QThread>
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <csetjmp>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -463,10 +465,222 @@ void OpenOutput(QSaveFile& file, int level) {
             QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
 }
 
+// ---- the fast levels: one filter for every row, so that parts of the image can be deflated
+// at once on several threads and joined into one zlib stream.
+
+constexpr int kFastLevelMax = 3;
+// Below this many rows a second thread costs more than it saves.
+constexpr int kMinRowsToSplit = 64;
+// A part deflated on another thread waits in memory; past this size of canvas one thread
+// streams everything, so that memory stays near the canvas's own.
+constexpr qint64 kMaxSplitBytes = qint64(64) << 20;
+constexpr qint64 kIdatBytes = 256 * 1024;
+
+void PutBe32(uchar* p, quint32 v) {
+    p[0] = uchar(v >> 24);
+    p[1] = uchar(v >> 16);
+    p[2] = uchar(v >> 8);
+    p[3] = uchar(v);
+}
+
+// Collects bytes into IDAT chunks.
+class TIdatWriter {
+public:
+    explicit TIdatWriter(QSaveFile& file) : FFile(file) { FBuf.reserve(kIdatBytes); }
+    bool Add(const char* data, qint64 n) {
+        while (n > 0) {
+            const qint64 take = std::min(n, kIdatBytes - qint64(FBuf.size()));
+            FBuf.append(data, take);
+            data += take;
+            n -= take;
+            if (FBuf.size() == kIdatBytes && !Flush()) return false;
+        }
+        return true;
+    }
+    bool Flush() {
+        if (FBuf.isEmpty()) return true;
+        const bool ok = WriteChunk(FFile, "IDAT", FBuf);
+        FBuf.clear();
+        return ok;
+    }
+    static bool WriteChunk(QSaveFile& file, const char* type, const QByteArray& data) {
+        uchar head[8], tail[4];
+        PutBe32(head, quint32(data.size()));
+        std::memcpy(head + 4, type, 4);
+        uLong crc = crc32(0, head + 4, 4);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()));
+        PutBe32(tail, quint32(crc));
+        return file.write(reinterpret_cast<const char*>(head), 8) == 8 &&
+               file.write(data) == data.size() &&
+               file.write(reinterpret_cast<const char*>(tail), 4) == 4;
+    }
+
+private:
+    QSaveFile& FFile;
+    QByteArray FBuf;
+};
+
+// Rows y0 .. y1 - 1 of the image as filtered PNG rows, deflated without a zlib header; the
+// last part finishes the stream, the others end on a byte boundary so that the next part
+// follows. sink receives the output; Adler is the check value of the filtered bytes.
+struct TDeflatePart {
+    int Y0 = 0, Y1 = 0;
+    bool Last = false;
+    uLong Adler = 1;
+    uLong Bytes = 0; // filtered bytes
+    bool Ok = false;
+    QByteArray Out; // when no sink is given
+};
+
+void DeflatePart(const QImage& image, int level, TDeflatePart& part,
+                 const std::function<bool(const char*, qint64)>& sink) {
+    const bool opaque = image.format() == QImage::Format_RGB32;
+    const int w = image.width();
+    const size_t bpp = opaque ? 3 : 4, rowBytes = 1 + size_t(w) * bpp;
+    const uchar filter = level == 0 ? 0 : 2; // none, up
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+    struct TEnd {
+        z_stream& Z;
+        ~TEnd() { deflateEnd(&Z); }
+    } end{z};
+
+    constexpr int Strip = 16;
+    std::vector<uchar> pixels[2], filtered(rowBytes * Strip);
+    pixels[0].resize(size_t(w) * bpp);
+    pixels[1].resize(size_t(w) * bpp);
+    std::vector<char> out(256 * 1024);
+    QImage strip;
+    // Converted pixels of row y (the row above the part's first row too, for the filter).
+    auto convert = [&](int y, uchar* dst) {
+        if (opaque) {
+            const uchar* s = image.constScanLine(y);
+            for (int x = 0; x < w; ++x, s += 4, dst += 3) { // B, G, R, X in memory
+                dst[0] = s[2];
+                dst[1] = s[1];
+                dst[2] = s[0];
+            }
+        } else {
+            // Qt's own conversion, which undoes the premultiplication.
+            const QImage one(image.constScanLine(y), w, 1, image.bytesPerLine(), image.format());
+            strip = one.convertToFormat(QImage::Format_RGBA8888);
+            if (strip.isNull()) return false;
+            std::memcpy(dst, strip.constScanLine(0), size_t(w) * 4);
+        }
+        return true;
+    };
+    int cur = 0;
+    if (filter == 2 && part.Y0 > 0 && !convert(part.Y0 - 1, pixels[1].data())) return;
+    for (int y = part.Y0; y < part.Y1;) {
+        const int n = std::min(Strip, part.Y1 - y);
+        for (int i = 0; i < n; ++i, ++y) {
+            uchar* f = filtered.data() + size_t(i) * rowBytes;
+            uchar* row = pixels[cur].data();
+            const uchar* above = pixels[cur ^ 1].data();
+            if (!convert(y, row)) return;
+            f[0] = filter;
+            if (filter == 2 && y > 0)
+                for (size_t k = 0; k < rowBytes - 1; ++k)
+                    f[1 + k] = uchar(row[k] - above[k]);
+            else
+                std::memcpy(f + 1, row, rowBytes - 1);
+            cur ^= 1;
+        }
+        const uInt len = uInt(size_t(n) * rowBytes);
+        part.Adler = adler32(part.Adler, filtered.data(), len);
+        part.Bytes += len;
+        z.next_in = filtered.data();
+        z.avail_in = len;
+        const bool final = y == part.Y1;
+        const int flush = !final ? Z_NO_FLUSH : part.Last ? Z_FINISH : Z_SYNC_FLUSH;
+        for (;;) {
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(out.size());
+            const int ret = deflate(&z, flush);
+            if (ret == Z_STREAM_ERROR) return;
+            const qint64 produced = qint64(out.size()) - z.avail_out;
+            if (produced > 0) {
+                if (sink) {
+                    if (!sink(out.data(), produced)) return;
+                } else {
+                    part.Out.append(out.data(), produced);
+                }
+            }
+            if (z.avail_out != 0 && z.avail_in == 0) break;
+        }
+    }
+    part.Ok = true;
+}
+
+// Levels 0 to 3: the first part is deflated here and written as it comes, while another
+// thread deflates the second half into memory.
+bool WriteFastPng(QSaveFile& file, const QImage& image, int level) {
+    const bool opaque = image.format() == QImage::Format_RGB32;
+    QByteArray ihdr(13, 0);
+    uchar* h = reinterpret_cast<uchar*>(ihdr.data());
+    PutBe32(h, quint32(image.width()));
+    PutBe32(h + 4, quint32(image.height()));
+    h[8] = 8;
+    h[9] = opaque ? 2 : 6;
+    if (file.write("\x89PNG\r\n\x1a\n", 8) != 8 || !TIdatWriter::WriteChunk(file, "IHDR", ihdr))
+        return false;
+
+    TIdatWriter idat(file);
+    // The zlib header, its level hint as zlib gives it.
+    const uchar zh[2] = {0x78, uchar(level == 0 || level == 1 ? 0x01 : 0x5E)};
+    if (!idat.Add(reinterpret_cast<const char*>(zh), 2)) return false;
+
+    const int height = image.height();
+    const bool split = QThread::idealThreadCount() > 1 && height >= kMinRowsToSplit &&
+                       qint64(image.bytesPerLine()) * height <= kMaxSplitBytes;
+    TDeflatePart first, second;
+    first.Y0 = 0;
+    first.Y1 = split ? height / 2 : height;
+    first.Last = !split;
+    second.Y0 = first.Y1;
+    second.Y1 = height;
+    second.Last = true;
+    std::thread helper;
+    // Out of memory fails the part, never the thread.
+    auto run = [&](TDeflatePart& part, const std::function<bool(const char*, qint64)>& sink) {
+        try {
+            DeflatePart(image, level, part, sink);
+        } catch (...) {
+            part.Ok = false;
+        }
+    };
+    if (split) helper = std::thread([&] { run(second, {}); });
+    run(first, [&](const char* d, qint64 n) { return idat.Add(d, n); });
+    if (helper.joinable()) helper.join();
+    if (!first.Ok || (split && !second.Ok)) return false;
+    uLong adler = first.Adler;
+    if (split) {
+        if (!idat.Add(second.Out.constData(), second.Out.size())) return false;
+        adler = adler32_combine(adler, second.Adler, z_off_t(second.Bytes));
+    }
+    uchar check[4];
+    PutBe32(check, quint32(adler));
+    return idat.Add(reinterpret_cast<const char*>(check), 4) && idat.Flush() &&
+           TIdatWriter::WriteChunk(file, "IEND", QByteArray());
+}
+
 // Writes the image into the opened file and commits it.
 void WritePng(QSaveFile& file, const QImage& image, int level) {
     const QString path = file.fileName();
     if (image.isNull()) throw EVXError(QStringLiteral("nothing to write to %1").arg(path));
+
+    if (level <= kFastLevelMax) {
+        if (!WriteFastPng(file, image, level)) {
+            const QString reason = file.error() != QFileDevice::NoError
+                                       ? file.errorString()
+                                       : QStringLiteral("out of memory");
+            file.cancelWriting();
+            throw EVXError(QStringLiteral("cannot write %1: %2").arg(path, reason));
+        }
+        if (!file.commit())
+            throw EVXError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return;
+    }
 
     TPngState state;
     TPngWriteStruct s;

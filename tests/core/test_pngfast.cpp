@@ -1,6 +1,7 @@
 // The fast PNG path against libpng: the same result for every file it takes, and every file it
 // does not take (unusual or broken) left to libpng.
 #include "TestSupport.h"
+#include "VXExport.h"
 #include "VXPngFast.h"
 
 #include <QDir>
@@ -403,6 +404,30 @@ TEST_F(PngFastTest, UnusualAndBrokenFilesGoToLibpng) {
     const TResult checked = Fast(Save(PngFile(p, Chunk("IDAT", badCheck))));
     ASSERT_TRUE(checked.Ok);
     ExpectSame(checked, Fast(Save(good)));
+}
+
+TEST_F(PngFastTest, WriterJoinsPartsDeflatedApart) {
+    // Tall enough to be deflated in two parts; libpng checks the joined stream and its check
+    // value.
+    QRandomGenerator rng(5);
+    for (QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        QImage image(150, 131, QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, x < 70 ? qRgba(x, y, x ^ y, (x * y) & 255) : rng.generate());
+        image = image.convertToFormat(format);
+        for (int level : {0, 1, 3, 6}) {
+            SCOPED_TRACE(testing::Message() << "format " << format << " level " << level);
+            const QString path = Dir.filePath("w.png");
+            WritePngFile(image, path, level);
+            const TResult read = Lib(path);
+            ASSERT_TRUE(read.Ok);
+            const QImage expected = image.convertToFormat(
+                format == QImage::Format_RGB32 ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+            EXPECT_EQ(read.D.Image.convertToFormat(expected.format()), expected);
+            ExpectSame(Both(path), read);
+        }
+    }
 }
 
 } // namespace
