@@ -4,6 +4,8 @@
 // goes back to libpng, so what this path accepts is exactly what libpng would make of it.
 #include "VXPngFast.h"
 
+#include "VXInflate.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -27,6 +29,9 @@ constexpr quint32 kMaxSkippedChunk = 1 << 20;
 // Filtered rows are inflated this many bytes at a time, so that they are still in the cache
 // when the filters are undone.
 constexpr size_t kScratchBytes = 128 * 1024;
+// Pictures up to this size of filtered data are inflated whole in memory, which is faster;
+// larger ones a band at a time.
+constexpr size_t kMaxWholeBytes = 64 << 20;
 
 constexpr quint32 Tag(const char (&s)[5]) {
     return quint32(uchar(s[0])) << 24 | quint32(uchar(s[1])) << 16 | quint32(uchar(s[2])) << 8 |
@@ -132,9 +137,9 @@ public:
     bool Next(const uchar*& data, size_t& n) {
         while (FLeft == 0) {
             if (FEnded || !FReader.CheckCrc(FCrc)) return false;
+            // Whatever follows the last IDAT chunk is not read, as libpng does not read it.
             TChunk c;
-            if (!ReadChunkHeader(FReader, c)) return false;
-            if (c.Type != kIDAT) {
+            if (!ReadChunkHeader(FReader, c) || c.Type != kIDAT) {
                 FEnded = true;
                 return false;
             }
@@ -147,6 +152,17 @@ public:
         return true;
     }
 
+    // The rest of the stream, up to limit bytes; false when there is more or the file is broken.
+    bool ReadAll(std::vector<uchar>& data, size_t limit) {
+        const uchar* p;
+        size_t n;
+        while (Next(p, n)) {
+            if (n > limit - data.size()) return false;
+            data.insert(data.end(), p, p + n);
+        }
+        return FEnded;
+    }
+
     // True when every byte of the current chunk was taken and its CRC holds.
     bool FinishChunk() { return FLeft == 0 && !FEnded && FReader.CheckCrc(FCrc); }
 
@@ -156,6 +172,11 @@ private:
     uLong FCrc;
     bool FEnded = false;
 };
+
+// Deflate, a window of at most 32 KiB, no preset dictionary, the check bits right.
+bool ZlibHeaderOk(uchar cmf, uchar flg) {
+    return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && !(flg & 0x20) && ((cmf << 8) | flg) % 31 == 0;
+}
 
 struct TInflater {
     z_stream Z{};
@@ -587,32 +608,9 @@ quint32 PremultiplyRow(const uchar* src, uchar* dst, size_t n) {
 
 // ---------------------------------------------------------------------------- decoding
 
-bool Decode(QFile& file, TVXDecoded& out) {
-    TReader r(file);
-    uchar head[8 + 8 + 13 + 4];
-    if (!r.Read(head, sizeof head) || std::memcmp(head, kSignature, 8) != 0) return false;
-    if (Be32(head + 8) != 13 || Be32(head + 12) != kIHDR) return false;
-    if (crc32(0, head + 12, 17) != Be32(head + 29)) return false;
-    const uchar* ihdr = head + 16;
-    const quint32 width = Be32(ihdr), height = Be32(ihdr + 4);
-    const int depth = ihdr[8], colorType = ihdr[9];
-    // Compression, filter method and interlacing all 0.
-    if (depth != 8 || (colorType != 2 && colorType != 6) || ihdr[10] || ihdr[11] || ihdr[12])
-        return false;
-    if (!TVXPicture::SizeAllowed(width, height)) return false;
-
-    // Ancillary chunks before the image data change nothing that is decoded here; a critical
-    // one (PLTE, an unknown one) or a tRNS chunk goes to libpng.
-    TChunk chunk;
-    for (;;) {
-        if (!ReadChunkHeader(r, chunk)) return false;
-        if (chunk.Type == kIDAT) break;
-        if (!(chunk.Type & kAncillaryBit) || chunk.Type == kTRNS ||
-            chunk.Length > kMaxSkippedChunk || !SkipChunk(r, chunk))
-            return false;
-    }
-
-    TIdatStream idat(r, chunk.Length);
+// Inflates the image data with zlib, a band of rows at a time, handing each band to unfilter.
+template <typename TUnfilter>
+bool Stream(TIdatStream& idat, size_t rowBytes, size_t h, TUnfilter& unfilter) {
     // The zlib header: deflate, a window of at most 32 KiB, no preset dictionary.
     uchar zh[2];
     const uchar* in = nullptr;
@@ -624,32 +622,16 @@ bool Decode(QFile& file, TVXDecoded& out) {
             --inLen;
         }
     }
-    if ((zh[0] & 0x0F) != 8 || (zh[0] >> 4) > 7 || (zh[1] & 0x20) || ((zh[0] << 8) | zh[1]) % 31)
-        return false;
+    if (!ZlibHeaderOk(zh[0], zh[1])) return false;
     // The window the header names, as libpng asks zlib for it.
     TInflater inf(-(8 + (zh[0] >> 4)));
     if (!inf.Ready) return false;
     z_stream& z = inf.Z;
 
-    const bool alpha = colorType == 6;
-    const size_t w = width, h = height;
-    const size_t rowBytes = 1 + w * (alpha ? 4 : 3);
-    QImage img = VXNewImage(int(w), int(h), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (img.isNull()) return false;
-    QImage pm;
-    if (alpha) {
-        pm = VXNewImage(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
-        if (pm.isNull()) return false;
-    }
-    // Rows are undone four at a time; the filters may read a little outside each row.
     constexpr size_t kPad = 32;
     const size_t rowsPerPass = std::max<size_t>(1, kScratchBytes / rowBytes / 4) * 4;
     std::vector<uchar> scratchBuf(kPad + rowsPerPass * rowBytes + kPad);
     uchar* const scratch = scratchBuf.data() + kPad;
-    const size_t spreadStride = w * 4 + kPad;
-    std::vector<uchar> spread(alpha ? 0 : kPad + 4 * spreadStride);
-    const std::vector<uchar> zeros(w * 4 + kPad, 0);
-    quint32 alphaAnd = 0xFFFFFFFFu;
 
     bool ended = false;
     auto feed = [&]() {
@@ -660,7 +642,6 @@ bool Decode(QFile& file, TVXDecoded& out) {
         inLen = 0;
         return true;
     };
-
     for (size_t y = 0; y < h;) {
         const size_t rows = std::min(rowsPerPass, h - y);
         z.next_out = scratch;
@@ -673,35 +654,8 @@ bool Decode(QFile& file, TVXDecoded& out) {
             else if (ret != Z_OK)
                 return false;
         }
-        for (size_t i = 0; i < rows;) {
-            const size_t group = rows - i >= 4 ? 4 : 1;
-            const uchar* src[4];
-            uchar filters[4];
-            uchar* dst[4];
-            for (size_t k = 0; k < group; ++k) {
-                const uchar* row = scratch + (i + k) * rowBytes;
-                filters[k] = row[0];
-                if (filters[k] > fPaeth) return false;
-                dst[k] = img.scanLine(int(y + k));
-                if (alpha) {
-                    src[k] = row + 1;
-                } else {
-                    uchar* s = spread.data() + kPad / 2 + k * spreadStride;
-                    SpreadRgb(row + 1, s, w);
-                    src[k] = s;
-                }
-            }
-            const uchar* prev = y > 0 ? img.constScanLine(int(y - 1)) : zeros.data();
-            if (group == 4)
-                (alpha ? UnfilterRgba4 : UnfilterRgbx4)(src, prev, dst, filters, w);
-            else
-                (alpha ? UnfilterRgba : UnfilterRgbx)(filters[0], src[0], prev, dst[0], w);
-            if (alpha)
-                for (size_t k = 0; k < group; ++k)
-                    alphaAnd &= PremultiplyRow(dst[k], pm.scanLine(int(y + k)), w);
-            i += group;
-            y += group;
-        }
+        if (!unfilter(scratch, rows, y)) return false;
+        y += rows;
     }
 
     // The stream must end right here, followed by its four check bytes and nothing else in
@@ -729,6 +683,108 @@ bool Decode(QFile& file, TVXDecoded& out) {
         in += take;
     }
     if (inLen > 0 || !idat.FinishChunk()) return false;
+    return true;
+}
+
+bool Decode(QFile& file, TVXDecoded& out) {
+    TReader r(file);
+    uchar head[8 + 8 + 13 + 4];
+    if (!r.Read(head, sizeof head) || std::memcmp(head, kSignature, 8) != 0) return false;
+    if (Be32(head + 8) != 13 || Be32(head + 12) != kIHDR) return false;
+    if (crc32(0, head + 12, 17) != Be32(head + 29)) return false;
+    const uchar* ihdr = head + 16;
+    const quint32 width = Be32(ihdr), height = Be32(ihdr + 4);
+    const int depth = ihdr[8], colorType = ihdr[9];
+    // Compression, filter method and interlacing all 0.
+    if (depth != 8 || (colorType != 2 && colorType != 6) || ihdr[10] || ihdr[11] || ihdr[12])
+        return false;
+    if (!TVXPicture::SizeAllowed(width, height)) return false;
+
+    // Ancillary chunks before the image data change nothing that is decoded here; a critical
+    // one (PLTE, an unknown one) or a tRNS chunk goes to libpng.
+    TChunk chunk;
+    for (;;) {
+        if (!ReadChunkHeader(r, chunk)) return false;
+        if (chunk.Type == kIDAT) break;
+        if (!(chunk.Type & kAncillaryBit) || chunk.Type == kTRNS ||
+            chunk.Length > kMaxSkippedChunk || !SkipChunk(r, chunk))
+            return false;
+    }
+
+    const bool alpha = colorType == 6;
+    const size_t w = width, h = height;
+    const size_t rowBytes = 1 + w * (alpha ? 4 : 3);
+    QImage img = VXNewImage(int(w), int(h), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (img.isNull()) return false;
+    QImage pm;
+    if (alpha) {
+        pm = VXNewImage(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+        if (pm.isNull()) return false;
+    }
+    // Rows are undone four at a time; the filters may read a little outside each row.
+    constexpr size_t kPad = 32;
+    static_assert(kPad >= VXInflateSlack);
+    const size_t spreadStride = w * 4 + kPad;
+    std::vector<uchar> spread(alpha ? 0 : kPad + 4 * spreadStride);
+    const std::vector<uchar> zeros(w * 4 + kPad, 0);
+    quint32 alphaAnd = 0xFFFFFFFFu;
+
+    // Filtered rows, one after the other, readable kPad bytes before and after, into the
+    // picture's rows from y on.
+    auto unfilter = [&](const uchar* data, size_t rows, size_t y) {
+        for (size_t i = 0; i < rows;) {
+            const size_t group = rows - i >= 4 ? 4 : 1;
+            const uchar* src[4];
+            uchar filters[4];
+            uchar* dst[4];
+            for (size_t k = 0; k < group; ++k) {
+                const uchar* row = data + (i + k) * rowBytes;
+                filters[k] = row[0];
+                if (filters[k] > fPaeth) return false;
+                dst[k] = img.scanLine(int(y + k));
+                if (alpha) {
+                    src[k] = row + 1;
+                } else {
+                    uchar* s = spread.data() + kPad / 2 + k * spreadStride;
+                    SpreadRgb(row + 1, s, w);
+                    src[k] = s;
+                }
+            }
+            const uchar* prev = y > 0 ? img.constScanLine(int(y - 1)) : zeros.data();
+            if (group == 4)
+                (alpha ? UnfilterRgba4 : UnfilterRgbx4)(src, prev, dst, filters, w);
+            else
+                (alpha ? UnfilterRgba : UnfilterRgbx)(filters[0], src[0], prev, dst[0], w);
+            if (alpha)
+                for (size_t k = 0; k < group; ++k)
+                    alphaAnd &= PremultiplyRow(dst[k], pm.scanLine(int(y + k)), w);
+            i += group;
+            y += group;
+        }
+        return true;
+    };
+
+    TIdatStream idat(r, chunk.Length);
+    const size_t rawBytes = h * rowBytes;
+    if (rawBytes <= kMaxWholeBytes) {
+        // The whole stream in memory, decoded in one call: the stream, four check bytes and
+        // nothing more.
+        std::vector<uchar> data;
+        if (!idat.ReadAll(data, rawBytes + rawBytes / 256 + 1024) || data.size() < 6 ||
+            !ZlibHeaderOk(data[0], data[1]))
+            return false;
+        std::unique_ptr<uchar[]> raw(new uchar[kPad + rawBytes + kPad]);
+        std::memset(raw.get(), 0, kPad);
+        std::memset(raw.get() + kPad + rawBytes, 0, kPad);
+        size_t used = 0;
+        if (!VXInflate(data.data() + 2, data.size() - 2, raw.get() + kPad, rawBytes,
+                       size_t(1) << (8 + (data[0] >> 4)), &used) ||
+            2 + used + 4 != data.size())
+            return false;
+        if (!unfilter(raw.get() + kPad, h, 0)) return false;
+    } else if (!Stream(idat, rowBytes, h, unfilter)) {
+        return false;
+    }
 
     out = TVXDecoded();
     out.Kind = pkPng;
