@@ -686,7 +686,7 @@ bool Stream(TIdatStream& idat, size_t rowBytes, size_t h, TUnfilter& unfilter) {
     return true;
 }
 
-bool Decode(QFile& file, TVXDecoded& out) {
+bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
     TReader r(file);
     uchar head[8 + 8 + 13 + 4];
     if (!r.Read(head, sizeof head) || std::memcmp(head, kSignature, 8) != 0) return false;
@@ -766,7 +766,7 @@ bool Decode(QFile& file, TVXDecoded& out) {
 
     TIdatStream idat(r, chunk.Length);
     const size_t rawBytes = h * rowBytes;
-    if (rawBytes <= kMaxWholeBytes) {
+    if (how == TVXPngInflate::Whole || (how == TVXPngInflate::Auto && rawBytes <= kMaxWholeBytes)) {
         // The whole stream in memory, decoded in one call: the stream, four check bytes and
         // nothing more.
         std::vector<uchar> data;
@@ -803,12 +803,17 @@ bool Decode(QFile& file, TVXDecoded& out) {
 
 } // namespace
 
-bool VXDecodePngFast(QFile& file, TVXDecoded& out) {
+bool VXDecodePngFast(QFile& file, TVXDecoded& out, TVXPngInflate how) {
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    return Decode(file, out);
+    return Decode(file, out, how);
 #else
     Q_UNUSED(file);
     Q_UNUSED(out);
+    Q_UNUSED(how);
     return false;
 #endif
+}
+
+bool VXDecodePngFast(QFile& file, TVXDecoded& out) {
+    return VXDecodePngFast(file, out, TVXPngInflate::Auto);
 }

@@ -13,5 +13,10 @@ class QFile;
 // picture it also fills out.Premultiplied.
 bool VXDecodePngFast(QFile& file, TVXDecoded& out);
 
+// How the fast path inflates: pictures up to 64 MiB of image data whole in memory with our own
+// decoder, larger ones a band at a time with zlib. Tests ask for either.
+enum class TVXPngInflate { Auto, Whole, Banded };
+bool VXDecodePngFast(QFile& file, TVXDecoded& out, TVXPngInflate how);
+
 // Decodes any PNG through libpng.
 bool VXDecodePngLib(QFile& file, TVXDecoded& out);

@@ -2,6 +2,7 @@
 // does not take (unusual or broken) left to libpng.
 #include "TestSupport.h"
 #include "VXExport.h"
+#include "VXInflate.h"
 #include "VXPngFast.h"
 
 #include <QDir>
@@ -38,9 +39,6 @@ TResult DecodeFile(const QString& path, const TDecoder& decoder) {
     return r;
 }
 
-TResult Fast(const QString& path) {
-    return DecodeFile(path, VXDecodePngFast);
-}
 TResult Lib(const QString& path) {
     return DecodeFile(path, VXDecodePngLib);
 }
@@ -69,6 +67,20 @@ void ExpectSame(const TResult& fast, const TResult& lib) {
         EXPECT_EQ(a.Image.format(), QImage::Format_ARGB32);
         EXPECT_EQ(a.Premultiplied, a.Image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
+}
+
+// The fast path, inflating whole and a band at a time, which must agree.
+TResult Fast(const QString& path) {
+    auto with = [](TVXPngInflate how) {
+        return [how](QFile& f, TVXDecoded& d) { return VXDecodePngFast(f, d, how); };
+    };
+    const TResult whole = DecodeFile(path, with(TVXPngInflate::Whole));
+    const TResult banded = DecodeFile(path, with(TVXPngInflate::Banded));
+    {
+        SCOPED_TRACE("banded against whole");
+        ExpectSame(banded, whole);
+    }
+    return whole;
 }
 
 quint32 Be32(const QByteArray& b, qsizetype at) {
@@ -405,6 +417,148 @@ TEST_F(PngFastTest, UnusualAndBrokenFilesGoToLibpng) {
     ASSERT_TRUE(checked.Ok);
     ExpectSame(checked, Fast(Save(good)));
 }
+
+// ---------------------------------------------------------------- the inflater
+
+QByteArray RawDeflate(const QByteArray& data, int level, int strategy, int windowBits = 15) {
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -windowBits, 9, strategy) != Z_OK) return {};
+    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size())) + 64), 0);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const int ret = deflate(&z, Z_FINISH);
+    out.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return ret == Z_STREAM_END ? out : QByteArray();
+}
+
+struct TInflated {
+    bool Ok = false;
+    QByteArray Out;
+    size_t Used = 0;
+};
+
+TInflated Ours(const QByteArray& stream, size_t outLen, size_t window = 32768) {
+    TInflated r;
+    std::vector<uchar> out(outLen + VXInflateSlack);
+    r.Ok = VXInflate(reinterpret_cast<const uchar*>(stream.constData()), size_t(stream.size()),
+                     out.data(), outLen, window, &r.Used);
+    r.Out = QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(outLen));
+    return r;
+}
+
+// zlib's verdict: the stream ends and gives exactly outLen bytes.
+TInflated Zlib(const QByteArray& stream, size_t outLen) {
+    TInflated r;
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) return r;
+    QByteArray out(qsizetype(outLen + 1), 0);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.constData()));
+    z.avail_in = uInt(stream.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const int ret = inflate(&z, Z_FINISH);
+    r.Ok = ret == Z_STREAM_END && z.total_out == outLen;
+    r.Used = z.total_in;
+    out.resize(qsizetype(outLen));
+    r.Out = out;
+    inflateEnd(&z);
+    return r;
+}
+
+QByteArray InflateSample(int kind, int size, quint32 seed) {
+    QRandomGenerator rng(seed);
+    QByteArray d(size, 0);
+    for (int i = 0; i < size; ++i) {
+        switch (kind) {
+        case 0: // noise: literals
+            d[i] = char(rng.bounded(256));
+            break;
+        case 1: // runs and short periods: matches at distances 1 to 7
+            d[i] = i >= 7 && rng.bounded(50) ? d[i - 1 - int(i / 97 % 7)] : char(rng.bounded(256));
+            break;
+        default: // a few words, long matches far back
+            d[i] = "the quick brown fox jumps over a lazy dog "[(i * 7 + i / 1000) % 42] ^
+                   char(rng.bounded(40) == 0);
+            break;
+        }
+    }
+    return d;
+}
+
+TEST(Inflate, AgreesWithZlibOnEveryKindOfBlock) {
+    const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
+    quint32 seed = 1;
+    for (int kind : {0, 1, 2})
+        for (int size : {0, 1, 9, 300, 70000, 200000})
+            for (int level : {0, 1, 6, 9})
+                for (int strategy : strategies) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "kind " << kind << " size " << size << " level " << level
+                                 << " strategy " << strategy);
+                    const QByteArray data = InflateSample(kind, size, ++seed);
+                    const QByteArray stream = RawDeflate(data, level, strategy);
+                    ASSERT_FALSE(stream.isEmpty());
+                    TInflated r = Ours(stream + "junk", size_t(size));
+                    ASSERT_TRUE(r.Ok);
+                    EXPECT_EQ(r.Out, data);
+                    EXPECT_EQ(r.Used, size_t(stream.size()));
+                    // Exactly that much output: one byte less or more is a fault.
+                    if (size > 0) EXPECT_FALSE(Ours(stream, size_t(size) - 1).Ok);
+                    EXPECT_FALSE(Ours(stream, size_t(size) + 1).Ok);
+                }
+    // A small window is kept to.
+    const QByteArray data = InflateSample(2, 5000, 9);
+    const QByteArray narrow = RawDeflate(data, 9, Z_DEFAULT_STRATEGY, 9);
+    EXPECT_TRUE(Ours(narrow, 5000, 512).Ok);
+    EXPECT_FALSE(Ours(RawDeflate(data, 9, Z_DEFAULT_STRATEGY, 15), 5000, 512).Ok);
+}
+
+TEST(Inflate, DamagedStreamsNeverPassWhereZlibFails) {
+    // Whatever the damage, the decoder either fails or agrees with zlib byte for byte.
+    QRandomGenerator rng(77);
+    int accepted = 0, rejected = 0;
+    for (int kind : {0, 1, 2})
+        for (int strategy : {Z_DEFAULT_STRATEGY, Z_FIXED, Z_HUFFMAN_ONLY}) {
+            const QByteArray data = InflateSample(kind, 3000, quint32(kind * 10 + strategy));
+            const QByteArray stream = RawDeflate(data, strategy == Z_FIXED ? 1 : 6, strategy);
+            for (int i = 0; i < 400; ++i) {
+                QByteArray bad = stream;
+                switch (i % 4) {
+                case 0: // a flipped bit
+                case 1: {
+                    const int at = int(rng.bounded(int(bad.size())));
+                    bad[at] = char(bad[at] ^ (1 << rng.bounded(8)));
+                    break;
+                }
+                case 2: // cut
+                    bad.truncate(int(rng.bounded(int(bad.size()))));
+                    break;
+                default: // a random byte early on, where the code tables are
+                    bad[int(rng.bounded(std::min<int>(40, int(bad.size()))))] =
+                        char(rng.bounded(256));
+                    break;
+                }
+                for (size_t outLen : {size_t(data.size()), size_t(data.size()) + 100}) {
+                    const TInflated ours = Ours(bad, outLen), zlib = Zlib(bad, outLen);
+                    if (!ours.Ok) {
+                        ++rejected;
+                        continue;
+                    }
+                    ++accepted;
+                    ASSERT_TRUE(zlib.Ok) << "case " << i;
+                    EXPECT_EQ(ours.Out, zlib.Out);
+                    EXPECT_EQ(ours.Used, zlib.Used);
+                }
+            }
+        }
+    EXPECT_GT(rejected, 1000);
+    EXPECT_GT(accepted, 0); // flips in literal bits keep a stream valid
+}
+
+// ---------------------------------------------------------------- the writer
 
 TEST_F(PngFastTest, WriterJoinsPartsDeflatedApart) {
     // Tall enough to be deflated in two parts; libpng checks the joined stream and its check
