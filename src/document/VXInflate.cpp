@@ -9,9 +9,9 @@
 
 namespace {
 
-// Table entries: bits 0-4 the code's length (or the first table's bits for a link to a second
-// table), bits 5-7 the kind, bits 8-15 extra bits (or the second table's bits), bits 16-31 the
-// value (literal, base of a length or distance, start of the second table).
+// Table entries: bits 0-4 the code's whole length (the first table's bits for a link to a
+// second table), bits 5-7 the kind, bits 8-15 extra bits (or the second table's bits), bits 16-31
+// the value (literal, base of a length or distance, start of the second table).
 enum : uint32_t { kLiteral = 0, kBase = 1, kEnd = 2, kLink = 3, kInvalid = 4 };
 
 constexpr uint32_t Entry(uint32_t kind, uint32_t len, uint32_t extra, uint32_t value) {
@@ -116,7 +116,7 @@ bool Build(const uint8_t* lens, unsigned n, TCodeKind kind, int bits, uint32_t* 
             used += size_t(1) << subBits;
         }
         uint32_t* sub = table + Value(table[first]);
-        const uint32_t e = SymbolEntry(kind, sym, len - unsigned(bits));
+        const uint32_t e = SymbolEntry(kind, sym, len);
         for (size_t i = rev >> bits; i < (size_t(1) << subBits); i += size_t(1) << (len - bits))
             sub[i] = e;
     }
@@ -188,10 +188,7 @@ public:
     // One code through its table.
     uint32_t Decode(const uint32_t* table, int bits) {
         uint32_t e = table[Peek(unsigned(bits))];
-        if (Kind(e) == kLink) {
-            Drop(unsigned(bits));
-            e = table[Value(e) + Peek(Extra(e))];
-        }
+        if (Kind(e) == kLink) e = table[Value(e) + ((FBuf >> bits) & ((1u << Extra(e)) - 1))];
         Drop(Len(e));
         return e;
     }
@@ -227,6 +224,117 @@ public:
     // is cut.
     bool Runaway() const {
         return FOver > 16;
+    }
+
+    // The codes of a compressed block up to its end, written from o on. The bit buffer lives
+    // in locals here: stores through the output pointer could otherwise alias it.
+    bool Block(const uint32_t* lit, const uint32_t* dist, uint8_t* out, uint8_t*& op,
+               uint8_t* const oend, size_t window) {
+        const uint8_t* p = FP;
+        const uint8_t* const end = FEnd;
+        uint64_t bb = FBuf;
+        unsigned bl = FLeft;
+        size_t over = FOver;
+        uint8_t* o = op;
+        auto refill = [&]() {
+            if (end - p >= 8) {
+                uint64_t v;
+                std::memcpy(&v, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+                v = __builtin_bswap64(v);
+#endif
+                bb |= v << bl;
+                p += (63 - bl) >> 3;
+                bl |= 56;
+                return true;
+            }
+            while (bl < 56) {
+                if (p < end)
+                    bb |= uint64_t(*p++) << bl;
+                else
+                    ++over;
+                bl += 8;
+            }
+            return over <= 16;
+        };
+        // The entry of the next code; needs 15 bits in the buffer.
+        auto peek = [&](const uint32_t* table, int bits) {
+            uint32_t e = table[bb & ((uint64_t(1) << bits) - 1)];
+            if (Kind(e) == kLink)
+                e = table[Value(e) + ((bb >> bits) & ((uint64_t(1) << Extra(e)) - 1))];
+            return e;
+        };
+        auto drop = [&](unsigned n) {
+            bb >>= n;
+            bl -= n;
+        };
+        auto take = [&](unsigned n) {
+            const uint32_t v = uint32_t(bb & ((uint64_t(1) << n) - 1));
+            drop(n);
+            return v;
+        };
+        bool ok = false;
+        for (;;) {
+            if (!refill()) break;
+            uint32_t e = peek(lit, kLitBits);
+            if (Kind(e) == kLiteral) {
+                // Up to three literals for one refill (three codes take at most 45 bits).
+                if (o == oend) break;
+                *o++ = uint8_t(Value(e));
+                drop(Len(e));
+                e = peek(lit, kLitBits);
+                if (Kind(e) == kLiteral) {
+                    if (o == oend) break;
+                    *o++ = uint8_t(Value(e));
+                    drop(Len(e));
+                    e = peek(lit, kLitBits);
+                    if (Kind(e) == kLiteral) {
+                        if (o == oend) break;
+                        *o++ = uint8_t(Value(e));
+                        drop(Len(e));
+                        continue;
+                    }
+                }
+                // A length and distance take up to 48 bits; refilling keeps e valid.
+                if (bl < 48 && !refill()) break;
+            }
+            drop(Len(e));
+            if (Kind(e) == kEnd) {
+                ok = true;
+                break;
+            }
+            if (Kind(e) != kBase) break;
+            const size_t len = Value(e) + take(Extra(e));
+            e = peek(dist, kDistBits);
+            drop(Len(e));
+            if (Kind(e) != kBase) break;
+            const size_t d = Value(e) + take(Extra(e));
+            if (d > size_t(o - out) || d > window || len > size_t(oend - o)) break;
+            const uint8_t* src = o - d;
+            if (d >= 8) {
+                // 8 bytes at a time: the copy may run up to 7 bytes past its end, into the
+                // slack or into bytes written later.
+                uint8_t* dst = o;
+                uint8_t* const stop = o + len;
+                do {
+                    std::memcpy(dst, src, 8);
+                    dst += 8;
+                    src += 8;
+                } while (dst < stop);
+            } else if (d == 1) {
+                std::memset(o, o[-1], len);
+            } else {
+                for (size_t i = 0; i < len; ++i)
+                    o[i] = src[i];
+            }
+            o += len;
+        }
+        FP = p;
+        FBuf = bb;
+        FLeft = bl;
+        FOver = over;
+        op = o;
+        return ok;
     }
 
 private:
@@ -319,41 +427,7 @@ bool VXInflate(const unsigned char* in, size_t inLen, unsigned char* out, size_t
             lit = dynamic->Lit;
             dist = dynamic->Dist;
         }
-        for (;;) {
-            bits.Refill();
-            if (bits.Runaway()) return false;
-            uint32_t e = bits.Decode(lit, kLitBits);
-            if (Kind(e) == kLiteral) {
-                if (o == oend) return false;
-                *o++ = uint8_t(Value(e));
-                continue;
-            }
-            if (Kind(e) == kEnd) break;
-            if (Kind(e) != kBase) return false;
-            const size_t len = Value(e) + bits.Take(Extra(e));
-            e = bits.Decode(dist, kDistBits);
-            if (Kind(e) != kBase) return false;
-            const size_t d = Value(e) + bits.Take(Extra(e));
-            if (d > size_t(o - out) || d > window || len > size_t(oend - o)) return false;
-            const uint8_t* src = o - d;
-            if (d >= 8) {
-                // 8 bytes at a time: the copy may run up to 7 bytes past its end, into the
-                // slack or into bytes written later.
-                uint8_t* dst = o;
-                uint8_t* const stop = o + len;
-                do {
-                    std::memcpy(dst, src, 8);
-                    dst += 8;
-                    src += 8;
-                } while (dst < stop);
-            } else if (d == 1) {
-                std::memset(o, o[-1], len);
-            } else {
-                for (size_t i = 0; i < len; ++i)
-                    o[i] = src[i];
-            }
-            o += len;
-        }
+        if (!bits.Block(lit, dist, out, o, oend, window)) return false;
     } while (!final);
     size_t unread;
     if (!bits.Unread(unread)) return false;
