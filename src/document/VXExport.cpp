@@ -2,6 +2,7 @@
 
 #include "FileUtilsW.h"
 #include "VXCompose.h"
+#include "VXDeflate.h"
 #include "VXError.h"
 #include "VXPicItems.h"
 #include "VXProject.h"
@@ -538,6 +539,10 @@ void DeflatePart(const QImage& image, int level, TDeflatePart& part,
     const int w = image.width();
     const size_t bpp = opaque ? 3 : 4, rowBytes = 1 + size_t(w) * bpp;
     const uchar filter = level == 0 ? 0 : 2; // none, up
+    // Level 1 codes bytes with Huffman codes only, which is several times faster than zlib.
+    const bool huffman = level == 1;
+    TVXHuffDeflate huff;
+    QByteArray buffer;
     z_stream z{};
     if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
     struct TEnd {
@@ -589,9 +594,19 @@ void DeflatePart(const QImage& image, int level, TDeflatePart& part,
         const uInt len = uInt(size_t(n) * rowBytes);
         part.Adler = adler32(part.Adler, filtered.data(), len);
         part.Bytes += len;
+        const bool final = y == part.Y1;
+        if (huffman) {
+            QByteArray& dst = sink ? buffer : part.Out;
+            huff.Add(filtered.data(), len, dst);
+            if (final) huff.Finish(part.Last, dst);
+            if (sink && (final || buffer.size() >= 64 * 1024)) {
+                if (!sink(buffer.constData(), buffer.size())) return;
+                buffer.clear();
+            }
+            continue;
+        }
         z.next_in = filtered.data();
         z.avail_in = len;
-        const bool final = y == part.Y1;
         const int flush = !final ? Z_NO_FLUSH : part.Last ? Z_FINISH : Z_SYNC_FLUSH;
         for (;;) {
             z.next_out = reinterpret_cast<Bytef*>(out.data());

@@ -1,6 +1,7 @@
 // The fast PNG path against libpng: the same result for every file it takes, and every file it
 // does not take (unusual or broken) left to libpng.
 #include "TestSupport.h"
+#include "VXDeflate.h"
 #include "VXExport.h"
 #include "VXInflate.h"
 #include "VXPngFast.h"
@@ -10,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -558,6 +560,60 @@ TEST(Inflate, DamagedStreamsNeverPassWhereZlibFails) {
     EXPECT_GT(accepted, 0); // flips in literal bits keep a stream valid
 }
 
+// ---------------------------------------------------------------- the encoder
+
+TEST(HuffDeflate, CodeLengthsStayWithinTheLimitAndFillTheCodeSpace) {
+    // Fibonacci frequencies make the deepest possible trees.
+    std::vector<uint32_t> fib(40, 1);
+    for (size_t i = 2; i < fib.size(); ++i)
+        fib[i] = fib[i - 1] + fib[i - 2];
+    QRandomGenerator rng(3);
+    std::vector<uint32_t> noisy(257);
+    for (uint32_t& f : noisy)
+        f = rng.bounded(4) ? rng.bounded(100000) : 0;
+    const std::vector<uint32_t> one = {0, 0, 5, 0};
+    for (const auto& [freq, maxLen] :
+         {std::pair{fib, 15u}, std::pair{fib, 7u}, std::pair{noisy, 15u}, std::pair{one, 7u}}) {
+        std::vector<uint8_t> lens(freq.size());
+        VXHuffmanLengths(freq.data(), unsigned(freq.size()), maxLen, lens.data());
+        double kraft = 0;
+        int coded = 0;
+        for (size_t i = 0; i < freq.size(); ++i) {
+            EXPECT_LE(lens[i], maxLen);
+            if (freq[i] > 0) EXPECT_GT(lens[i], 0);
+            if (lens[i] > 0) kraft += std::ldexp(1.0, -lens[i]), ++coded;
+        }
+        EXPECT_EQ(kraft, 1.0);
+        EXPECT_GE(coded, 2);
+    }
+}
+
+TEST(HuffDeflate, StreamsInflateWithZlib) {
+    QRandomGenerator rng(11);
+    QByteArray skewed(200000, 0);
+    for (char& c : skewed)
+        c = char(rng.bounded(100) < 90 ? 0 : rng.bounded(256));
+    const QByteArray samples[] = {QByteArray(), QByteArray(1, 'x'), QByteArray(100000, 7),
+                                  InflateSample(0, 150000, 1), skewed};
+    for (const QByteArray& data : samples) {
+        SCOPED_TRACE(data.size());
+        // As parts: the first ends on a byte boundary, the second finishes the stream.
+        TVXHuffDeflate first, second;
+        QByteArray stream;
+        const qsizetype half = data.size() / 2;
+        first.Add(reinterpret_cast<const uint8_t*>(data.constData()), size_t(half), stream);
+        first.Finish(false, stream);
+        second.Add(reinterpret_cast<const uint8_t*>(data.constData()) + half,
+                   size_t(data.size() - half), stream);
+        second.Finish(true, stream);
+        const TInflated z = Zlib(stream, size_t(data.size()));
+        ASSERT_TRUE(z.Ok);
+        EXPECT_EQ(z.Out, data);
+        EXPECT_EQ(z.Used, size_t(stream.size()));
+        EXPECT_TRUE(Ours(stream, size_t(data.size())).Ok);
+    }
+}
+
 // ---------------------------------------------------------------- the writer
 
 TEST_F(PngFastTest, WriterJoinsPartsDeflatedApart) {
@@ -570,7 +626,7 @@ TEST_F(PngFastTest, WriterJoinsPartsDeflatedApart) {
             for (int x = 0; x < image.width(); ++x)
                 image.setPixel(x, y, x < 70 ? qRgba(x, y, x ^ y, (x * y) & 255) : rng.generate());
         image = image.convertToFormat(format);
-        for (int level : {0, 1, 3, 6}) {
+        for (int level : {0, 1, 2, 3, 6}) {
             SCOPED_TRACE(testing::Message() << "format " << format << " level " << level);
             const QString path = Dir.filePath("w.png");
             WritePngFile(image, path, level);

@@ -1,0 +1,29 @@
+#pragma once
+// A fast deflate encoder for the PNG writer's quick levels: every byte a literal, one Huffman
+// code per block made for that block. Several times faster than zlib's fastest level, at the
+// price of somewhat larger output where zlib would find repeats.
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+
+class TVXHuffDeflate {
+public:
+    // Appends the data as one or more blocks to out.
+    void Add(const uint8_t* data, size_t n, QByteArray& out);
+    // Ends the stream (last) or the part, on a byte boundary either way, so that another
+    // part's blocks may follow.
+    void Finish(bool last, QByteArray& out);
+
+private:
+    void Block(const uint8_t* data, size_t n, QByteArray& out);
+    void Put(uint32_t bits, unsigned count, uint8_t*& p);
+    void FlushWhole(uint8_t*& p);
+
+    uint64_t FBits = 0;
+    unsigned FCount = 0;
+};
+
+// Code lengths of at most maxLen bits for the given frequencies (symbols of frequency 0 get
+// 0), giving at least two symbols a code. Exposed for tests.
+void VXHuffmanLengths(const uint32_t* freq, unsigned n, unsigned maxLen, uint8_t* lens);
