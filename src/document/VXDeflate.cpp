@@ -133,32 +133,84 @@ void TVXHuffDeflate::Add(const uint8_t* data, size_t n, QByteArray& out) {
     }
 }
 
-void TVXHuffDeflate::Block(const uint8_t* data, size_t n, QByteArray& out) {
-    // Four histograms side by side, so that repeated bytes do not wait on each other.
-    uint32_t hist[4][256] = {};
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        ++hist[0][data[i]];
-        ++hist[1][data[i + 1]];
-        ++hist[2][data[i + 2]];
-        ++hist[3][data[i + 3]];
+// Lengths 3 to 258 as their codes 257 to 285 and extra bits.
+struct TLengthCodes {
+    uint16_t Symbol[259];
+    uint16_t Base[29];
+    uint8_t Extra[29];
+    TLengthCodes() {
+        static constexpr uint16_t base[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                              15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                              67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static constexpr uint8_t extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                              2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        for (unsigned c = 0; c < 29; ++c) {
+            Base[c] = base[c];
+            Extra[c] = extra[c];
+            const unsigned top = c == 28 ? 258 : base[c] + (1u << extra[c]) - 1;
+            for (unsigned len = base[c]; len <= top && len <= 258; ++len)
+                Symbol[len] = uint16_t(257 + c);
+        }
     }
-    for (; i < n; ++i)
-        ++hist[0][data[i]];
-    uint32_t freq[257];
-    for (unsigned s = 0; s < 256; ++s)
-        freq[s] = hist[0][s] + hist[1][s] + hist[2][s] + hist[3][s];
+};
+
+const TLengthCodes& LengthCodes() {
+    static const TLengthCodes codes;
+    return codes;
+}
+
+uint32_t Load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+uint64_t Load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+void TVXHuffDeflate::Block(const uint8_t* data, size_t n, QByteArray& out) {
+    // The symbols first: a byte, or a run that repeats the four bytes before it (a pixel),
+    // which is most of what zlib's fast level finds in pictures. Then one code for them.
+    const TLengthCodes& lc = LengthCodes();
+    FSymbols.resize(n);
+    uint16_t* sym = FSymbols.data();
+    size_t ns = 0;
+    uint32_t freq[286] = {};
+    bool runs = false;
+    for (size_t i = 0; i < n;) {
+        if (i >= 4 && n - i >= 4 && Load32(data + i) == Load32(data + i - 4)) {
+            const size_t limit = std::min<size_t>(258, n - i);
+            size_t m = 4;
+            while (m + 8 <= limit && Load64(data + i + m) == Load64(data + i + m - 4))
+                m += 8;
+            while (m < limit && data[i + m] == data[i + m - 4])
+                ++m;
+            const unsigned code = lc.Symbol[m];
+            sym[ns++] = uint16_t(code | (m - lc.Base[code - 257]) << 9);
+            ++freq[code];
+            runs = true;
+            i += m;
+            continue;
+        }
+        sym[ns++] = data[i];
+        ++freq[data[i]];
+        ++i;
+    }
     freq[256] = 1; // end of block
 
-    // 257 literal and length codes, one distance code of length 0: no distances at all.
-    uint8_t lens[258];
-    VXHuffmanLengths(freq, 257, 15, lens);
-    lens[257] = 0;
-    uint16_t codes[257];
-    Codes(lens, 257, codes);
+    // Literal and length codes, and the one distance code (4) when there are runs; a single
+    // code of one bit is allowed there. Without runs one distance code of length 0.
+    const unsigned nlit = runs ? 286 : 257, ndist = runs ? 4 : 1;
+    uint8_t lens[286 + 4] = {};
+    VXHuffmanLengths(freq, nlit, 15, lens);
+    if (runs) lens[nlit + 3] = 1;
+    uint16_t codes[286];
+    Codes(lens, nlit, codes);
     uint32_t clFreq[19] = {};
-    for (unsigned s = 0; s < 258; ++s)
-        ++clFreq[lens[s]];
+    for (unsigned k = 0; k < nlit + ndist; ++k)
+        ++clFreq[lens[k]];
     uint8_t clLens[19];
     VXHuffmanLengths(clFreq, 19, 7, clLens);
     uint16_t clCodes[19];
@@ -167,28 +219,30 @@ void TVXHuffDeflate::Block(const uint8_t* data, size_t n, QByteArray& out) {
     while (hclen > 4 && clLens[kCodeLenOrder[hclen - 1]] == 0)
         --hclen;
 
-    // Header at most 17 + 57 + 258 * 7 bits, each byte at most 15 bits.
+    // Header at most 17 + 57 + 290 * 7 bits, each byte at most 15 bits.
     const qsizetype start = out.size();
-    out.resize(start + qsizetype(300 + n * 2));
+    out.resize(start + qsizetype(320 + n * 2));
     uint8_t* p = reinterpret_cast<uint8_t*>(out.data()) + start;
     Put(4, 3, p); // not final, dynamic codes
-    Put(0, 5, p); // 257 literal and length codes
-    Put(0, 5, p); // 1 distance code
+    Put(nlit - 257, 5, p);
+    Put(ndist - 1, 5, p);
     Put(hclen - 4, 4, p);
     for (unsigned k = 0; k < hclen; ++k)
         Put(clLens[kCodeLenOrder[k]], 3, p);
-    for (unsigned s = 0; s < 258; ++s)
-        Put(clCodes[lens[s]], clLens[lens[s]], p);
-    // Two codes between checks: 15 + 15 bits on top of fewer than 32.
+    for (unsigned k = 0; k < nlit + ndist; ++k)
+        Put(clCodes[lens[k]], clLens[lens[k]], p);
+    // A run takes at most 15 + 5 + 1 bits, a byte 15, on top of fewer than 32.
     uint64_t bits = FBits;
     unsigned count = FCount;
-    i = 0;
-    for (; i + 2 <= n; i += 2) {
-        const uint8_t a = data[i], b = data[i + 1];
-        bits |= uint64_t(codes[a]) << count;
-        count += lens[a];
-        bits |= uint64_t(codes[b]) << count;
-        count += lens[b];
+    for (size_t k = 0; k < ns; ++k) {
+        const unsigned s = sym[k] & 0x1FF;
+        bits |= uint64_t(codes[s]) << count;
+        count += lens[s];
+        if (s > 256) {
+            const unsigned extra = lc.Extra[s - 257];
+            bits |= uint64_t(sym[k] >> 9) << count;
+            count += extra + 1; // and distance code 4, a single 0 bit
+        }
         if (count >= 32) {
             const uint32_t low = uint32_t(bits);
             const uint8_t w[4] = {uint8_t(low), uint8_t(low >> 8), uint8_t(low >> 16),
@@ -201,8 +255,6 @@ void TVXHuffDeflate::Block(const uint8_t* data, size_t n, QByteArray& out) {
     }
     FBits = bits;
     FCount = count;
-    for (; i < n; ++i)
-        Put(codes[data[i]], lens[data[i]], p);
     Put(codes[256], lens[256], p);
     out.resize(qsizetype(p - reinterpret_cast<uint8_t*>(out.data())));
 }

@@ -1,11 +1,12 @@
 #pragma once
-// A fast deflate encoder for the PNG writer's quick levels: every byte a literal, one Huffman
-// code per block made for that block. Several times faster than zlib's fastest level, at the
-// price of somewhat larger output where zlib would find repeats.
+// A fast deflate encoder for the PNG writer's quick level: bytes, and runs that repeat the
+// four bytes before them (a pixel), one Huffman code per block made for that block. Several
+// times faster than zlib's fastest level, about as small on pictures.
 #include <QByteArray>
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class TVXHuffDeflate {
 public:
@@ -22,6 +23,7 @@ private:
 
     uint64_t FBits = 0;
     unsigned FCount = 0;
+    std::vector<uint16_t> FSymbols; // of the block being coded
 };
 
 // Code lengths of at most maxLen bits for the given frequencies (symbols of frequency 0 get
