@@ -37,6 +37,43 @@ void Codes(const uint8_t* lens, unsigned n, uint16_t* codes) {
     }
 }
 
+// Lengths 3 to 258 as their codes 257 to 285 and extra bits.
+struct TLengthCodes {
+    uint16_t Symbol[259];
+    uint16_t Base[29];
+    uint8_t Extra[29];
+    TLengthCodes() {
+        static constexpr uint16_t base[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                              15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                              67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static constexpr uint8_t extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                              2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        for (unsigned c = 0; c < 29; ++c) {
+            Base[c] = base[c];
+            Extra[c] = extra[c];
+            const unsigned top = c == 28 ? 258 : base[c] + (1u << extra[c]) - 1;
+            for (unsigned len = base[c]; len <= top && len <= 258; ++len)
+                Symbol[len] = uint16_t(257 + c);
+        }
+    }
+};
+
+const TLengthCodes& LengthCodes() {
+    static const TLengthCodes codes;
+    return codes;
+}
+
+inline uint32_t Load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline uint64_t Load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
 } // namespace
 
 void VXHuffmanLengths(const uint32_t* freq, unsigned n, unsigned maxLen, uint8_t* lens) {
@@ -131,43 +168,6 @@ void TVXHuffDeflate::Add(const uint8_t* data, size_t n, QByteArray& out) {
         data += take;
         n -= take;
     }
-}
-
-// Lengths 3 to 258 as their codes 257 to 285 and extra bits.
-struct TLengthCodes {
-    uint16_t Symbol[259];
-    uint16_t Base[29];
-    uint8_t Extra[29];
-    TLengthCodes() {
-        static constexpr uint16_t base[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
-                                              15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
-                                              67, 83, 99, 115, 131, 163, 195, 227, 258};
-        static constexpr uint8_t extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                              2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-        for (unsigned c = 0; c < 29; ++c) {
-            Base[c] = base[c];
-            Extra[c] = extra[c];
-            const unsigned top = c == 28 ? 258 : base[c] + (1u << extra[c]) - 1;
-            for (unsigned len = base[c]; len <= top && len <= 258; ++len)
-                Symbol[len] = uint16_t(257 + c);
-        }
-    }
-};
-
-const TLengthCodes& LengthCodes() {
-    static const TLengthCodes codes;
-    return codes;
-}
-
-uint32_t Load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-uint64_t Load64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
 }
 
 void TVXHuffDeflate::Block(const uint8_t* data, size_t n, QByteArray& out) {

@@ -277,19 +277,20 @@ public:
         for (;;) {
             if (!refill()) break;
             uint32_t e = peek(lit, kLitBits);
+            const bool room = oend - o >= 3;
             if (Kind(e) == kLiteral) {
                 // Up to three literals for one refill (three codes take at most 45 bits).
-                if (o == oend) break;
+                if (!room && o == oend) break;
                 *o++ = uint8_t(Value(e));
                 drop(Len(e));
                 e = peek(lit, kLitBits);
                 if (Kind(e) == kLiteral) {
-                    if (o == oend) break;
+                    if (!room && o == oend) break;
                     *o++ = uint8_t(Value(e));
                     drop(Len(e));
                     e = peek(lit, kLitBits);
                     if (Kind(e) == kLiteral) {
-                        if (o == oend) break;
+                        if (!room && o == oend) break;
                         *o++ = uint8_t(Value(e));
                         drop(Len(e));
                         continue;
