@@ -78,8 +78,10 @@ namespace {
 void OpenOutput(QSaveFile& file, int level);
 void WritePng(QSaveFile& file, const QImage& image, int level);
 
-// Runs load(i) for i = 0 .. n - 1 on up to `threads` workers, never more than `threads` pictures
-// ahead of the consumer, and use(i) on the calling thread in order. load must not throw.
+// Runs load(i) for i = 0 .. n - 1 on up to `threads` workers, never more than 2 * `threads`
+// pictures ahead of the consumer (so that a worker seldom waits for the drawing thread, which
+// shares the processors with them), and use(i) on the calling thread in order. load must not
+// throw.
 void RunPipeline(size_t n, int threads, const std::function<void(size_t)>& load,
                  const std::function<void(size_t)>& use) {
     if (threads <= 1 || n <= 1) {
@@ -94,7 +96,7 @@ void RunPipeline(size_t n, int threads, const std::function<void(size_t)>& load,
     std::vector<char> ready(n, 0);
     size_t next = 0, consumed = 0;
     bool stop = false;
-    const size_t window = size_t(threads);
+    const size_t window = size_t(threads) * 2;
 
     auto worker = [&] {
         for (;;) {
