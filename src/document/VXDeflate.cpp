@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Bytes coded with one Huffman code: large enough that the header does not matter, small
@@ -178,8 +182,30 @@ void TVXHuffDeflate::Block(const uint8_t* data, size_t n, QByteArray& out) {
     uint16_t* sym = FSymbols.data();
     size_t ns = 0;
     uint32_t freq[286] = {};
+    uint32_t lits[4][256] = {}; // four tables, so that repeated bytes do not wait on each other
     bool runs = false;
     for (size_t i = 0; i < n;) {
+#if defined(__SSE2__)
+        if (i >= 4 && n - i >= 16) {
+            // Eight bytes at once where none of them starts a run.
+            const __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i - 4));
+            const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(cur, before)));
+            const unsigned starts = same & (same >> 1) & (same >> 2) & (same >> 3) & 0xFF;
+            const unsigned count = starts ? unsigned(__builtin_ctz(starts)) : 8;
+            if (count == 8)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(sym + ns),
+                                 _mm_unpacklo_epi8(cur, _mm_setzero_si128()));
+            else
+                for (unsigned k = 0; k < count; ++k)
+                    sym[ns + k] = data[i + k];
+            for (unsigned k = 0; k < count; ++k)
+                ++lits[k & 3][data[i + k]];
+            ns += count;
+            i += count;
+            if (count == 8) continue;
+        }
+#endif
         if (i >= 4 && n - i >= 4 && Load32(data + i) == Load32(data + i - 4)) {
             const size_t limit = std::min<size_t>(258, n - i);
             size_t m = 4;
@@ -195,9 +221,11 @@ void TVXHuffDeflate::Block(const uint8_t* data, size_t n, QByteArray& out) {
             continue;
         }
         sym[ns++] = data[i];
-        ++freq[data[i]];
+        ++lits[0][data[i]];
         ++i;
     }
+    for (unsigned b = 0; b < 256; ++b)
+        freq[b] = lits[0][b] + lits[1][b] + lits[2][b] + lits[3][b];
     freq[256] = 1; // end of block
 
     // Literal and length codes, and the one distance code (4) when there are runs; a single

@@ -18,6 +18,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #endif
 
 namespace {
@@ -502,7 +505,7 @@ void UnfilterRgbx4(const uchar* const in[4], const uchar* prev, uchar* const out
 }
 
 // Premultiplies a row as qPremultiply does; returns the AND of its pixels.
-quint32 PremultiplyRow(const uchar* src, uchar* dst, size_t n) {
+quint32 PremultiplyRowSse2(const uchar* src, uchar* dst, size_t n) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaMask = _mm_set1_epi32(qint32(0xFF000000u));
     const __m128i half = _mm_set1_epi16(0x80);
@@ -528,6 +531,48 @@ quint32 PremultiplyRow(const uchar* src, uchar* dst, size_t n) {
     all = _mm_and_si128(all, _mm_shuffle_epi32(all, 0x4E));
     all = _mm_and_si128(all, _mm_shuffle_epi32(all, 0xB1));
     return quint32(_mm_cvtsi128_si32(all));
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define VX_HAS_AVX2_PATH 1
+// The same with eight pixels at a time, for processors that have AVX2.
+__attribute__((target("avx2"))) __m256i PremultiplyAvx2(__m256i v) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi16(0x80);
+    const __m256i alphaMask = _mm256_set1_epi32(qint32(0xFF000000u));
+    __m256i lo = _mm256_unpacklo_epi8(v, zero), hi = _mm256_unpackhi_epi8(v, zero);
+    __m256i t =
+        _mm256_mullo_epi16(lo, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, 0xFF), 0xFF));
+    lo = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_add_epi16(_mm256_srli_epi16(t, 8), half)), 8);
+    t = _mm256_mullo_epi16(hi, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, 0xFF), 0xFF));
+    hi = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_add_epi16(_mm256_srli_epi16(t, 8), half)), 8);
+    const __m256i p = _mm256_packus_epi16(lo, hi);
+    return _mm256_or_si256(_mm256_andnot_si256(alphaMask, p), _mm256_and_si256(v, alphaMask));
+}
+
+__attribute__((target("avx2"))) quint32 PremultiplyRowAvx2(const uchar* src, uchar* dst, size_t n) {
+    __m256i all = _mm256_set1_epi32(-1);
+    size_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * x));
+        all = _mm256_and_si256(all, v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * x), PremultiplyAvx2(v));
+    }
+    const __m128i half =
+        _mm_and_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
+    alignas(16) quint32 lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), half);
+    return lanes[0] & lanes[1] & lanes[2] & lanes[3] &
+           PremultiplyRowSse2(src + 4 * x, dst + 4 * x, n - x);
+}
+#endif
+
+quint32 PremultiplyRow(const uchar* src, uchar* dst, size_t n) {
+#if defined(VX_HAS_AVX2_PATH)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return PremultiplyRowAvx2(src, dst, n);
+#endif
+    return PremultiplyRowSse2(src, dst, n);
 }
 
 #else // no SSE2: byte by byte
