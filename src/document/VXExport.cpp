@@ -5,6 +5,7 @@
 #include "VXDeflate.h"
 #include "VXError.h"
 #include "VXPicItems.h"
+#include "VXPngFast.h"
 #include "VXProject.h"
 
 #include <QFileInfo>
@@ -510,8 +511,8 @@ public:
         uchar head[8], tail[4];
         PutBe32(head, quint32(data.size()));
         std::memcpy(head + 4, type, 4);
-        uLong crc = crc32(0, head + 4, 4);
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()));
+        quint32 crc = VXCrc32(0, head + 4, 4);
+        crc = VXCrc32(crc, reinterpret_cast<const uchar*>(data.constData()), size_t(data.size()));
         PutBe32(tail, quint32(crc));
         return file.write(reinterpret_cast<const char*>(head), 8) == 8 &&
                file.write(data) == data.size() &&

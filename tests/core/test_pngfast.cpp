@@ -560,6 +560,20 @@ TEST(Inflate, DamagedStreamsNeverPassWhereZlibFails) {
     EXPECT_GT(accepted, 0); // flips in literal bits keep a stream valid
 }
 
+TEST(Crc32, AgreesWithZlib) {
+    QRandomGenerator rng(21);
+    QByteArray data(300000, 0);
+    for (char& c : data)
+        c = char(rng.bounded(256));
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    for (int i = 0; i < 3000; ++i) {
+        const size_t at = rng.bounded(100), n = rng.bounded(i < 2000 ? 300 : 299000);
+        const quint32 start = rng.generate();
+        ASSERT_EQ(VXCrc32(start, bytes + at, n), quint32(crc32(start, bytes + at, uInt(n))))
+            << "at " << at << " length " << n;
+    }
+}
+
 // ---------------------------------------------------------------- the encoder
 
 TEST(HuffDeflate, CodeLengthsStayWithinTheLimitAndFillTheCodeSpace) {
