@@ -142,6 +142,21 @@ void VXHuffmanLengths(const uint32_t* freq, unsigned n, unsigned maxLen, uint8_t
             lens[leaves[i++].second] = uint8_t(len);
 }
 
+inline void StoreLe64(uint8_t* p, uint64_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap64(v);
+#endif
+    std::memcpy(p, &v, 8);
+}
+
+void TVXHuffDeflate::FlushBytes(uint8_t*& p) {
+    while (FCount >= 8) {
+        *p++ = uint8_t(FBits);
+        FBits >>= 8;
+        FCount -= 8;
+    }
+}
+
 inline void TVXHuffDeflate::Put(uint32_t bits, unsigned count, uint8_t*& p) {
     FBits |= uint64_t(bits) << FCount;
     FCount += count;
@@ -259,27 +274,27 @@ void TVXHuffDeflate::Block(const uint8_t* data, size_t n, QByteArray& out) {
         Put(clLens[kCodeLenOrder[k]], 3, p);
     for (unsigned k = 0; k < nlit + ndist; ++k)
         Put(clCodes[lens[k]], clLens[lens[k]], p);
-    // A run takes at most 15 + 5 + 1 bits, a byte 15, on top of fewer than 32.
+    // Whole bytes are stored after every symbol without a branch: 8 bytes written, the
+    // pointer moved by those complete. A symbol takes at most 15 + 5 + 1 bits, on top of
+    // fewer than 8 left over.
+    uint32_t table[286];
+    for (unsigned k = 0; k < nlit; ++k)
+        table[k] = codes[k] | uint32_t(lens[k]) << 16;
+    if (FCount >= 8) FlushBytes(p); // after the header
     uint64_t bits = FBits;
     unsigned count = FCount;
     for (size_t k = 0; k < ns; ++k) {
-        const unsigned s = sym[k] & 0x1FF;
-        bits |= uint64_t(codes[s]) << count;
-        count += lens[s];
+        const unsigned v = sym[k], s = v & 0x1FF;
+        bits |= uint64_t(table[s] & 0xFFFF) << count;
+        count += table[s] >> 16;
         if (s > 256) {
-            const unsigned extra = lc.Extra[s - 257];
-            bits |= uint64_t(sym[k] >> 9) << count;
-            count += extra + 1; // and distance code 4, a single 0 bit
+            bits |= uint64_t(v >> 9) << count;
+            count += lc.Extra[s - 257] + 1u; // and distance code 4, a single 0 bit
         }
-        if (count >= 32) {
-            const uint32_t low = uint32_t(bits);
-            const uint8_t w[4] = {uint8_t(low), uint8_t(low >> 8), uint8_t(low >> 16),
-                                  uint8_t(low >> 24)};
-            std::memcpy(p, w, 4);
-            p += 4;
-            bits >>= 32;
-            count -= 32;
-        }
+        StoreLe64(p, bits);
+        p += count >> 3;
+        bits >>= count & 56;
+        count &= 7;
     }
     FBits = bits;
     FCount = count;

@@ -20,6 +20,7 @@ private:
     void Block(const uint8_t* data, size_t n, QByteArray& out);
     void Put(uint32_t bits, unsigned count, uint8_t*& p);
     void FlushWhole(uint8_t*& p);
+    void FlushBytes(uint8_t*& p);
 
     uint64_t FBits = 0;
     unsigned FCount = 0;
