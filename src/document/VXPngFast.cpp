@@ -916,9 +916,10 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
     if (how == TVXPngInflate::Whole || (how == TVXPngInflate::Auto && rawBytes <= kMaxWholeBytes)) {
         // The whole stream in memory, decoded in one call: the stream, four check bytes and
         // nothing more.
+        const size_t limit = rawBytes + rawBytes / 256 + 1024;
         std::vector<uchar> data;
-        if (!idat.ReadAll(data, rawBytes + rawBytes / 256 + 1024) || data.size() < 6 ||
-            !ZlibHeaderOk(data[0], data[1]))
+        data.reserve(size_t(std::clamp<qint64>(file.size(), 0, qint64(limit))));
+        if (!idat.ReadAll(data, limit) || data.size() < 6 || !ZlibHeaderOk(data[0], data[1]))
             return false;
         std::unique_ptr<uchar[]> raw(new uchar[kPad + rawBytes + kPad]);
         std::memset(raw.get(), 0, kPad);
