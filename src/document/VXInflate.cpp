@@ -10,12 +10,17 @@
 namespace {
 
 // Table entries: bits 0-4 the code's whole length (the first table's bits for a link to a
-// second table), bits 5-7 the kind, bits 8-15 extra bits (or the second table's bits), bits 16-31
-// the value (literal, base of a length or distance, start of the second table).
+// second table), bits 5-7 the kind, bits 8-15 extra bits (or the second table's bits), bits 16-30
+// the value (literal, base of a length or distance, start of the second table), bit 31 set for
+// everything but literals.
 enum : uint32_t { kLiteral = 0, kBase = 1, kEnd = 2, kLink = 3, kInvalid = 4 };
 
 constexpr uint32_t Entry(uint32_t kind, uint32_t len, uint32_t extra, uint32_t value) {
-    return len | kind << 5 | extra << 8 | value << 16;
+    return len | kind << 5 | extra << 8 | value << 16 | (kind != kLiteral ? 0x80000000u : 0u);
+}
+// Literals are the entries that read as not negative.
+constexpr bool IsLiteral(uint32_t e) {
+    return int32_t(e) >= 0;
 }
 constexpr uint32_t Len(uint32_t e) {
     return e & 31;
@@ -27,7 +32,7 @@ constexpr uint32_t Extra(uint32_t e) {
     return (e >> 8) & 0xFF;
 }
 constexpr uint32_t Value(uint32_t e) {
-    return e >> 16;
+    return (e >> 16) & 0x7FFF;
 }
 
 constexpr int kLitBits = 11, kDistBits = 8, kCodeLenBits = 7;
@@ -260,7 +265,7 @@ public:
         // The entry of the next code; needs 15 bits in the buffer.
         auto peek = [&](const uint32_t* table, int bits) {
             uint32_t e = table[bb & ((uint64_t(1) << bits) - 1)];
-            if (Kind(e) == kLink)
+            if (!IsLiteral(e) && Kind(e) == kLink)
                 e = table[Value(e) + ((bb >> bits) & ((uint64_t(1) << Extra(e)) - 1))];
             return e;
         };
@@ -278,18 +283,18 @@ public:
             if (!refill()) break;
             uint32_t e = peek(lit, kLitBits);
             const bool room = oend - o >= 3;
-            if (Kind(e) == kLiteral) {
+            if (IsLiteral(e)) {
                 // Up to three literals for one refill (three codes take at most 45 bits).
                 if (!room && o == oend) break;
                 *o++ = uint8_t(Value(e));
                 drop(Len(e));
                 e = peek(lit, kLitBits);
-                if (Kind(e) == kLiteral) {
+                if (IsLiteral(e)) {
                     if (!room && o == oend) break;
                     *o++ = uint8_t(Value(e));
                     drop(Len(e));
                     e = peek(lit, kLitBits);
-                    if (Kind(e) == kLiteral) {
+                    if (IsLiteral(e)) {
                         if (!room && o == oend) break;
                         *o++ = uint8_t(Value(e));
                         drop(Len(e));
