@@ -587,6 +587,164 @@ template <bool Swap, bool Opaque> struct TKernel {
     }
 };
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define VX_HAS_AVX2_ROWS 1
+#define VX_AVX2 __attribute__((target("avx2")))
+
+// Eight rows at once along the diagonal, as TKernel::Four does with four, for processors that
+// have AVX2.
+template <bool Swap, bool Opaque> struct TKernel8 {
+    using K = TKernel<Swap, Opaque>;
+
+    VX_AVX2 static __m256i In(__m256i v) {
+        if (!Swap) return v;
+        const __m256i ga = _mm256_set1_epi32(qint32(0xFF00FF00u));
+        const __m256i rb = _mm256_andnot_si256(ga, v);
+        return _mm256_or_si256(_mm256_and_si256(v, ga),
+                               _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(rb, 0xB1), 0xB1));
+    }
+    VX_AVX2 static __m256i Out(__m256i v) {
+        return Opaque ? _mm256_or_si256(v, _mm256_set1_epi32(qint32(0xFF000000u))) : v;
+    }
+    VX_AVX2 static __m256i Blend(__m256i x, __m256i y, __m256i useY) {
+        return _mm256_xor_si256(x, _mm256_and_si256(_mm256_xor_si256(x, y), useY));
+    }
+    VX_AVX2 static __m256i PaethPred(__m256i a, __m256i b, __m256i c) {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i bc = _mm256_subs_epu8(b, c), ac = _mm256_subs_epu8(a, c);
+        const __m256i pa = _mm256_or_si256(bc, _mm256_subs_epu8(c, b));
+        const __m256i pb = _mm256_or_si256(ac, _mm256_subs_epu8(c, a));
+        const __m256i differ =
+            _mm256_xor_si256(_mm256_cmpeq_epi8(ac, zero), _mm256_cmpeq_epi8(bc, zero));
+        const __m256i pc =
+            Blend(_mm256_adds_epu8(pa, pb),
+                  _mm256_or_si256(_mm256_subs_epu8(pa, pb), _mm256_subs_epu8(pb, pa)), differ);
+        const __m256i minBC = _mm256_min_epu8(pb, pc);
+        const __m256i useA = _mm256_cmpeq_epi8(_mm256_min_epu8(pa, minBC), pa);
+        const __m256i useB = _mm256_cmpeq_epi8(minBC, pb);
+        return Blend(Blend(c, b, useB), a, useA);
+    }
+    VX_AVX2 static __m256i AvgPred(__m256i a, __m256i b) {
+        return _mm256_sub_epi8(_mm256_avg_epu8(a, b),
+                               _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi8(1)));
+    }
+    struct TLaneMasks {
+        __m256i Paeth, Avg, Sub, Up;
+    };
+    VX_AVX2 static __m256i Predict(int mode, const TLaneMasks& m, __m256i a, __m256i b, __m256i c) {
+        if (mode == K::mPaeth) return PaethPred(a, b, c);
+        if (mode == K::mAvg) return AvgPred(a, b);
+        return _mm256_or_si256(
+            _mm256_or_si256(_mm256_and_si256(PaethPred(a, b, c), m.Paeth),
+                            _mm256_and_si256(AvgPred(a, b), m.Avg)),
+            _mm256_or_si256(_mm256_and_si256(a, m.Sub), _mm256_and_si256(b, m.Up)));
+    }
+    // 8 x 8 pixels: vector k of the result holds pixel k of each input vector.
+    VX_AVX2 static void Transpose(__m256i* v) {
+        __m256i t[8], u[8];
+        for (int i = 0; i < 8; i += 2) {
+            t[i] = _mm256_unpacklo_epi32(v[i], v[i + 1]);
+            t[i + 1] = _mm256_unpackhi_epi32(v[i], v[i + 1]);
+        }
+        for (int i = 0; i < 8; i += 4) {
+            u[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
+            u[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
+            u[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
+            u[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
+        }
+        for (int i = 0; i < 4; ++i) {
+            v[i] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x20);
+            v[i + 4] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x31);
+        }
+    }
+    // Every lane moved up by one, lane 0 empty.
+    VX_AVX2 static __m256i LanesUp(__m256i v) {
+        return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 12);
+    }
+
+    // Rows in[k] readable from 32 bytes before to 64 after their n pixels, prev to 64 after.
+    // n >= 16.
+    template <int Mode>
+    VX_AVX2 static void Eight(const uchar* const in[8], const uchar* prev, uchar* const out[8],
+                              const uchar filters[8], size_t n) {
+        TLaneMasks m{};
+        if (Mode == K::mMixed) {
+            const uchar kinds[4] = {fPaeth, fAvg, fSub, fUp};
+            qint32 lanes[4][8];
+            for (int i = 0; i < 4; ++i)
+                for (int k = 0; k < 8; ++k)
+                    lanes[i][k] = filters[k] == kinds[i] ? -1 : 0;
+            m.Paeth = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[0]));
+            m.Avg = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[1]));
+            m.Sub = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[2]));
+            m.Up = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[3]));
+        }
+        __m256i o = _mm256_setzero_si256(), c = o;
+        const ptrdiff_t steps = ptrdiff_t(n) + 7, pixels = ptrdiff_t(n);
+        for (ptrdiff_t t = 0; t < steps; t += 8) {
+            __m256i f[8];
+            for (int k = 0; k < 8; ++k)
+                f[k] =
+                    In(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in[k] + 4 * (t - k))));
+            Transpose(f);
+            if (t == 0)
+                for (int j = 0; j < 7; ++j) {
+                    qint32 keep[8];
+                    for (int k = 0; k < 8; ++k)
+                        keep[k] = k <= j ? -1 : 0;
+                    f[j] = _mm256_and_si256(
+                        f[j], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keep)));
+                }
+            __m256i r[8];
+            for (int j = 0; j < 8; ++j) {
+                qint32 above;
+                std::memcpy(&above, prev + 4 * (t + j), 4);
+                const __m256i b =
+                    _mm256_or_si256(LanesUp(o), _mm256_zextsi128_si256(_mm_cvtsi32_si128(above)));
+                o = _mm256_add_epi8(f[j], Predict(Mode, m, o, b, c));
+                c = b;
+                r[j] = o;
+            }
+            Transpose(r);
+            for (ptrdiff_t k = 0; k < 8; ++k) {
+                const ptrdiff_t start = t - k;
+                const __m256i v = Out(r[k]);
+                if (start >= 0 && start + 8 <= pixels) {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[k] + 4 * start), v);
+                } else {
+                    alignas(32) uchar tmp[32];
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(tmp), v);
+                    const ptrdiff_t lo = std::max<ptrdiff_t>(start, 0);
+                    const ptrdiff_t hi = std::min<ptrdiff_t>(start + 8, pixels);
+                    if (hi > lo)
+                        std::memcpy(out[k] + 4 * lo, tmp + 4 * (lo - start), size_t(hi - lo) * 4);
+                }
+            }
+        }
+    }
+
+    static void Rows8(const uchar* const in[8], const uchar* prev, uchar* const out[8],
+                      const uchar filters[8], size_t n) {
+        bool serial = false, allPaeth = true, allAvg = true;
+        for (int k = 0; k < 8; ++k) {
+            serial |= filters[k] == fAvg || filters[k] == fPaeth;
+            allPaeth &= filters[k] == fPaeth;
+            allAvg &= filters[k] == fAvg;
+        }
+        if (!serial || n < 16) {
+            K::Rows4(in, prev, out, filters, n);
+            K::Rows4(in + 4, out[3], out + 4, filters + 4, n);
+        } else if (allPaeth) {
+            Eight<K::mPaeth>(in, prev, out, filters, n);
+        } else if (allAvg) {
+            Eight<K::mAvg>(in, prev, out, filters, n);
+        } else {
+            Eight<K::mMixed>(in, prev, out, filters, n);
+        }
+    }
+};
+#endif
+
 // RGBA rows: the filtered bytes are reordered as they are read.
 void UnfilterRgba(uchar filter, const uchar* in, const uchar* prev, uchar* out, size_t n) {
     TKernel<true, false>::Row(filter, in, prev, out, n);
@@ -604,6 +762,26 @@ void UnfilterRgba4(const uchar* const in[4], const uchar* prev, uchar* const out
 void UnfilterRgbx4(const uchar* const in[4], const uchar* prev, uchar* const out[4],
                    const uchar filters[4], size_t n) {
     TKernel<false, true>::Rows4(in, prev, out, filters, n);
+}
+// Eight rows at once where the processor has AVX2, else twice four; each readable from 32
+// bytes before to 64 after its pixels, the row above the first to 64 after its end.
+void UnfilterRgba8(const uchar* const in[8], const uchar* prev, uchar* const out[8],
+                   const uchar filters[8], size_t n) {
+#if defined(VX_HAS_AVX2_ROWS)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return TKernel8<true, false>::Rows8(in, prev, out, filters, n);
+#endif
+    UnfilterRgba4(in, prev, out, filters, n);
+    UnfilterRgba4(in + 4, out[3], out + 4, filters + 4, n);
+}
+void UnfilterRgbx8(const uchar* const in[8], const uchar* prev, uchar* const out[8],
+                   const uchar filters[8], size_t n) {
+#if defined(VX_HAS_AVX2_ROWS)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return TKernel8<false, true>::Rows8(in, prev, out, filters, n);
+#endif
+    UnfilterRgbx4(in, prev, out, filters, n);
+    UnfilterRgbx4(in + 4, out[3], out + 4, filters + 4, n);
 }
 
 // Premultiplies a row as qPremultiply does; returns the AND of its pixels.
@@ -739,6 +917,17 @@ void UnfilterRgbx4(const uchar* const in[4], const uchar* prev, uchar* const out
         UnfilterRgbx(filters[k], in[k], k == 0 ? prev : out[k - 1], out[k], n);
 }
 
+void UnfilterRgba8(const uchar* const in[8], const uchar* prev, uchar* const out[8],
+                   const uchar filters[8], size_t n) {
+    UnfilterRgba4(in, prev, out, filters, n);
+    UnfilterRgba4(in + 4, out[3], out + 4, filters + 4, n);
+}
+void UnfilterRgbx8(const uchar* const in[8], const uchar* prev, uchar* const out[8],
+                   const uchar filters[8], size_t n) {
+    UnfilterRgbx4(in, prev, out, filters, n);
+    UnfilterRgbx4(in + 4, out[3], out + 4, filters + 4, n);
+}
+
 quint32 PremultiplyRow(const uchar* src, uchar* dst, size_t n) {
     quint32 all = 0xFFFFFFFFu;
     for (size_t x = 0; x < n; ++x) {
@@ -775,8 +964,8 @@ bool Stream(TIdatStream& idat, size_t rowBytes, size_t h, TUnfilter& unfilter) {
     if (!inf.Ready) return false;
     z_stream& z = inf.Z;
 
-    constexpr size_t kPad = 32;
-    const size_t rowsPerPass = std::max<size_t>(1, kScratchBytes / rowBytes / 4) * 4;
+    constexpr size_t kPad = 64;
+    const size_t rowsPerPass = std::max<size_t>(1, kScratchBytes / rowBytes / 8) * 8;
     std::vector<uchar> scratchBuf(kPad + rowsPerPass * rowBytes + kPad);
     uchar* const scratch = scratchBuf.data() + kPad;
 
@@ -868,11 +1057,11 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
         pm = VXNewImage(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
         if (pm.isNull()) return false;
     }
-    // Rows are undone four at a time; the filters may read a little outside each row.
-    constexpr size_t kPad = 32;
+    // Rows are undone eight or four at a time; the filters may read a little outside each row.
+    constexpr size_t kPad = 64;
     static_assert(kPad >= VXInflateSlack);
     const size_t spreadStride = w * 4 + kPad;
-    std::vector<uchar> spread(alpha ? 0 : kPad + 4 * spreadStride);
+    std::vector<uchar> spread(alpha ? 0 : kPad + 8 * spreadStride);
     const std::vector<uchar> zeros(w * 4 + kPad, 0);
     quint32 alphaAnd = 0xFFFFFFFFu;
 
@@ -880,10 +1069,10 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
     // picture's rows from y on.
     auto unfilter = [&](const uchar* data, size_t rows, size_t y) {
         for (size_t i = 0; i < rows;) {
-            const size_t group = rows - i >= 4 ? 4 : 1;
-            const uchar* src[4];
-            uchar filters[4];
-            uchar* dst[4];
+            const size_t group = rows - i >= 8 ? 8 : rows - i >= 4 ? 4 : 1;
+            const uchar* src[8];
+            uchar filters[8];
+            uchar* dst[8];
             for (size_t k = 0; k < group; ++k) {
                 const uchar* row = data + (i + k) * rowBytes;
                 filters[k] = row[0];
@@ -892,13 +1081,15 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
                 if (alpha) {
                     src[k] = row + 1;
                 } else {
-                    uchar* s = spread.data() + kPad / 2 + k * spreadStride;
+                    uchar* s = spread.data() + kPad + k * spreadStride;
                     SpreadRgb(row + 1, s, w);
                     src[k] = s;
                 }
             }
             const uchar* prev = y > 0 ? img.constScanLine(int(y - 1)) : zeros.data();
-            if (group == 4)
+            if (group == 8)
+                (alpha ? UnfilterRgba8 : UnfilterRgbx8)(src, prev, dst, filters, w);
+            else if (group == 4)
                 (alpha ? UnfilterRgba4 : UnfilterRgbx4)(src, prev, dst, filters, w);
             else
                 (alpha ? UnfilterRgba : UnfilterRgbx)(filters[0], src[0], prev, dst[0], w);
