@@ -7,6 +7,7 @@
 #include <QRgb>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +17,24 @@
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #endif
+
+namespace {
+// The wider kernels run where the processor has them; tests switch them off to check the SSE2
+// kernels that older processors run.
+std::atomic<bool> AllowAvx2{true};
+[[maybe_unused]] bool UseAvx2() {
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool cpu = __builtin_cpu_supports("avx2");
+    return cpu && AllowAvx2.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+} // namespace
+
+void VXPngFiltersAllowAvx2(bool allow) {
+    AllowAvx2 = allow;
+}
 
 namespace {
 
@@ -488,8 +507,7 @@ void UnfilterRgbx4(const uchar* const in[4], const uchar* prev, uchar* const out
 void UnfilterRgba8(const uchar* const in[8], const uchar* prev, uchar* const out[8],
                    const uchar filters[8], size_t n) {
 #if defined(VX_HAS_AVX2_ROWS)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return TKernel8<true, false>::Rows8(in, prev, out, filters, n);
+    if (UseAvx2()) return TKernel8<true, false>::Rows8(in, prev, out, filters, n);
 #endif
     UnfilterRgba4(in, prev, out, filters, n);
     UnfilterRgba4(in + 4, out[3], out + 4, filters + 4, n);
@@ -497,8 +515,7 @@ void UnfilterRgba8(const uchar* const in[8], const uchar* prev, uchar* const out
 void UnfilterRgbx8(const uchar* const in[8], const uchar* prev, uchar* const out[8],
                    const uchar filters[8], size_t n) {
 #if defined(VX_HAS_AVX2_ROWS)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return TKernel8<false, true>::Rows8(in, prev, out, filters, n);
+    if (UseAvx2()) return TKernel8<false, true>::Rows8(in, prev, out, filters, n);
 #endif
     UnfilterRgbx4(in, prev, out, filters, n);
     UnfilterRgbx4(in + 4, out[3], out + 4, filters + 4, n);
@@ -569,8 +586,7 @@ __attribute__((target("avx2"))) quint32 PremultiplyRowAvx2(const uchar* src, uch
 
 quint32 PremultiplyRow(const uchar* src, uchar* dst, size_t n) {
 #if defined(VX_HAS_AVX2_PATH)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return PremultiplyRowAvx2(src, dst, n);
+    if (UseAvx2()) return PremultiplyRowAvx2(src, dst, n);
 #endif
     return PremultiplyRowSse2(src, dst, n);
 }

@@ -32,3 +32,6 @@ void VXUnfilterRgbx8(const uchar* const in[8], const uchar* prev, uchar* const o
 
 // Premultiplies a row of BGRA pixels as qPremultiply does; returns the AND of its pixels.
 quint32 VXPremultiplyRow(const uchar* src, uchar* dst, size_t n);
+
+// Lets the AVX2 kernels run where the processor has them (the default); false keeps to SSE2.
+void VXPngFiltersAllowAvx2(bool allow);

@@ -5,6 +5,7 @@
 #include "VXExport.h"
 #include "VXInflate.h"
 #include "VXPngFast.h"
+#include "VXPngFilters.h"
 
 #include <QDir>
 #include <QFile>
@@ -292,6 +293,26 @@ TEST_F(PngFastTest, EveryLibpngFilterAtEverySize) {
                     TPixels p =
                         MakePixels(w, h, bpp, seed % 2 ? TContent::Noise : TContent::Smooth, seed);
                     ++seed;
+                    ExpectTaken(LibpngFile(p, f));
+                }
+}
+
+// Processors without AVX2 run the four-row SSE2 kernels for every row: the same cases again.
+TEST_F(PngFastTest, Sse2KernelsAgreeWithLibpng) {
+    VXPngFiltersAllowAvx2(false);
+    struct Restore {
+        ~Restore() { VXPngFiltersAllowAvx2(true); }
+    } restore;
+    const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB,   PNG_FILTER_UP,
+                           PNG_FILTER_AVG,  PNG_FILTER_PAETH, PNG_ALL_FILTERS};
+    quint32 seed = 7;
+    for (int bpp : {3, 4})
+        for (int w : {1, 5, 17, 33})
+            for (int h : {1, 4, 9, 17})
+                for (int f : filters) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "bpp " << bpp << " size " << w << "x" << h << " filters " << f);
+                    TPixels p = MakePixels(w, h, bpp, TContent::Noise, seed++);
                     ExpectTaken(LibpngFile(p, f));
                 }
 }
