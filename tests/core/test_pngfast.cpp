@@ -243,6 +243,7 @@ protected:
             ADD_FAILURE() << "cannot write " << path.toStdString();
         return path;
     }
+    void ExpectEveryFilter(std::initializer_list<int> widths, std::initializer_list<int> heights);
     // The fast path takes the file and decodes it as libpng does.
     void ExpectTaken(const QByteArray& bytes) {
         const QString path = Save(bytes);
@@ -280,13 +281,15 @@ TEST_F(PngFastTest, PngSuiteDecodesAsWithLibpng) {
     EXPECT_GE(taken, 20);
 }
 
-TEST_F(PngFastTest, EveryLibpngFilterAtEverySize) {
+// Every libpng filter choice over the sizes, both pixel widths and both kinds of content.
+void PngFastTest::ExpectEveryFilter(std::initializer_list<int> widths,
+                                    std::initializer_list<int> heights) {
     const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB,   PNG_FILTER_UP,
                            PNG_FILTER_AVG,  PNG_FILTER_PAETH, PNG_ALL_FILTERS};
     quint32 seed = 1;
     for (int bpp : {3, 4})
-        for (int w : {1, 2, 3, 5, 7, 8, 9, 16, 17, 33})
-            for (int h : {1, 2, 3, 4, 5, 9})
+        for (int w : widths)
+            for (int h : heights)
                 for (int f : filters) {
                     SCOPED_TRACE(testing::Message()
                                  << "bpp " << bpp << " size " << w << "x" << h << " filters " << f);
@@ -297,24 +300,17 @@ TEST_F(PngFastTest, EveryLibpngFilterAtEverySize) {
                 }
 }
 
+TEST_F(PngFastTest, EveryLibpngFilterAtEverySize) {
+    ExpectEveryFilter({1, 2, 3, 5, 7, 8, 9, 16, 17, 33}, {1, 2, 3, 4, 5, 9});
+}
+
 // Processors without AVX2 run the four-row SSE2 kernels for every row: the same cases again.
 TEST_F(PngFastTest, Sse2KernelsAgreeWithLibpng) {
     VXPngFiltersAllowAvx2(false);
     struct Restore {
         ~Restore() { VXPngFiltersAllowAvx2(true); }
     } restore;
-    const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB,   PNG_FILTER_UP,
-                           PNG_FILTER_AVG,  PNG_FILTER_PAETH, PNG_ALL_FILTERS};
-    quint32 seed = 7;
-    for (int bpp : {3, 4})
-        for (int w : {1, 5, 17, 33})
-            for (int h : {1, 4, 9, 17})
-                for (int f : filters) {
-                    SCOPED_TRACE(testing::Message()
-                                 << "bpp " << bpp << " size " << w << "x" << h << " filters " << f);
-                    TPixels p = MakePixels(w, h, bpp, TContent::Noise, seed++);
-                    ExpectTaken(LibpngFile(p, f));
-                }
+    ExpectEveryFilter({1, 5, 17, 33}, {1, 4, 9, 17});
 }
 
 TEST_F(PngFastTest, MixedFiltersContentsAndChunkSplits) {
