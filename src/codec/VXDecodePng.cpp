@@ -138,7 +138,7 @@ bool VXDecodePngLib(QFile& file, TVXDecoded& out) {
     if (!ctx->Info) return false;
     PngHeader h;
     if (!ReadHeader(ctx.get(), &h)) return false;
-    if (!TVXPicture::SizeAllowed(h.Width, h.Height)) return false;
+    if (!VXSizeAllowed(h.Width, h.Height)) return false;
     QImage img = VXNewImage(int(h.Width), int(h.Height),
                             h.HasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (img.isNull()) return false;

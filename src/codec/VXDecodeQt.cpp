@@ -76,7 +76,7 @@ bool VXDecodeQt(QFile& file, const char* format, TVXDecoded& out) {
     const QSize header = reader.size();
     if (header.width() <= 0 || header.height() == 0) return false;
     const QSize size(header.width(), qAbs(header.height()));
-    if (!TVXPicture::SizeAllowed(size.width(), size.height())) return false;
+    if (!VXSizeAllowed(size.width(), size.height())) return false;
     QImage img;
     if (!reader.read(&img) || img.isNull() || img.size() != size) return false;
 

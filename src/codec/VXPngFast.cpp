@@ -383,7 +383,7 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
     // Compression, filter method and interlacing all 0.
     if (depth != 8 || (colorType != 2 && colorType != 6) || ihdr[10] || ihdr[11] || ihdr[12])
         return false;
-    if (!TVXPicture::SizeAllowed(width, height)) return false;
+    if (!VXSizeAllowed(width, height)) return false;
 
     // Ancillary chunks before the image data change nothing that is decoded here; a critical
     // one (PLTE, an unknown one) or a tRNS chunk goes to libpng.

@@ -64,11 +64,6 @@ QImage FromIndexed(const QImage& src, const std::array<QRgb, 256>& lut) {
 
 } // namespace
 
-bool TVXPicture::SizeAllowed(qint64 width, qint64 height) {
-    return width > 0 && height > 0 && width <= VXMaxPictureSide && height <= VXMaxPictureSide &&
-           width * height <= VXMaxPicturePixels;
-}
-
 bool TVXPicture::LoadFromFile(const QString& path) {
     Release();
     // Only regular files: a folder fails, and a pipe or device never blocks or streams forever.

@@ -150,7 +150,7 @@ bool VXDecodeJpeg(QFile& file, TVXDecoded& out) {
     ctx->Err.emit_message = EmitMessage;
     if (!ReadHeader(ctx.get())) return false;
     const jpeg_decompress_struct& info = ctx->Info;
-    if (!TVXPicture::SizeAllowed(info.image_width, info.image_height)) return false;
+    if (!VXSizeAllowed(info.image_width, info.image_height)) return false;
     QImage img = VXNewImage(int(info.image_width), int(info.image_height), QImage::Format_RGB32);
     if (img.isNull()) return false;
     std::vector<JSAMPLE> cmykRow;

@@ -83,7 +83,7 @@ bool VXDecodeGif(QFile& file, TVXDecoded& out) {
     GifCloser closer{DGifOpen(&file, ReadFn, &error)};
     GifFileType* gif = closer.Gif;
     if (!gif) return false;
-    if (!TVXPicture::SizeAllowed(std::max(gif->SWidth, 1), std::max(gif->SHeight, 1))) return false;
+    if (!VXSizeAllowed(std::max(gif->SWidth, 1), std::max(gif->SHeight, 1))) return false;
 
     QImage canvas;
     QVector<QRgb> colors;
@@ -110,7 +110,7 @@ bool VXDecodeGif(QFile& file, TVXDecoded& out) {
             if (d.Width <= 0 || d.Height <= 0 || d.Left < 0 || d.Top < 0) return false;
             const qint64 w = std::max<qint64>(gif->SWidth, qint64(d.Left) + d.Width);
             const qint64 h = std::max<qint64>(gif->SHeight, qint64(d.Top) + d.Height);
-            if (!TVXPicture::SizeAllowed(w, h)) return false;
+            if (!VXSizeAllowed(w, h)) return false;
             canvas = VXNewImage(int(w), int(h), QImage::Format_Indexed8);
             if (canvas.isNull()) return false;
             firstTrans = pendingTrans;

@@ -1,7 +1,7 @@
 #pragma once
 // Decoders of the picture layer. Each reads an open file and fills a TVXDecoded, or returns
 // false and leaves it untouched; none of them allocates pixels before the size was checked.
-#include "VXPicture.h"
+#include "VXPicTypes.h"
 
 #include <QImage>
 #include <QVector>

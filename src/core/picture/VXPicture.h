@@ -1,21 +1,13 @@
 #pragma once
 // The picture layer: one holder owns a decoded picture, its kind, size and transparency.
+#include "VXPicTypes.h"
+
 #include <QImage>
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
 
 class QPainter;
-
-// Colours are 32-bit values in the layout 0x00BBGGRR; bitmaps report theirs with 0x02000000.
-using TVXColor = qint32;
-inline constexpr TVXColor VXBitmapColorFlag = 0x02000000;
-
-enum TVXPicKind : quint8 { pkNone = 0, pkBitmap = 1, pkJpeg = 2, pkGif = 3, pkPng = 4 };
-
-// Largest picture the decoders accept: a side over this, or more pixels in all, fails the load.
-inline constexpr int VXMaxPictureSide = 16384;
-inline constexpr qint64 VXMaxPicturePixels = qint64(1) << 28;
 
 class TVXPicture {
 public:
@@ -42,7 +34,7 @@ public:
     // The drawable image (premultiplied ARGB, or RGB32 when opaque), built once per change.
     const QImage& Drawable() const { return FDrawable; }
 
-    static bool SizeAllowed(qint64 width, qint64 height);
+    static bool SizeAllowed(qint64 width, qint64 height) { return VXSizeAllowed(width, height); }
 
 private:
     void Rebuild();
