@@ -2,7 +2,6 @@
 // The document: picture items, frames (stacks of items) and the frame set.
 #include "VXPicture.h"
 
-#include <QIcon>
 #include <QString>
 
 #include <vector>
@@ -35,7 +34,6 @@ public:
     TVXPicture Picture;
     TVXPicKind PicKind = pkNone;
     bool Loaded = false;
-    QIcon Icon;
     QString Memo1;
     QString Memo2;
     QString Memo3;

@@ -1,5 +1,5 @@
 // The external command menu ("コマンド") built from the command file.
 #include "VXMain.h"
 
+// Not built yet: the submenu stays empty.
 void TFormMain::BuildCommandMenu() {}
-void TFormMain::Act_tool_CommandUpExecute() {}

@@ -78,6 +78,8 @@ public:
     void SetSelected(int index, bool selected);
     int SelCount() const;
     std::vector<int> SelectedRows() const; // ascending
+    // Exactly these rows (ascending) selected; the current row stays.
+    void SetSelectedRows(const std::vector<int>& rows);
     void ClearSelection();
 
     // The row at a point in list (viewport) coordinates, -1 when no existing row is there.
