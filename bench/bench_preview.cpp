@@ -76,10 +76,12 @@ struct Scene {
     }
 };
 
+// The scenes hold widgets, which may not outlive the application object: they are made once and
+// left to the end of the process.
 Scene& TheScene(bool allAlpha) {
-    static Scene mixed(false);
-    static Scene alpha(true);
-    return allAlpha ? alpha : mixed;
+    static Scene* mixed = new Scene(false);
+    static Scene* alpha = new Scene(true);
+    return allAlpha ? *alpha : *mixed;
 }
 
 void SendMouse(TVXPreview& preview, QEvent::Type type, QPoint pos, Qt::MouseButton button,
