@@ -21,6 +21,11 @@ using TVXRows = std::vector<int>;
 // The item fields that a text prompt edits.
 enum class TVXItemField { PosX, PosY, Memo1, Memo2, Memo3 };
 
+// A number typed by the user: a signed 32-bit integer in decimal, or in hexadecimal after "$",
+// "0x" or "0X" (the bit pattern, up to 8 digits), with blanks and a sign allowed before it and
+// nothing after it. False when the text is not such a number or out of range.
+bool VXReadTypedInt32(const QString& text, qint32& value);
+
 class TVXSession : public QObject {
     Q_OBJECT
 public:
@@ -81,11 +86,45 @@ public:
     void RenameFrame(int row, const QString& name);
     void SetFrameVisible(int row, bool visible);
 
-    // ---- Items of the current frame (VXSessionItems.cpp)
+    // ---- Items of the current frame (VXSessionItems.cpp). Each operation works on the items of
+    // the rows, in row order, and does nothing when they name none.
+    // Frees the items.
+    void DeleteItems(const TVXRows& rows);
+    // Copies of the items replace the clipboard's; the frame stays as it is.
+    void CopyItems(const TVXRows& rows);
+    // Copies of the items replace the clipboard's, then the items are freed.
+    void CutItems(const TVXRows& rows);
+    // Copies of the clipboard's items, in its order, after the current row (at the top without
+    // one); the clipboard keeps its items. Nothing without a current frame.
+    void PasteItems(int currentRow);
+    // Every item one place towards the back (row 0) or the front (the last row), blocks of rows
+    // together; nothing when row 0, or the last row, is one of them. Returns the rows the items
+    // stand on afterwards: the selection moves with them.
+    TVXRows MoveItemsBack(const TVXRows& rows);
+    TVXRows MoveItemsFront(const TVXRows& rows);
+    // Moves the items by (dx, dy); positions stop at the ends of the 32-bit range. Raises only
+    // ViewDirty: the item list shows the new positions when told (see NudgeItems).
+    void MoveItemsBy(const TVXRows& rows, qint64 dx, qint64 dy);
+    // MoveItemsBy, then the item list shows the new positions.
+    void NudgeItems(const TVXRows& rows, int dx, int dy);
+    // The text a prompt for the field starts with: the field of the item on the row, or "0"
+    // (positions) and "" (memos) without one.
+    QString ItemFieldText(int row, TVXItemField field) const;
+    // The answer of a prompt for the field (none for Cancel) goes to every item. A position takes
+    // a 32-bit number as VXReadTypedInt32 reads it, except -99999; anything else changes nothing.
+    // Positions raise ViewDirty, also on Cancel; the item list is shown again in every case.
+    void InputItems(const TVXRows& rows, TVXItemField field, const std::optional<QString>& answer);
     void SetItemsVisible(const TVXRows& rows, bool visible); // true reloads from the file
     void SetItemsTrans(const TVXRows& rows, bool trans);
-    // Moves the items by (dx, dy); positions stop at the ends of the 32-bit range.
-    void MoveItemsBy(const TVXRows& rows, qint64 dx, qint64 dy);
+    // The transparent colour of the item on the row; black without one.
+    TVXColor ItemTrColor(int row) const;
+    void SetItemsTrColor(const TVXRows& rows, TVXColor color);
+
+    // ---- File-name lists
+    // For every frame: its name, the paths of its items, an empty line. Hidden ones too.
+    QStringList AllFileNames() const;
+    // The paths of the items of the rows; none without a current frame.
+    QStringList FileNames(const TVXRows& rows) const;
 
 signals:
     void ProjectFileChanged(const QString& path);
@@ -101,6 +140,12 @@ private:
     // Message lines that point at these items (about to be freed) point at nothing from now on,
     // so that an item made later at the same address is never taken for them.
     void ForgetItems(const std::vector<const TVXItem*>& items);
+    // The rows that name items of the current frame, ascending and distinct.
+    TVXRows ValidRows(const TVXRows& rows) const;
     // The items of the current frame on these rows, in row order.
     std::vector<TVXItem*> RowItems(const TVXRows& rows) const;
+    // Frees the items on the rows (valid ones) in one pass over the frame.
+    void FreeRows(const TVXRows& rows);
+    // MoveItemsBack (step -1) and MoveItemsFront (step +1).
+    TVXRows ShiftItems(const TVXRows& rows, int step);
 };

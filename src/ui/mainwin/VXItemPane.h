@@ -64,6 +64,28 @@ public:
     // No current frame, or no row selected.
     bool NoItemSelected() const;
 
+    // ---- The item commands (VXItemCommands.cpp); each does nothing when its test fails
+    void Act_item_DeleteExecute();
+    void Act_item_CutExecute();
+    void Act_item_CopyExecute();
+    void Act_item_PasteExecute();
+    void Act_item_MoveUpExecute();
+    void Act_item_MoveDownExecute();
+    void Act_item_PosLExecute();
+    void Act_item_PosRExecute();
+    void Act_item_PosUExecute();
+    void Act_item_PosDExecute();
+    void Act_item_InputXExecute();
+    void Act_item_InputYExecute();
+    void Act_item_VisibleOnExecute();
+    void Act_item_VisibleOffExecute();
+    void Act_item_TransOnExecute();
+    void Act_item_TransOffExecute();
+    void Act_item_TransColorExecute();
+    void Act_item_InputMemo1Execute();
+    void Act_item_InputMemo2Execute();
+    void Act_item_InputMemo3Execute();
+
     // ---- Enabling tests of the item commands
     bool Act_item_AddUpdate() const;    // a frame is current
     bool Act_item_DeleteUpdate() const; // shared by every command that needs a selection
@@ -90,6 +112,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The text prompt of a field for the selected items, starting at the current row's value.
+    void InputField(TVXItemField field);
+    void Nudge(int dx, int dy);
     // The item on a row of the list, null when no frame is current or the row names no item.
     TVXItem* RowItem(int row) const;
     // Session events: the rows follow the current frame's items; another frame's rows start

@@ -155,9 +155,14 @@ public:
     // Asks "初期化しますか？"; on OK the session empties the project.
     void ClearProject();
 
-    // Side windows (VXShowCommands.cpp)
+    // Panel switches and side windows (VXShowCommands.cpp)
+    void Act_show_FrameListExecute();
+    void Act_show_ItemListExecute();
+    void Act_show_InfoListExecute();
     void Act_item_AddExecute(); // also Act_tool_FileBrowser
     void Act_tool_ImageViewExecute();
+    // Both file-name lists of the item popup: the paths of all items, or of the selected ones.
+    void pop_item_FileNameAllClick(const QAction* sender);
 
     // File commands (VXFileCommands.cpp)
     void Act_file_OpenExecute();

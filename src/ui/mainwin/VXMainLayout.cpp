@@ -191,7 +191,8 @@ void TFormMain::CreateMenus() {
     pop_item_FileNameAll = PopMenuItems->addAction(rsPopFileNameAll);
     pop_item_FileNameAll->setObjectName(QStringLiteral("pop_item_FileNameAll"));
     for (QAction* entry : {pop_item_FileNameSel, pop_item_FileNameAll})
-        entry->setEnabled(false); // not built yet
+        connect(entry, &QAction::triggered, this,
+                [this, entry] { pop_item_FileNameAllClick(entry); });
     ListBoxItems->PopupMenu = PopMenuItems;
 
     SetAllFonts(this, DesignFont());

@@ -1,0 +1,113 @@
+// The item commands on a frame of 10,000 items: nudging all of them, selected, by one pixel;
+// deleting 5,000 of them (every other row, the most scattered selection); moving 5,000 selected
+// rows to the back; pasting 5,000 copies into the middle. And reading and setting the selection
+// of the item list for those rows, which every command does once.
+#include "VXListBox.h"
+#include "VXSession.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include "BenchMain.h"
+
+namespace {
+
+constexpr int ItemCount = 10000;
+
+// A session whose current frame holds `count` hidden items.
+void Fill(TVXSession& session, int count) {
+    session.ClearProject();
+    session.AddFrame(-1);
+    for (int i = 0; i < count; ++i) {
+        auto* item = new TVXItem;
+        item->SetPath(QStringLiteral("/pictures/picture_%1.png").arg(i));
+        session.CurFrame->Add(item);
+    }
+}
+
+TVXRows EveryOtherRow(int count) {
+    TVXRows rows;
+    for (int row = 1; row < count; row += 2)
+        rows.push_back(row);
+    return rows;
+}
+
+TVXRows AllRows(int count) {
+    TVXRows rows(size_t(count), 0);
+    for (int row = 0; row < count; ++row)
+        rows[size_t(row)] = row;
+    return rows;
+}
+
+void BM_NudgeAllSelected(benchmark::State& state) {
+    TVXSession session(QStringLiteral("newfile.kvt"));
+    Fill(session, ItemCount);
+    const TVXRows rows = AllRows(ItemCount);
+    for (auto _ : state)
+        session.NudgeItems(rows, -1, 0);
+    benchmark::DoNotOptimize(session.CurFrame->Items(0)->PosX);
+}
+BENCHMARK(BM_NudgeAllSelected)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteEveryOtherRow(benchmark::State& state) {
+    TVXSession session(QStringLiteral("newfile.kvt"));
+    const TVXRows rows = EveryOtherRow(ItemCount);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fill(session, ItemCount);
+        state.ResumeTiming();
+        session.DeleteItems(rows);
+    }
+    if (session.CurFrame->Count() != ItemCount / 2) state.SkipWithError("wrong count");
+}
+BENCHMARK(BM_DeleteEveryOtherRow)->Unit(benchmark::kMillisecond);
+
+void BM_MoveEveryOtherRowToTheBack(benchmark::State& state) {
+    TVXSession session(QStringLiteral("newfile.kvt"));
+    Fill(session, ItemCount);
+    TVXRows rows = EveryOtherRow(ItemCount);
+    for (auto _ : state) {
+        // The rows stay apart and off row 0 after one move, so every round does the full work.
+        rows = session.MoveItemsBack(rows);
+        rows = session.MoveItemsFront(rows);
+    }
+    state.counters["moves"] = benchmark::Counter(2, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_MoveEveryOtherRowToTheBack)->Unit(benchmark::kMillisecond);
+
+void BM_PasteIntoTheMiddle(benchmark::State& state) {
+    TVXSession session(QStringLiteral("newfile.kvt"));
+    Fill(session, ItemCount);
+    session.CopyItems(EveryOtherRow(ItemCount));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fill(session, ItemCount);
+        state.ResumeTiming();
+        session.PasteItems(ItemCount / 2);
+    }
+}
+BENCHMARK(BM_PasteIntoTheMiddle)->Unit(benchmark::kMillisecond);
+
+// The item list's selection of every other row (5,000 ranges): read as every command reads it,
+// and set as the moves to the back and the front set it.
+void BM_ListSelection(benchmark::State& state) {
+    TVXListBox list(true);
+    list.SetCount(ItemCount);
+    const TVXRows rows = EveryOtherRow(ItemCount);
+    list.SetSelectedRows(rows);
+    const bool set = state.range(0) != 0;
+    for (auto _ : state) {
+        if (set)
+            list.SetSelectedRows(rows);
+        else
+            benchmark::DoNotOptimize(list.SelectedRows());
+    }
+    if (list.SelCount() != int(rows.size())) state.SkipWithError("wrong selection");
+}
+BENCHMARK(BM_ListSelection)->Arg(0)->Arg(1)->ArgName("set")->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return VXBenchMain<QApplication>(argc, argv);
+}
