@@ -8,8 +8,10 @@
 #include "VXListBox.h"
 #include "VXMemo.h"
 #include "VXPaintBox.h"
+#include "VXProject.h"
 
 #include <QAction>
+#include <QDir>
 #include <QHeaderView>
 #include <QMenu>
 #include <QSplitter>
@@ -315,6 +317,68 @@ TEST_F(ItemCommands, AddAndImageViewShowTheirWindows) {
 } // namespace
 
 namespace {
+
+// A user's session: pictures shown, rows picked with the mouse, nudged with Ctrl+arrows, moved to
+// the front, given a memo and transparency; the preview shows them where they now are and the
+// saved project holds exactly that.
+TEST_F(ItemCommands, EditsAreShownAndSavedExactly) {
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    // Pictures 30 x 8 of five hues, 20 pixels apart, each covering part of the one before.
+    const auto hue = [](int row) { return QColor::fromHsv(row * 60, 255, 255).rgb(); };
+    for (int row = 0; row < 5; ++row) {
+        QImage image(30, 8, QImage::Format_RGB32);
+        image.fill(hue(row));
+        const QString path = Dir.filePath(QStringLiteral("%1.png").arg(row));
+        ASSERT_TRUE(image.save(path));
+        Frame->Items(row)->SetPath(QDir::toNativeSeparators(path));
+        Frame->Items(row)->PosX = 20 * row;
+    }
+    ClickRows({0, 1, 2, 3, 4});
+    ASSERT_TRUE(Run(Form->Act_item_VisibleOn));
+    ClickRows({1, 3});
+    Form->AppEventsVXIdle();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(List, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(List, Qt::Key_Up, Qt::ControlModifier);
+    ASSERT_TRUE(Run(Form->Act_item_MoveDown)); // the order is now 0, 2, 1, 4, 3
+    Prompts.InputAnswers = {QString("moved")};
+    ASSERT_TRUE(Run(Form->Act_item_InputMemo2));
+    ASSERT_TRUE(Run(Form->Act_item_TransOn));
+
+    // Picture 1 (now at 23..52) lies over picture 2 (40..69), picture 3 (63..92) over 4 (80..).
+    Form->AppEventsVXIdle();
+    QImage shot;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        shot = Form->PaintBoxView->grab().toImage();
+        return shot.pixel(45, 3) == hue(1);
+    }));
+    EXPECT_EQ(shot.pixel(85, 3), hue(3));
+    EXPECT_EQ(shot.pixel(21, 7), hue(0)); // picture 1 moved off it
+    EXPECT_EQ(shot.pixel(100, 3), hue(4));
+
+    const QString path = Dir.filePath(QStringLiteral("edited.kvt"));
+    Prompts.FileAnswers = {path};
+    ASSERT_TRUE(Run(Form->Act_file_SaveAs));
+    TVXFrames saved;
+    ReadProjectFile(saved, path);
+    ASSERT_EQ(saved.Count(), 1);
+    const TVXList& frame = *saved.Frames(0);
+    ASSERT_EQ(frame.Count(), 5);
+    const int order[] = {0, 2, 1, 4, 3};
+    for (int row = 0; row < 5; ++row) {
+        SCOPED_TRACE(row);
+        const TVXItem& item = *frame.Items(row);
+        const int picture = order[row];
+        const bool edited = picture == 1 || picture == 3;
+        EXPECT_EQ(item.FileName, QStringLiteral("%1.png").arg(picture));
+        EXPECT_EQ(item.PosX, 20 * picture + (edited ? 3 : 0));
+        EXPECT_EQ(item.PosY, edited ? -1 : 0);
+        EXPECT_EQ(item.Memo2, edited ? "moved" : "");
+        EXPECT_EQ(item.Trans, edited);
+        EXPECT_TRUE(item.Visible);
+    }
+}
 
 // Counts the paints a widget receives.
 class TPaintCounter : public QObject {
