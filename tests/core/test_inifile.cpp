@@ -1,8 +1,8 @@
 // The INI layer: reading rules, value encodings, writer order and update, bad input.
+#include "TestSupport.h"
 #include "VXIniFile.h"
 #include "VXTextFile.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -34,17 +34,6 @@ const QString HandWritten = u"junk=before the first section\r\n"
                             "Top=0x11\r\n"
                             "Extra=x\r\n"
                             "[Empty]\r\n"_qs;
-
-QByteArray GetFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void PutFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 } // namespace
 
@@ -177,7 +166,7 @@ TEST(IniFile, WriterOrderAndEncodings) {
     const QString path = dir.filePath(u"p.kvt"_qs);
     ini.WriteText(u"Frame_1"_qs, u"Name"_qs, u"テスト"_qs);
     ASSERT_TRUE(ini.SaveToFile(path));
-    const QByteArray bytes = GetFile(path);
+    const QByteArray bytes = ReadTestFile(path);
     EXPECT_TRUE(bytes.startsWith("[KVT]\r\nFrameCount=3\r\n")); // no byte-order mark
     EXPECT_TRUE(bytes.contains("Name=\"\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88\"\r\n"));
     EXPECT_FALSE(bytes.contains("\n\n"));
@@ -213,7 +202,7 @@ TEST(IniFile, TextsRoundTripThroughTheFile) {
 TEST(IniFile, SavingOverAnOlderFileKeepsItsSurplusSections) {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"old.kvt"_qs);
-    PutFile(path, "; made by hand\r\n"
+    WriteTestFile(path, "; made by hand\r\n"
                   "[KVT]\r\nFrameCount=3\r\nItemCount=0\r\n\r\n"
                   "[Frame_1]\r\nName=\"one\"\r\n"
                   "[Frame_2]\r\nName=\"two\"\r\nVisible=0\r\n"
@@ -225,7 +214,7 @@ TEST(IniFile, SavingOverAnOlderFileKeepsItsSurplusSections) {
     ini.WriteBool(u"Frame_1"_qs, u"Visible"_qs, true);
     ini.WriteInteger(u"KVT"_qs, u"ItemCount"_qs, 0);
     ASSERT_TRUE(ini.SaveToFile(path));
-    EXPECT_EQ(GetFile(path), QByteArray("[KVT]\r\nFrameCount=1\r\nItemCount=0\r\n\r\n"
+    EXPECT_EQ(ReadTestFile(path), QByteArray("[KVT]\r\nFrameCount=1\r\nItemCount=0\r\n\r\n"
                                         "[Frame_1]\r\nName=\"new\"\r\nVisible=1\r\n\r\n"
                                         "[Frame_2]\r\nName=\"two\"\r\nVisible=0\r\n\r\n"
                                         "[Frame_3]\r\nName=\"three\"\r\n\r\n"));
@@ -234,7 +223,7 @@ TEST(IniFile, SavingOverAnOlderFileKeepsItsSurplusSections) {
 TEST(IniFile, ReadsCodePage932Files) {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"sjis.kvt"_qs);
-    PutFile(path, "[KVT]\r\nFrameCount=1\r\n[Frame_1]\r\nName=\"" + EncodeCp932(u"テスト"_qs) +
+    WriteTestFile(path, "[KVT]\r\nFrameCount=1\r\n[Frame_1]\r\nName=\"" + EncodeCp932(u"テスト"_qs) +
                       "\"\r\n[\x83\x65]\r\n\x83\x58=\x83\x67\r\n");
     TVXIniFile ini;
     ASSERT_TRUE(ini.LoadFromFile(path));
@@ -389,7 +378,7 @@ TEST(IniFile, HostileInput) {
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(u"junk.ini"_qs);
-    PutFile(path, junk);
+    WriteTestFile(path, junk);
     ASSERT_TRUE(ini.LoadFromFile(path));
     const QString once = ini.ToText();
     TVXIniFile again;

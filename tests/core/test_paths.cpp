@@ -1,7 +1,7 @@
 #include "FileUtilsW.h"
+#include "TestSupport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -83,10 +83,7 @@ TEST(Paths, PosixStyle) {
 
 TEST(Paths, ExistenceTests) {
     QTemporaryDir dir;
-    const QString file = dir.filePath("a.png");
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    const QString file = MakeTestFile(dir.path(), "a.png");
     const QString folder = QDir::toNativeSeparators(dir.path());
     EXPECT_TRUE(FileExistsW(file));
     EXPECT_FALSE(DirectoryExistsW(file));

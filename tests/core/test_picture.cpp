@@ -33,19 +33,6 @@ TVXColor Col(QRgb c) {
     return TVXColor(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16));
 }
 
-QString Save(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        ADD_FAILURE() << "cannot write " << path.toStdString();
-    return path;
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QImage Draw(const TVXPicture& pic) {
     QImage canvas(pic.Width(), pic.Height(), QImage::Format_ARGB32_Premultiplied);
     canvas.fill(kBack);
@@ -382,7 +369,7 @@ TEST_F(PictureTest, BitmapsOfEveryDepthDecodeAndReportTheBottomLeftColour) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        const QString path = Save(Dir, QString::fromLatin1(c.Name) + ".BMP",
+        const QString path = MakeTestFile(Dir.path(), QString::fromLatin1(c.Name) + ".BMP",
                                   MakeBmp(c.Pixels, c.Bpp, c.Compression, c.TopDown));
         TVXPicture pic = Load(path);
         EXPECT_EQ(pic.Kind(), pkBitmap);
@@ -398,7 +385,7 @@ TEST_F(PictureTest, BitmapsOfEveryDepthDecodeAndReportTheBottomLeftColour) {
 
 TEST_F(PictureTest, JpegDecodesLikeTheReferenceDecoder) {
     const QString data = TestDataDir();
-    if (data.isEmpty()) GTEST_SKIP() << "no test pictures";
+    if (data.isEmpty()) GTEST_SKIP() << NoTestDataMessage();
     const QImage reference(data + "/jpeg/testorig.png");
     ASSERT_FALSE(reference.isNull());
     TVXPicture pic = Load(data + "/jpeg/testorig.jpg");
@@ -437,8 +424,8 @@ TEST_F(PictureTest, JpegDecodesLikeTheReferenceDecoder) {
 
     // Progressive and baseline files of the same quality hold the same coefficients.
     const QImage source = reference.convertToFormat(QImage::Format_RGB32);
-    TVXPicture baseline = Load(Save(Dir, "base.jpg", Encode(source, "jpeg", 90)));
-    TVXPicture progressive = Load(Save(Dir, "prog.jpeg", Encode(source, "jpeg", 90, true)));
+    TVXPicture baseline = Load(MakeTestFile(Dir.path(), "base.jpg", Encode(source, "jpeg", 90)));
+    TVXPicture progressive = Load(MakeTestFile(Dir.path(), "prog.jpeg", Encode(source, "jpeg", 90, true)));
     EXPECT_EQ(baseline.Drawable(), progressive.Drawable());
 
     // Twelve-bit samples are not for an eight-bit decoder.
@@ -482,7 +469,7 @@ bool WriteCmykJpeg(const QString& path) {
 TEST_F(PictureTest, JpegGreyAndFourColourFiles) {
     QImage grey(8, 8, QImage::Format_Grayscale8);
     grey.fill(QColor(90, 90, 90));
-    const QImage g = Load(Save(Dir, "grey.jpg", Encode(grey, "jpeg", 100))).Drawable();
+    const QImage g = Load(MakeTestFile(Dir.path(), "grey.jpg", Encode(grey, "jpeg", 100))).Drawable();
     EXPECT_EQ(g.format(), QImage::Format_RGB32);
     EXPECT_NEAR(qRed(g.pixel(4, 4)), 90, 1);
     EXPECT_EQ(qRed(g.pixel(4, 4)), qBlue(g.pixel(4, 4)));
@@ -499,10 +486,10 @@ TEST_F(PictureTest, JpegGreyAndFourColourFiles) {
 
 TEST_F(PictureTest, GifFilesOfOthers) {
     const QString data = TestDataDir();
-    if (data.isEmpty()) GTEST_SKIP() << "no test pictures";
+    if (data.isEmpty()) GTEST_SKIP() << NoTestDataMessage();
 
     // The transparent colour is the global table's entry at the screen's background index.
-    const QByteArray raw = ReadAll(data + "/gif/x-trans.gif");
+    const QByteArray raw = ReadTestFile(data + "/gif/x-trans.gif");
     ASSERT_GT(raw.size(), 13 + 3 * 256);
     const int bg = uchar(raw[11]);
     const uchar* entry = reinterpret_cast<const uchar*>(raw.constData()) + 13 + 3 * bg;
@@ -526,8 +513,8 @@ TEST_F(PictureTest, GifFilesOfOthers) {
     EXPECT_TRUE(trans.Drawable().hasAlphaChannel());
 
     // Damage after the first image leaves that image whole: it loads.
-    const QByteArray fire = ReadAll(data + "/gif/fire.gif");
-    TVXPicture cut = Load(Save(Dir, "cut.gif", fire.left(fire.size() * 2 / 3)));
+    const QByteArray fire = ReadTestFile(data + "/gif/fire.gif");
+    TVXPicture cut = Load(MakeTestFile(Dir.path(), "cut.gif", fire.left(fire.size() * 2 / 3)));
     EXPECT_EQ(cut.Drawable(), Load(data + "/gif/fire.gif").Drawable());
 
     TVXPicture plain = Load(data + "/gif/treescap.gif");
@@ -601,7 +588,7 @@ TEST_F(PictureTest, GifFirstImageSitsOnItsScreen) {
 
 TEST_F(PictureTest, PngSuite) {
     const QString data = TestDataDir();
-    if (data.isEmpty()) GTEST_SKIP() << "no test pictures";
+    if (data.isEmpty()) GTEST_SKIP() << NoTestDataMessage();
     const QDir dir(data + "/pngsuite");
     const QStringList files = dir.entryList({"*.png"}, QDir::Files, QDir::Name);
     ASSERT_GT(files.size(), 150);
@@ -617,7 +604,7 @@ TEST_F(PictureTest, PngSuite) {
             continue;
         }
         ASSERT_TRUE(pic.LoadFromFile(path));
-        const QByteArray raw = ReadAll(path);
+        const QByteArray raw = ReadTestFile(path);
         auto be32 = [&](int at) {
             return int((uchar(raw[at]) << 24) | (uchar(raw[at + 1]) << 16) |
                        (uchar(raw[at + 2]) << 8) | uchar(raw[at + 3]));
@@ -706,7 +693,7 @@ TEST_F(PictureTest, DrawingFollowsFlagAndColourPerKind) {
 
     // BMP: colour match on RGB only, the 0x02000000 bit and top byte ignored.
     {
-        TVXPicture pic = Load(Save(Dir, "d.bmp", MakeBmp({{kRed, kGreen}, {kBlue, kRed}}, 24)));
+        TVXPicture pic = Load(MakeTestFile(Dir.path(), "d.bmp", MakeBmp({{kRed, kGreen}, {kBlue, kRed}}, 24)));
         EXPECT_EQ(pic.TransparentColor(), 0x02FF0000);
         EXPECT_EQ(Pixels(Draw(pic)), (Grid{{kRed, kGreen}, {kBlue, kRed}}));
         pic.SetTransparent(true);
@@ -722,7 +709,7 @@ TEST_F(PictureTest, DrawingFollowsFlagAndColourPerKind) {
     {
         QImage solid(8, 8, QImage::Format_RGB32);
         solid.fill(kWhite);
-        TVXPicture pic = Load(Save(Dir, "d.jpg", Encode(solid, "jpeg", 100)));
+        TVXPicture pic = Load(MakeTestFile(Dir.path(), "d.jpg", Encode(solid, "jpeg", 100)));
         pic.SetTransparentColor(Col(kWhite));
         pic.SetTransparent(true);
         EXPECT_TRUE(pic.Transparent());
@@ -796,7 +783,7 @@ TEST_F(PictureTest, DrawingFollowsFlagAndColourPerKind) {
         QImage icon(2, 1, QImage::Format_ARGB32);
         icon.setPixel(0, 0, 0);
         icon.setPixel(1, 0, kGreen);
-        TVXPicture pic = Load(Save(Dir, "d.ico", Encode(icon, "ico")));
+        TVXPicture pic = Load(MakeTestFile(Dir.path(), "d.ico", Encode(icon, "ico")));
         EXPECT_EQ(pic.Kind(), pkNone);
         EXPECT_EQ(pic.Width(), 2);
         pic.SetTransparent(true);
@@ -808,7 +795,7 @@ TEST_F(PictureTest, DrawingFollowsFlagAndColourPerKind) {
 }
 
 TEST_F(PictureTest, CopiesAreIndependentAndDrawingIsBuiltOnce) {
-    TVXPicture pic = Load(Save(Dir, "c.bmp", MakeBmp({{kRed, kGreen}}, 24)));
+    TVXPicture pic = Load(MakeTestFile(Dir.path(), "c.bmp", MakeBmp({{kRed, kGreen}}, 24)));
     const qint64 key = pic.Drawable().cacheKey();
     QImage canvas(4, 4, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&canvas);
@@ -846,7 +833,7 @@ TEST_F(PictureTest, BadFilesFailCleanly) {
     const QString gifPath = Dir.filePath("whole.gif");
     ASSERT_TRUE(WriteGif(gifPath, 40, 30, {kRed, kGreen, kBlue, kWhite}, 0,
                          {{0, 0, 40, 30, std::vector<GifPixelType>(1200, 2)}}));
-    const QByteArray gif = ReadAll(gifPath);
+    const QByteArray gif = ReadTestFile(gifPath);
     QByteArray hugeJpeg = jpeg;
     const qsizetype sof = hugeJpeg.indexOf("\xff\xc0");
     ASSERT_GT(sof, 0);
@@ -885,7 +872,7 @@ TEST_F(PictureTest, BadFilesFailCleanly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TVXPicture pic;
-        EXPECT_FALSE(pic.LoadFromFile(Save(Dir, c.Name, c.Bytes)));
+        EXPECT_FALSE(pic.LoadFromFile(MakeTestFile(Dir.path(), c.Name, c.Bytes)));
         EXPECT_TRUE(pic.IsEmpty());
         EXPECT_EQ(pic.Kind(), pkNone);
         EXPECT_EQ(pic.Width(), 0);
@@ -893,7 +880,7 @@ TEST_F(PictureTest, BadFilesFailCleanly) {
     // The whole files load, so the failures above are the damage's doing.
     for (const char* name : {"whole.png", "whole.jpg", "whole.bmp"}) {
         const QByteArray& bytes = name[6] == 'p' ? png : name[6] == 'j' ? jpeg : bmp;
-        EXPECT_TRUE(TVXPicture().LoadFromFile(Save(Dir, name, bytes))) << name;
+        EXPECT_TRUE(TVXPicture().LoadFromFile(MakeTestFile(Dir.path(), name, bytes))) << name;
     }
     EXPECT_TRUE(TVXPicture().LoadFromFile(gifPath));
 
