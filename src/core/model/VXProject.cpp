@@ -56,8 +56,8 @@ QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
             continue;
         }
         auto* item = new TVXItem;
+        frames.Frames(frameIndex)->Add(item); // owned from here on, whatever fails below
         item->SetPath(ini.ReadText(sec, QStringLiteral("Name"), QString()));
-        frames.Frames(frameIndex)->Add(item);
         item->PosX = ini.ReadInteger(sec, QStringLiteral("PosX"), 0);
         item->PosY = ini.ReadInteger(sec, QStringLiteral("PosY"), 0);
         item->Memo1 = ini.ReadText(sec, QStringLiteral("Memo1"), QString());
