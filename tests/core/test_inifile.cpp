@@ -203,10 +203,10 @@ TEST(IniFile, SavingOverAnOlderFileKeepsItsSurplusSections) {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"old.kvt"_qs);
     WriteTestFile(path, "; made by hand\r\n"
-                  "[KVT]\r\nFrameCount=3\r\nItemCount=0\r\n\r\n"
-                  "[Frame_1]\r\nName=\"one\"\r\n"
-                  "[Frame_2]\r\nName=\"two\"\r\nVisible=0\r\n"
-                  "[Frame_3]\r\nName=\"three\"\r\n");
+                        "[KVT]\r\nFrameCount=3\r\nItemCount=0\r\n\r\n"
+                        "[Frame_1]\r\nName=\"one\"\r\n"
+                        "[Frame_2]\r\nName=\"two\"\r\nVisible=0\r\n"
+                        "[Frame_3]\r\nName=\"three\"\r\n");
     TVXIniFile ini;
     ASSERT_TRUE(ini.LoadFromFile(path));
     ini.WriteInteger(u"KVT"_qs, u"FrameCount"_qs, 1);
@@ -215,16 +215,17 @@ TEST(IniFile, SavingOverAnOlderFileKeepsItsSurplusSections) {
     ini.WriteInteger(u"KVT"_qs, u"ItemCount"_qs, 0);
     ASSERT_TRUE(ini.SaveToFile(path));
     EXPECT_EQ(ReadTestFile(path), QByteArray("[KVT]\r\nFrameCount=1\r\nItemCount=0\r\n\r\n"
-                                        "[Frame_1]\r\nName=\"new\"\r\nVisible=1\r\n\r\n"
-                                        "[Frame_2]\r\nName=\"two\"\r\nVisible=0\r\n\r\n"
-                                        "[Frame_3]\r\nName=\"three\"\r\n\r\n"));
+                                             "[Frame_1]\r\nName=\"new\"\r\nVisible=1\r\n\r\n"
+                                             "[Frame_2]\r\nName=\"two\"\r\nVisible=0\r\n\r\n"
+                                             "[Frame_3]\r\nName=\"three\"\r\n\r\n"));
 }
 
 TEST(IniFile, ReadsCodePage932Files) {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"sjis.kvt"_qs);
-    WriteTestFile(path, "[KVT]\r\nFrameCount=1\r\n[Frame_1]\r\nName=\"" + EncodeCp932(u"テスト"_qs) +
-                      "\"\r\n[\x83\x65]\r\n\x83\x58=\x83\x67\r\n");
+    WriteTestFile(path, "[KVT]\r\nFrameCount=1\r\n[Frame_1]\r\nName=\"" +
+                            EncodeCp932(u"テスト"_qs) +
+                            "\"\r\n[\x83\x65]\r\n\x83\x58=\x83\x67\r\n");
     TVXIniFile ini;
     ASSERT_TRUE(ini.LoadFromFile(path));
     EXPECT_EQ(ini.ReadInteger(u"KVT"_qs, u"FrameCount"_qs, 0), 1);

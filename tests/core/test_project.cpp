@@ -77,27 +77,27 @@ TEST(Project, HandWrittenFileReadsWithDefaults) {
     QTemporaryDir dir;
     const QString path = dir.filePath("hand.kvt");
     WriteTestFile(path, "stray line before any section\n"
-                   "[kvt]\n"
-                   "framecount=$3\n"
-                   "; a comment\n"
-                   "\n"
-                   "ItemCount = 0x3\r"
-                   "[Frame_1]\n"
-                   "Visible=0\n"
-                   "[Frame_2]\n"
-                   "Name=unquoted name\n"
-                   "[FRAME_2]\n"
-                   "Name=\"second wins\"\n"
-                   "[Item_1]\n"
-                   "Frame=2\n"
-                   "posx=0X10\n"
-                   "PosY=-3\n"
-                   "Memo1=\"\n"
-                   "[Item_2]\n"
-                   "Frame=oops\n"
-                   "PosX=12abc\n"
-                   "[Item_3]\n"
-                   "Frame=1\n");
+                        "[kvt]\n"
+                        "framecount=$3\n"
+                        "; a comment\n"
+                        "\n"
+                        "ItemCount = 0x3\r"
+                        "[Frame_1]\n"
+                        "Visible=0\n"
+                        "[Frame_2]\n"
+                        "Name=unquoted name\n"
+                        "[FRAME_2]\n"
+                        "Name=\"second wins\"\n"
+                        "[Item_1]\n"
+                        "Frame=2\n"
+                        "posx=0X10\n"
+                        "PosY=-3\n"
+                        "Memo1=\"\n"
+                        "[Item_2]\n"
+                        "Frame=oops\n"
+                        "PosX=12abc\n"
+                        "[Item_3]\n"
+                        "Frame=1\n");
     TVXFrames frames;
     EXPECT_TRUE(ReadProjectFile(frames, path).isEmpty());
     ASSERT_EQ(frames.Count(), 3);
@@ -121,9 +121,9 @@ TEST(Project, ItemNamingNoFrameIsSkippedAndTheRestRead) {
     QTemporaryDir dir;
     const QString path = dir.filePath("bad.kvt");
     WriteTestFile(path, "[KVT]\r\nFrameCount=1\r\nItemCount=3\r\n"
-                   "[Item_1]\r\nName=\"a\"\r\nFrame=0\r\n"
-                   "[Item_2]\r\nName=\"b\"\r\nFrame=4\r\n"
-                   "[Item_3]\r\nName=\"c\"\r\nFrame=0\r\n");
+                        "[Item_1]\r\nName=\"a\"\r\nFrame=0\r\n"
+                        "[Item_2]\r\nName=\"b\"\r\nFrame=4\r\n"
+                        "[Item_3]\r\nName=\"c\"\r\nFrame=0\r\n");
     TVXFrames frames;
     const QStringList errors = ReadProjectFile(frames, path);
     ASSERT_EQ(errors.size(), 1);
@@ -141,7 +141,8 @@ TEST(Project, CountsAreBoundedAndSurplusSectionsSurviveASave) {
     EXPECT_LE(frames.Count(), 20000);
     EXPECT_GE(frames.Count(), 1);
 
-    WriteTestFile(path, "[KVT]\nFrameCount=3\nItemCount=0\n[Frame_1]\n[Frame_2]\n[Frame_3]\nName=old\n");
+    WriteTestFile(path,
+                  "[KVT]\nFrameCount=3\nItemCount=0\n[Frame_1]\n[Frame_2]\n[Frame_3]\nName=old\n");
     TVXFrames one;
     one.AddFrame(-1);
     WriteProjectFile(one, path);
@@ -186,8 +187,9 @@ TEST(Project, Cp932FileReads) {
     QTemporaryDir dir;
     const QString path = dir.filePath("sjis.kvt");
     // "テスト" and "画像" in code page 932.
-    WriteTestFile(path, "[KVT]\r\nFrameCount=1\r\n[Frame_1]\r\nName=\"\x83\x65\x83\x58\x83\x67\"\r\n"
-                   "ItemCount=0\r\n");
+    WriteTestFile(path,
+                  "[KVT]\r\nFrameCount=1\r\n[Frame_1]\r\nName=\"\x83\x65\x83\x58\x83\x67\"\r\n"
+                  "ItemCount=0\r\n");
     TVXFrames frames;
     ReadProjectFile(frames, path);
     ASSERT_EQ(frames.Count(), 1);

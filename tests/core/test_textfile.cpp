@@ -121,10 +121,10 @@ TEST(TextFile, Utf16LinesWrittenLittleEndianWithMarkAndReadBack) {
     const QStringList lines{u"ab"_qs, u""_qs, u"テ😀"_qs};
     ASSERT_TRUE(WriteUtf16Lines(path, lines));
     EXPECT_EQ(ReadTestFile(path), B("\xFF\xFE"
-                               "a\0b\0\r\0\n\0"
-                               "\r\0\n\0"
-                               "\xC6\x30\x3D\xD8\x00\xDE\r\0\n\0",
-                               24));
+                                    "a\0b\0\r\0\n\0"
+                                    "\r\0\n\0"
+                                    "\xC6\x30\x3D\xD8\x00\xDE\r\0\n\0",
+                                    24));
     QStringList back;
     ASSERT_TRUE(ReadUtf16Lines(path, back));
     EXPECT_EQ(back, lines);
@@ -134,7 +134,7 @@ TEST(TextFile, Utf16LinesWrittenLittleEndianWithMarkAndReadBack) {
     ASSERT_TRUE(ReadUtf16Lines(path, back));
     EXPECT_EQ(back, (QStringList{u"x"_qs, u"y"_qs}));
     WriteTestFile(path, B("\xEF\xBB\xBF"
-                    "C:\\a\r\n\xE3\x83\x86\n"));
+                          "C:\\a\r\n\xE3\x83\x86\n"));
     ASSERT_TRUE(ReadUtf16Lines(path, back));
     EXPECT_EQ(back, (QStringList{u"C:\\a"_qs, u"テ"_qs}));
     WriteTestFile(path, B("\x83\x65\x83\x58\x83\x67\r\nz"));

@@ -237,9 +237,9 @@ TEST_F(FileCommands, BrokenProjectsOpenWithErrorLinesAndConsistentLists) {
         "\xff\xfe\0\x01garbage\x80\x81\r\n[KVT]\r\nFrameCount=1\r\nItemCount=3\r\n"
         "\x82\xa0\xfe\xfd\0\r\n[Frame_1]\r\nName=\"F\"\r\n[Item_1]\r\nName=\""s);
     WriteTestFile(broken, head + picture + "\"\r\nVisible=1\r\nFrame=5\r\n[Item_2]\r\nName=\"" +
-                         picture +
-                         "\"\r\nVisible=1\r\nFrame=0\r\nPosX=3\r\n[Item_3]\r\n"
-                         "Frame=zz\r\n\x01\x02");
+                              picture +
+                              "\"\r\nVisible=1\r\nFrame=0\r\nPosX=3\r\n[Item_3]\r\n"
+                              "Frame=zz\r\n\x01\x02");
     form.Infos.AddMessage(QStringLiteral("before"));
     form.RefreshInfoList();
 
@@ -299,15 +299,15 @@ TEST_F(FileCommands, CommandLineProjectShowsItsComposite) {
     ASSERT_TRUE(alpha.save(alphaPath));
     const QString project = PathOf(QStringLiteral("Scene.KVT"));
     WriteTestFile(project,
-             QStringLiteral("[KVT]\r\nFrameCount=2\r\nItemCount=3\r\n"
-                            "[Frame_1]\r\nName=\"Back\"\r\n[Frame_2]\r\nName=\"Front\"\r\n"
-                            "[Item_1]\r\nName=\"%1\"\r\nVisible=1\r\nFrame=0\r\n"
-                            "PosX=-2\r\nPosY=3\r\n"
-                            "[Item_2]\r\nName=\"%2\"\r\nVisible=1\r\nFrame=1\r\nTrans=1\r\n"
-                            "PosX=4\r\nPosY=5\r\n"
-                            "[Item_3]\r\nName=\"%1\"\r\nVisible=0\r\nFrame=1\r\n")
-                 .arg(opaquePath, alphaPath)
-                 .toUtf8());
+                  QStringLiteral("[KVT]\r\nFrameCount=2\r\nItemCount=3\r\n"
+                                 "[Frame_1]\r\nName=\"Back\"\r\n[Frame_2]\r\nName=\"Front\"\r\n"
+                                 "[Item_1]\r\nName=\"%1\"\r\nVisible=1\r\nFrame=0\r\n"
+                                 "PosX=-2\r\nPosY=3\r\n"
+                                 "[Item_2]\r\nName=\"%2\"\r\nVisible=1\r\nFrame=1\r\nTrans=1\r\n"
+                                 "PosX=4\r\nPosY=5\r\n"
+                                 "[Item_3]\r\nName=\"%1\"\r\nVisible=0\r\nFrame=1\r\n")
+                      .arg(opaquePath, alphaPath)
+                      .toUtf8());
 
     TFormMain& form = StartRecorded({project});
     form.show();

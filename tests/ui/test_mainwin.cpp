@@ -361,9 +361,7 @@ TEST_F(MainWindow, CommandLineArgument) {
     const TCase cases[] = {
         {{QStringLiteral("/nonexistent")}, QStringLiteral("Vextal2"), QString()},
         {{picture}, QStringLiteral("Vextal2"), QString()},
-        {{kvt, QStringLiteral("/nonexistent")},
-         QStringLiteral("Vextal2 - Old.KVT"),
-         kvt},
+        {{kvt, QStringLiteral("/nonexistent")}, QStringLiteral("Vextal2 - Old.KVT"), kvt},
         {{QStringLiteral("/nonexistent"), kvt}, QStringLiteral("Vextal2"), QString()},
     };
     for (const TCase& c : cases) {
