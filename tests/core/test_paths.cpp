@@ -100,9 +100,15 @@ TEST(Paths, ExpandFileName) {
     EXPECT_EQ(ExpandFileNameW("/a/b/../c"), QDir::toNativeSeparators("/a/c"));
 }
 
-TEST(Paths, PictureExtensions) {
+TEST(Paths, PictureExtensionsAndProjectPaths) {
     for (const char* e : {".bmp", ".jpg", ".jpeg", ".gif", ".png"})
         EXPECT_TRUE(IsPictureExt(e)) << e;
     for (const char* e : {".JPEG", ".ico", "", ".pn", "png", ".tiff"})
         EXPECT_FALSE(IsPictureExt(e)) << e;
+
+    EXPECT_TRUE(IsProjectPath("/a/B.KVT"));
+    EXPECT_FALSE(IsProjectPath("/a.kvt/b"));
+    EXPECT_FALSE(IsProjectPath("/a/p.kvt.bak"));
+    EXPECT_TRUE(IsProjectPath(u"C:\\d\\p.Kvt"_qs, W));
+    EXPECT_FALSE(IsProjectPath(u"C:\\d.kvt\\p"_qs, W));
 }

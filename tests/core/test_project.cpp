@@ -211,6 +211,4 @@ TEST(Project, MissingFileAddsNothingAndUnwritablePathThrows) {
         QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         EXPECT_TRUE(ReadTestFile(locked).contains("[Keep]"));
     }
-    EXPECT_TRUE(IsProjectPath("/a/B.KVT"));
-    EXPECT_FALSE(IsProjectPath("/a.kvt/b"));
 }

@@ -25,9 +25,6 @@ qint64 BoundedCount(const TVXIniFile& ini, const QString& key, qint64 sections) 
 
 } // namespace
 
-bool IsProjectPath(const QString& path) {
-    return ExtractFileExtW(path).toLower() == QStringLiteral(".kvt");
-}
 
 QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
                             const TVXReadOptions& options) {
