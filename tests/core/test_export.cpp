@@ -402,12 +402,19 @@ TEST(RenderCli, ExitCodesAndMessages) {
     struct {
         QStringList Args;
         int Exit;
-        const char* Stdout; // a text the output holds
+        QString Stdout; // a text the output holds
         int StderrLines;
         QString Stderr;
     } cases[] = {
         {{"--version"}, 0, "vextal2-render " VX_VERSION "\n", 0, ""},
         {{"--help"}, 0, "--background transparent|#RRGGBB", 0, ""},
+        {{"--help"},
+         0,
+         QStringLiteral("at most %1 pixels a side and %2 pixels in all")
+             .arg(VXMaxCanvasSide)
+             .arg(VXMaxCanvasPixels),
+         0,
+         ""},
         {{}, 2, "", 1, "error: a project and an output file are needed"},
         {{good}, 2, "", 1, "error:"},
         {{good, out, "extra"}, 2, "", 1, "too many arguments"},
@@ -436,7 +443,7 @@ TEST(RenderCli, ExitCodesAndMessages) {
         EXPECT_EQ(proc.exitCode(), c.Exit);
         const QString so = QString::fromUtf8(proc.readAllStandardOutput());
         const QString se = QString::fromUtf8(proc.readAllStandardError());
-        EXPECT_TRUE(so.contains(QString::fromUtf8(c.Stdout))) << qPrintable(so);
+        EXPECT_TRUE(so.contains(c.Stdout)) << qPrintable(so);
         EXPECT_EQ(se.count('\n'), c.StderrLines) << qPrintable(se);
         EXPECT_TRUE(se.contains(c.Stderr)) << qPrintable(se);
     }
