@@ -20,8 +20,9 @@ public:
     };
 
     // Replaces the pairs by the file's. A missing, unreadable or larger file than maxBytes gives
-    // no pairs and false.
-    bool LoadFromFile(const QString& path, qint64 maxBytes = qint64(1) << 30);
+    // no pairs and false. Such files hold a few dozen short lines: the default cap is far above
+    // them and keeps the pairs of any file within a few tens of megabytes.
+    bool LoadFromFile(const QString& path, qint64 maxBytes = qint64(1) << 20);
     void LoadFromText(const QString& text);
     // Writes every pair, replacing the file. False when it cannot be written; the file is then
     // left as it was.

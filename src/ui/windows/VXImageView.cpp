@@ -15,8 +15,6 @@
 
 namespace {
 
-// The geometry file holds four short lines; anything much larger is not ours.
-constexpr qint64 MaxGeometryFileBytes = 1 << 20;
 // A window counts as on screen when at least this much of it (or all of a smaller one) shows on
 // one screen, enough to grab it.
 constexpr int VisibleGrip = 24;
@@ -150,7 +148,7 @@ void TFormImageView::ShowPicture(const QString& path) {
 void TFormImageView::LoadGeometry() {
     if (GeometryFile.isEmpty() || !FileExistsW(GeometryFile)) return;
     TVXIniPairs file;
-    if (!file.LoadFromFile(GeometryFile, MaxGeometryFileBytes)) return;
+    if (!file.LoadFromFile(GeometryFile)) return;
     // A value that is missing or no number keeps the current one. The limits lie far beyond any
     // screen, and near enough that no edge overflows.
     auto read = [&file](const QString& key, int current) {
