@@ -3,9 +3,12 @@
 #include "VXConst.h"
 #include "VXGlyphs.h"
 #include "VXMain.h"
+#include "VXQtTexts.h"
 
 int main(int argc, char** argv) {
     TVXApplication app(argc, argv);
+    const std::unique_ptr<QTranslator> qtTexts = VXQtTranslation();
+    if (qtTexts) QCoreApplication::installTranslator(qtTexts.get());
     QApplication::setApplicationName(rsAppTitle);
     QApplication::setWindowIcon(VXProgramIcon());
     TFormMain form(QApplication::arguments().mid(1));

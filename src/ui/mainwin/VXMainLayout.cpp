@@ -299,6 +299,10 @@ void TFormMain::CreateToolBars() {
         }
         *def.Bar = bar;
     }
+    ToolBarFile->setWindowTitle(rsToolBarFile);
+    ToolBarFrame->setWindowTitle(rsToolBarFrame);
+    ToolBarItem->setWindowTitle(rsToolBarItem);
+    ToolBarPic->setWindowTitle(rsToolBarPic);
     // The window starts with the design client area below the menu bar.
     resize(DesignClientWidth, DesignClientHeight + menuBar()->sizeHint().height());
 }
