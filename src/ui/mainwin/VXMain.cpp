@@ -14,6 +14,7 @@
 #include "VXPaintBox.h"
 #include "VXPreview.h"
 #include "VXPrompt.h"
+#include "VXSettingDir.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
@@ -308,5 +309,5 @@ void TFormMain::SetPanelInfoHeight(int height) {
 }
 
 QString TFormMain::SettingPath(const QString& fileName) const {
-    return ExeDir + rsSettingDir + PathDelimW() + fileName;
+    return VXSettingDir(ExeDir) + fileName;
 }
