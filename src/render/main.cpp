@@ -1,4 +1,5 @@
 // vextal2-render: writes the composite of a project as a PNG file, without a window.
+#include "VXDemo.h"
 #include "VXError.h"
 #include "VXExport.h"
 
@@ -38,6 +39,9 @@ const char* const HelpTemplate =
     "      gives an opaque RGB file.\n"
     "  --level 0-9\n"
     "      compression level of the PNG (default %3): 1 is fast, 9 gives the smallest file.\n"
+    "  --make-demo DIR\n"
+    "      instead of exporting, writes a small demo project into DIR (made when missing):\n"
+    "      pictures it draws and demo.kvt, whose path it prints. Overwrites nothing.\n"
     "  --help      show this text and exit\n"
     "  --version   show the version and exit\n"
     "\n"
@@ -68,8 +72,9 @@ int Fail(const QString& message, int code) {
     return code;
 }
 
+const QString MakeDemoOption = QStringLiteral("--make-demo");
 const QStringList KnownOptions = {QStringLiteral("--canvas"), QStringLiteral("--background"),
-                                  QStringLiteral("--level")};
+                                  QStringLiteral("--level"), MakeDemoOption};
 
 // Parses one option; returns an error text, empty when all went well.
 QString ParseOption(const QString& name, const QString& value, TVXExportOptions& options) {
@@ -133,6 +138,7 @@ int main(int argc, char** argv) {
 
     TVXExportOptions options;
     QStringList files;
+    QString demoDir;
     bool optionsDone = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
@@ -161,9 +167,23 @@ int main(int argc, char** argv) {
             } else {
                 return Fail(QStringLiteral("%1 needs a value").arg(arg), ExitUsage);
             }
-            if (const QString why = ParseOption(name, value, options); !why.isEmpty())
+            if (name == MakeDemoOption) {
+                if (value.isEmpty()) return Fail(QStringLiteral("--make-demo needs a folder"), ExitUsage);
+                demoDir = value;
+            } else if (const QString why = ParseOption(name, value, options); !why.isEmpty()) {
                 return Fail(why, ExitUsage);
+            }
         }
+    }
+    if (!demoDir.isEmpty()) {
+        if (!files.isEmpty())
+            return Fail(QStringLiteral("--make-demo takes no project or output file"), ExitUsage);
+        try {
+            PrintLine(stdout, MakeDemoProject(demoDir));
+        } catch (const EVXError& e) {
+            return Fail(e.Message, ExitFailure);
+        }
+        return 0;
     }
     if (files.size() != 2)
         return Fail(files.size() < 2
