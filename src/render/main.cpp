@@ -168,7 +168,8 @@ int main(int argc, char** argv) {
                 return Fail(QStringLiteral("%1 needs a value").arg(arg), ExitUsage);
             }
             if (name == MakeDemoOption) {
-                if (value.isEmpty()) return Fail(QStringLiteral("--make-demo needs a folder"), ExitUsage);
+                if (value.isEmpty())
+                    return Fail(QStringLiteral("--make-demo needs a folder"), ExitUsage);
                 demoDir = value;
             } else if (const QString why = ParseOption(name, value, options); !why.isEmpty()) {
                 return Fail(why, ExitUsage);

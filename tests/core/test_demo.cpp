@@ -59,7 +59,8 @@ TEST(Demo, CompositeLeavesOutTheKeyAndBlendsTheAlpha) {
     const QString out = tmp.filePath(QStringLiteral("out.png"));
     ExportProjectFile(project, out, {});
     const QImage composite = QImage(out).convertToFormat(QImage::Format_ARGB32);
-    const QImage sky = QImage(tmp.filePath(QStringLiteral("sky.jpg"))).convertToFormat(QImage::Format_RGB32);
+    const QImage sky =
+        QImage(tmp.filePath(QStringLiteral("sky.jpg"))).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(composite.size(), QSize(320, 240));
 
     for (int y = 0; y < composite.height(); ++y)

@@ -42,7 +42,7 @@ TEST_F(SettingDir, TheUsersFolderWhenTheProgramsCannotBeWritten) {
     // anywhere), as does a file named Setting.
     const QString missingExe = Root.path() + QStringLiteral("/gone/bin/");
     EXPECT_EQ(VXSettingDir(missingExe, UserDir), User());
-    EXPECT_TRUE(QFileInfo(UserDir).isDir()); // made, so the settings can be written
+    EXPECT_TRUE(QFileInfo(UserDir).isDir());              // made, so the settings can be written
     EXPECT_EQ(VXSettingDir(missingExe, UserDir), User()); // and found again
 
     MakeTestFile(ExeDir, QStringLiteral("Setting"), "not a folder");

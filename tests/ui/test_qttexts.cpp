@@ -18,7 +18,8 @@ namespace {
 // True when the text holds kana or kanji.
 bool IsJapanese(const QString& text) {
     for (QChar c : text)
-        if ((c >= QChar(0x3040) && c <= QChar(0x30FF)) || (c >= QChar(0x4E00) && c <= QChar(0x9FFF)))
+        if ((c >= QChar(0x3040) && c <= QChar(0x30FF)) ||
+            (c >= QChar(0x4E00) && c <= QChar(0x9FFF)))
             return true;
     return false;
 }

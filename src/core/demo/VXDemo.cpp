@@ -11,10 +11,10 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRadialGradient>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -87,7 +87,8 @@ QImage Tree() {
 QImage Cloud() {
     return Draw(140, 60, Qt::transparent, [](QPainter& p) {
         p.setPen(Qt::NoPen);
-        for (const QRectF& r : {QRectF(5, 20, 60, 36), QRectF(35, 5, 60, 50), QRectF(75, 18, 60, 38)}) {
+        for (const QRectF& r :
+             {QRectF(5, 20, 60, 36), QRectF(35, 5, 60, 50), QRectF(75, 18, 60, 38)}) {
             QRadialGradient puff(r.center(), r.width() / 2);
             puff.setColorAt(0, QColor(255, 255, 255, 250));
             puff.setColorAt(0.7, QColor(250, 250, 255, 220));
@@ -137,7 +138,9 @@ struct TDemoFrame {
 
 const std::vector<TDemoFrame>& DemoFrames() {
     static const std::vector<TDemoFrame> frames = {
-        {"背景", true, {{"sky.jpg", Sky, 0, 0, false, "空と丘の背景", "JPEG・不透明", "一番下のフレームです"}}},
+        {"背景",
+         true,
+         {{"sky.jpg", Sky, 0, 0, false, "空と丘の背景", "JPEG・不透明", "一番下のフレームです"}}},
         {"建物",
          true,
          {{"house.bmp", House, 30, 110, true, "赤い屋根の家", "BMP・透過色（マゼンタ）",
@@ -181,14 +184,13 @@ QStringList DemoProjectFiles() {
 }
 
 QString MakeDemoProject(const QString& dir) {
-    if (!QDir().mkpath(dir))
-        throw EVXError(QStringLiteral("cannot make the folder %1").arg(dir));
-    const QString base = IncludeTrailingPathDelimiterW(QDir::toNativeSeparators(
-        QFileInfo(dir).absoluteFilePath()));
+    if (!QDir().mkpath(dir)) throw EVXError(QStringLiteral("cannot make the folder %1").arg(dir));
+    const QString base =
+        IncludeTrailingPathDelimiterW(QDir::toNativeSeparators(QFileInfo(dir).absoluteFilePath()));
     for (const QString& file : DemoProjectFiles())
         if (QFileInfo::exists(base + file))
-            throw EVXError(QStringLiteral("%1 exists already; the demo overwrites nothing")
-                               .arg(base + file));
+            throw EVXError(
+                QStringLiteral("%1 exists already; the demo overwrites nothing").arg(base + file));
 
     TVXFrames frames;
     for (const TDemoFrame& def : DemoFrames()) {

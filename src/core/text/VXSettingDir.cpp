@@ -19,5 +19,6 @@ QString VXSettingDir(const QString& exeDir, const QString& userDir) {
 }
 
 QString VXSettingDir(const QString& exeDir) {
-    return VXSettingDir(exeDir, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    return VXSettingDir(exeDir,
+                        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
