@@ -38,10 +38,14 @@ std::vector<TRow> SelectionSort(std::vector<TRow> rows, int code) {
     const auto before = [code](const TRow& a, const TRow& b) {
         const bool desc = code & 1;
         switch (code / 2) {
-        case 0: return desc ? b.Name < a.Name : a.Name < b.Name;
-        case 1: return desc ? b.Ext < a.Ext : a.Ext < b.Ext;
-        case 2: return desc ? b.Size < a.Size : a.Size < b.Size;
-        default: return desc ? b.Time < a.Time : a.Time < b.Time;
+        case 0:
+            return desc ? b.Name < a.Name : a.Name < b.Name;
+        case 1:
+            return desc ? b.Ext < a.Ext : a.Ext < b.Ext;
+        case 2:
+            return desc ? b.Size < a.Size : a.Size < b.Size;
+        default:
+            return desc ? b.Time < a.Time : a.Time < b.Time;
         }
     };
     if (code < 0 || code > 7) return rows;
@@ -64,7 +68,7 @@ TEST(BrowserFileSort, GivesExactlyTheSelectionOrderForEveryCode) {
     // Few distinct keys, so that ties (and their stable order) are everywhere; negative times
     // are dates from 2044 on, which compare as signed numbers.
     QRandomGenerator rng(11);
-    const QStringList names = {u"a.png"_qs, u"B.png"_qs, u"a.PNG"_qs, u"b"_qs, u"_x.gif"_qs,
+    const QStringList names = {u"a.png"_qs, u"B.png"_qs,      u"a.PNG"_qs, u"b"_qs, u"_x.gif"_qs,
                                u"a.png"_qs, u"\u00e9.jpg"_qs, u"Z.bmp"_qs, u"a"_qs};
     std::vector<TRow> rows;
     for (int i = 0; i < 300; ++i) {
@@ -164,20 +168,41 @@ TEST(BrowserDirList, RowsAndLevelsInBothPathStyles) {
                            {u"/A/"_qs, {u"Old"_qs, u"c"_qs, u"B"_qs}},
                            {u"/A/B/"_qs, {u"Y"_qs, u"X"_qs}}}};
     const TDirCase cases[] = {
-        {W, u"C:\\A\\B\\"_qs,
-         {{u"C:\\"_qs, 0}, {u"C:\\A\\"_qs, 1}, {u"C:\\A\\B\\"_qs, 2}, {u"C:\\A\\B\\X\\"_qs, 3},
-          {u"C:\\A\\B\\Y\\"_qs, 3}, {u"C:\\A\\c\\"_qs, 2}, {u"C:\\A\\Old\\"_qs, 2}},
+        {W,
+         u"C:\\A\\B\\"_qs,
+         {{u"C:\\"_qs, 0},
+          {u"C:\\A\\"_qs, 1},
+          {u"C:\\A\\B\\"_qs, 2},
+          {u"C:\\A\\B\\X\\"_qs, 3},
+          {u"C:\\A\\B\\Y\\"_qs, 3},
+          {u"C:\\A\\c\\"_qs, 2},
+          {u"C:\\A\\Old\\"_qs, 2}},
          u"C:\\A\\"_qs},
-        {W, u"C:\\"_qs, {{u"C:\\"_qs, 0}, {u"C:\\A\\"_qs, 1}, {u"C:\\windows\\"_qs, 1}}, u"C:\\"_qs},
+        {W,
+         u"C:\\"_qs,
+         {{u"C:\\"_qs, 0}, {u"C:\\A\\"_qs, 1}, {u"C:\\windows\\"_qs, 1}},
+         u"C:\\"_qs},
         // The listing spells the folder B, the current folder says b: the children go on top,
         // the ancestors keep their index as level and the siblings fall to level 0.
-        {W, u"C:\\A\\b\\"_qs,
-         {{u"C:\\A\\b\\X\\"_qs, 3}, {u"C:\\A\\b\\Y\\"_qs, 3}, {u"C:\\"_qs, 2}, {u"C:\\A\\"_qs, 3},
-          {u"C:\\A\\B\\"_qs, 0}, {u"C:\\A\\c\\"_qs, 0}, {u"C:\\A\\Old\\"_qs, 0}},
+        {W,
+         u"C:\\A\\b\\"_qs,
+         {{u"C:\\A\\b\\X\\"_qs, 3},
+          {u"C:\\A\\b\\Y\\"_qs, 3},
+          {u"C:\\"_qs, 2},
+          {u"C:\\A\\"_qs, 3},
+          {u"C:\\A\\B\\"_qs, 0},
+          {u"C:\\A\\c\\"_qs, 0},
+          {u"C:\\A\\Old\\"_qs, 0}},
          u"C:\\A\\"_qs},
-        {P, u"/A/B/"_qs,
-         {{u"/"_qs, 0}, {u"/A/"_qs, 1}, {u"/A/B/"_qs, 2}, {u"/A/B/X/"_qs, 3}, {u"/A/B/Y/"_qs, 3},
-          {u"/A/c/"_qs, 2}, {u"/A/Old/"_qs, 2}},
+        {P,
+         u"/A/B/"_qs,
+         {{u"/"_qs, 0},
+          {u"/A/"_qs, 1},
+          {u"/A/B/"_qs, 2},
+          {u"/A/B/X/"_qs, 3},
+          {u"/A/B/Y/"_qs, 3},
+          {u"/A/c/"_qs, 2},
+          {u"/A/Old/"_qs, 2}},
          u"/A/"_qs},
         {P, u"/"_qs, {{u"/"_qs, 0}, {u"/A/"_qs, 1}, {u"/home/"_qs, 1}}, u"/"_qs},
     };
@@ -221,9 +246,12 @@ TEST(BrowserDirList, IndexOfPathLevelsAndParents) {
         TVXPathStyle Style;
         QString In, Out;
     } parents[] = {
-        {W, u"C:\\A\\"_qs, u"C:\\"_qs},  {W, u"C:\\"_qs, u"C:\\"_qs},
-        {W, u"C:\\A\\B\\"_qs, u"C:\\A\\"_qs}, {W, u"\\\\srv\\share\\"_qs, u"\\\\srv\\"_qs},
-        {P, u"/a/"_qs, u"/"_qs},          {P, u"/"_qs, u"/"_qs},
+        {W, u"C:\\A\\"_qs, u"C:\\"_qs},
+        {W, u"C:\\"_qs, u"C:\\"_qs},
+        {W, u"C:\\A\\B\\"_qs, u"C:\\A\\"_qs},
+        {W, u"\\\\srv\\share\\"_qs, u"\\\\srv\\"_qs},
+        {P, u"/a/"_qs, u"/"_qs},
+        {P, u"/"_qs, u"/"_qs},
         {P, u"/a/b/"_qs, u"/a/"_qs},
     };
     for (const auto& c : parents)
@@ -232,9 +260,9 @@ TEST(BrowserDirList, IndexOfPathLevelsAndParents) {
 
 TEST(BrowserText, SizeTextAtEveryUnitBoundary) {
     const std::pair<qint64, const char*> cases[] = {
-        {0, "0Byte"},          {1023, "1023Byte"},    {1024, "1KB"},
-        {1048575, "1023KB"},   {1048576, "1MB"},      {1073741823, "1023MB"},
-        {3LL << 30, "3GB"},    {(1LL << 40) - 1, "1023GB"}, {1LL << 40, "---"},
+        {0, "0Byte"},       {1023, "1023Byte"},     {1024, "1KB"},      {1048575, "1023KB"},
+        {1048576, "1MB"},   {1073741823, "1023MB"}, {3LL << 30, "3GB"}, {(1LL << 40) - 1, "1023GB"},
+        {1LL << 40, "---"},
     };
     for (const auto& [n, text] : cases)
         EXPECT_EQ(SizeText(n), QString::fromLatin1(text)) << n;
@@ -269,10 +297,18 @@ TEST(BrowserMask, WildcardsIgnoreCase) {
         const char* Mask;
         bool Match;
     } cases[] = {
-        {"a.png", "*.png", true},   {"B.PNG", "*.png", true},   {"a.png.txt", "*.png", false},
-        {"README", "*.*", true},    {".hidden", "*.*", true},   {"x.jpeg", "*.jpg", false},
-        {"a.bmp", "?.bmp", true},   {"ab.bmp", "?.bmp", false}, {"png", "*.png", false},
-        {"x.gif.gif", "*.gif", true}, {"", "*", true},          {"abc", "a*c*", true},
+        {"a.png", "*.png", true},
+        {"B.PNG", "*.png", true},
+        {"a.png.txt", "*.png", false},
+        {"README", "*.*", true},
+        {".hidden", "*.*", true},
+        {"x.jpeg", "*.jpg", false},
+        {"a.bmp", "?.bmp", true},
+        {"ab.bmp", "?.bmp", false},
+        {"png", "*.png", false},
+        {"x.gif.gif", "*.gif", true},
+        {"", "*", true},
+        {"abc", "a*c*", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MatchesFileMask(QString::fromLatin1(c.Name), QString::fromLatin1(c.Mask)),
@@ -282,9 +318,14 @@ TEST(BrowserMask, WildcardsIgnoreCase) {
 
 TEST(BrowserDrives, PosixPickAndTheDriveOfAFolder) {
     const std::vector<TFDVolume> mounted = {
-        {u"/"_qs, true},           {u"/proc"_qs, true},        {u"/mnt/data"_qs, true},
-        {u"/media/me/USB"_qs, true}, {u"/media/me/Locked"_qs, false},
-        {u"/run/media/me/CD"_qs, true}, {u"/boot/efi"_qs, true}, {u"/mnt/data"_qs, true},
+        {u"/"_qs, true},
+        {u"/proc"_qs, true},
+        {u"/mnt/data"_qs, true},
+        {u"/media/me/USB"_qs, true},
+        {u"/media/me/Locked"_qs, false},
+        {u"/run/media/me/CD"_qs, true},
+        {u"/boot/efi"_qs, true},
+        {u"/mnt/data"_qs, true},
     };
     EXPECT_EQ(PickDriveRoots(mounted, {u"/home/me"_qs, true}),
               (QStringList{u"/"_qs, u"/home/me/"_qs, u"/media/me/USB/"_qs, u"/mnt/data/"_qs,

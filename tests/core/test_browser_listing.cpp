@@ -100,8 +100,8 @@ TEST_F(BrowserListing, FolderListAroundTheCurrentFolder) {
     const QString sib = QString::number(depth), child = QString::number(depth + 1);
     EXPECT_EQ(rest, (QStringList{u".hid"_qs + d + u'@' + sib, u"B"_qs + d + u'@' + sib,
                                  u"B"_qs + d + u"X"_qs + d + u'@' + child,
-                                 u"B"_qs + d + u"Y"_qs + d + u'@' + child,
-                                 u"c"_qs + d + u'@' + sib, u"Old"_qs + d + u'@' + sib}));
+                                 u"B"_qs + d + u"Y"_qs + d + u'@' + child, u"c"_qs + d + u'@' + sib,
+                                 u"Old"_qs + d + u'@' + sib}));
 }
 
 #ifdef Q_OS_UNIX
@@ -165,8 +165,8 @@ TEST_F(BrowserListing, UnreadableFolderFailsQuietly) {
     TFDDirItems dirs;
     const bool listed = ListFiles(locked, u"*.*"_qs, files);
     const bool subs = ListSubDirs(locked, dirs);
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ExeOwner);
+    QFile::setPermissions(locked,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (bypassed) GTEST_SKIP() << "permissions do not bind this user";
     EXPECT_FALSE(listed);
     EXPECT_FALSE(subs);

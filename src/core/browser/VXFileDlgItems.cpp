@@ -105,9 +105,8 @@ int TFDDirItems::LevelOf(int index) const {
 void TFDDirItems::SortByPath() {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(FItems.begin(), FItems.end(), [&](const auto& a, const auto& b) {
-        return collator.compare(a->Path, b->Path) < 0;
-    });
+    std::sort(FItems.begin(), FItems.end(),
+              [&](const auto& a, const auto& b) { return collator.compare(a->Path, b->Path) < 0; });
 }
 
 void TFDDirItems::Clear() {

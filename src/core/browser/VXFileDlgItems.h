@@ -51,7 +51,7 @@ public:
     explicit TFDDirItems(TVXPathStyle style = NativePathStyle) : Style(style) {}
 
     void AddSibling(const QString& path);
-    void InsertAncestor(const QString& path); // at the top; counts in AncestorCount
+    void InsertAncestor(const QString& path);         // at the top; counts in AncestorCount
     void InsertChild(int index, const QString& path); // at index + 1
     // The first row whose path (with a trailing separator) equals path exactly; -1 when none.
     int IndexOfPath(const QString& path) const;

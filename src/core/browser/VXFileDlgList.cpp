@@ -97,7 +97,8 @@ QString BuildDirList(const QString& cur, TFDDirItems& items, TFDDirItems& scratc
     items.SortByPath();
     items.InsertAncestor(parent);
     // Every step up is shorter until the root, which is its own parent.
-    for (QString a = parent, b = ParentDirOf(parent, style); b != a; a = b, b = ParentDirOf(b, style))
+    for (QString a = parent, b = ParentDirOf(parent, style); b != a;
+         a = b, b = ParentDirOf(b, style))
         items.InsertAncestor(b);
     if (cur != parent) {
         scratch.Clear();
@@ -113,7 +114,8 @@ QString BuildDirList(const QString& cur, TFDDirItems& items, TFDDirItems& scratc
     return parent;
 }
 
-void ReadDriveInfo(const QString& root, TFDDriveItem& item, const QAbstractFileIconProvider* icons) {
+void ReadDriveInfo(const QString& root, TFDDriveItem& item,
+                   const QAbstractFileIconProvider* icons) {
     const QStorageInfo storage(root);
     const QString folder = ExcludeTrailingPathDelimiterW(root);
     // A volume's own root shows its label; a folder inside one (the home folder) its path.
@@ -123,12 +125,15 @@ void ReadDriveInfo(const QString& root, TFDDriveItem& item, const QAbstractFileI
                         : folder;
     if (label.isEmpty()) label = root;
     const QString type = QString::fromUtf8(storage.fileSystemType());
-    item.DisplayName = (type.isEmpty() ? label : QStringLiteral("%1 (%2)").arg(label, type)).left(MaxDisplayName);
+    item.DisplayName =
+        (type.isEmpty() ? label : QStringLiteral("%1 (%2)").arg(label, type)).left(MaxDisplayName);
     item.Icon = icons ? icons->icon(QFileInfo(root)) : QIcon();
 }
 
 QStringList PickDriveRoots(const std::vector<TFDVolume>& mounted, const TFDVolume& home) {
-    const auto slash = [](const QString& s) { return IncludeTrailingPathDelimiterW(s, TVXPathStyle::Posix); };
+    const auto slash = [](const QString& s) {
+        return IncludeTrailingPathDelimiterW(s, TVXPathStyle::Posix);
+    };
     QStringList roots;
     for (const TFDVolume& v : mounted)
         if (v.Readable && v.Root == u"/") roots << QStringLiteral("/");
@@ -136,8 +141,8 @@ QStringList PickDriveRoots(const std::vector<TFDVolume>& mounted, const TFDVolum
     QStringList mounts;
     for (const TFDVolume& v : mounted) {
         const QString r = slash(v.Root);
-        if (v.Readable && (r.startsWith(u"/media/") || r.startsWith(u"/mnt/") ||
-                           r.startsWith(u"/run/media/")))
+        if (v.Readable &&
+            (r.startsWith(u"/media/") || r.startsWith(u"/mnt/") || r.startsWith(u"/run/media/")))
             mounts << r;
     }
     mounts.sort();

@@ -58,8 +58,8 @@ void TFDFolderReader::Stat() {
     FIsDir = followed && S_ISDIR(st.st_mode);
     FIsSystem = !(followed && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)));
     FSize = qint64(st.st_size);
-    FTime = PackDosTime(QDateTime::fromMSecsSinceEpoch(
-        qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000));
+    FTime = PackDosTime(QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 +
+                                                       st.st_mtim.tv_nsec / 1000000));
 }
 
 bool TFDFolderReader::IsDir() {
@@ -79,8 +79,7 @@ struct TFDFolderReader::TImpl {
     bool Open = false;
 };
 
-TFDFolderReader::TFDFolderReader(const QString& folder)
-    : FImpl(std::make_unique<TImpl>(folder)) {
+TFDFolderReader::TFDFolderReader(const QString& folder) : FImpl(std::make_unique<TImpl>(folder)) {
     const QFileInfo fi(folder);
     FImpl->Open = fi.isDir() && fi.isReadable();
 }
