@@ -4,8 +4,8 @@
 #include "VXConst.h"
 #include "VXFileDlgList.h"
 #include "VXFonts.h"
-#include "VXHeader.h"
 #include "VXImageView.h"
+#include "VXLayoutUtils.h"
 #include "VXListBox.h"
 #include "VXOwnerCombo.h"
 #include "VXTextFile.h"
@@ -35,32 +35,14 @@ constexpr int SplitterDirWidth = 8;
 constexpr int Splitter1Width = 3;
 constexpr int PanelViewWidth = 99;
 constexpr int HeaderHeight = 17;
+constexpr int DesignFilesWidth = DesignWidth - 2 * PanelMargin - PanelLWidth - SplitterDirWidth -
+                                 Splitter1Width - PanelViewWidth;
 // The recent-folders selector starts right of the drive selector and, at design size, is as wide
 // as the file list; its right edge keeps that distance from the window's.
 constexpr int ComboDirPathLeft = ComboLeft + ComboDrivesWidth + 8;
-constexpr int ComboDirPathRightGap = DesignWidth - ComboDirPathLeft -
-                                     (DesignWidth - 2 * PanelMargin - PanelLWidth -
-                                      SplitterDirWidth - Splitter1Width - PanelViewWidth);
+constexpr int ComboDirPathRightGap = DesignWidth - ComboDirPathLeft - DesignFilesWidth;
 // A recent-folders file is a list of paths; anything this large is not ours to load.
 constexpr qint64 MaxRecentFileBytes = qint64(64) << 20;
-
-QWidget* Panel(const QString& name, QWidget* parent) {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(name);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return panel;
-}
-
-QSplitter* Splitter(const QString& name, int handleWidth, QWidget* parent) {
-    auto* splitter = new QSplitter(Qt::Horizontal, parent);
-    splitter->setObjectName(name);
-    splitter->setHandleWidth(handleWidth);
-    splitter->setOpaqueResize(true);
-    splitter->setChildrenCollapsible(false);
-    return splitter;
-}
 
 } // namespace
 
@@ -98,10 +80,11 @@ void TFormFileBrowser::CreateControls() {
     PanelDirBase->setObjectName(QStringLiteral("PanelDirBase"));
     auto* base = new QVBoxLayout(PanelDirBase);
     base->setContentsMargins(0, 0, 0, 0);
-    SplitterDir = Splitter(QStringLiteral("SplitterDir"), SplitterDirWidth, PanelDirBase);
+    SplitterDir =
+        VXSplitter(QStringLiteral("SplitterDir"), Qt::Horizontal, SplitterDirWidth, PanelDirBase);
     base->addWidget(SplitterDir);
 
-    PanelL = Panel(QStringLiteral("PanelL"), SplitterDir);
+    PanelL = VXPanel(QStringLiteral("PanelL"), SplitterDir);
     ListBoxDir = new TVXListBox(false, PanelL);
     ListBoxDir->setObjectName(QStringLiteral("ListBoxDir"));
     ListBoxDir->setFrameShape(QFrame::StyledPanel);
@@ -112,8 +95,9 @@ void TFormFileBrowser::CreateControls() {
     ListBoxDir->OnDblClick = [this] { ListBoxDirDblClick(); };
     ListBoxDir->installEventFilter(this);
 
-    Splitter1 = Splitter(QStringLiteral("Splitter1"), Splitter1Width, SplitterDir);
-    PanelFiles = Panel(QStringLiteral("PanelFiles"), Splitter1);
+    Splitter1 =
+        VXSplitter(QStringLiteral("Splitter1"), Qt::Horizontal, Splitter1Width, SplitterDir);
+    PanelFiles = VXPanel(QStringLiteral("PanelFiles"), Splitter1);
     HeaderFiles = VXMakeHeader(QStringLiteral("HeaderFiles"),
                                {{QStringLiteral("FileName"), 138, Qt::AlignLeft},
                                 {QStringLiteral("Type"), 60, Qt::AlignLeft},
@@ -143,7 +127,7 @@ void TFormFileBrowser::CreateControls() {
     connect(HeaderFiles, &QHeaderView::sectionResized, ListBoxFiles, &TVXListBox::Invalidate);
     connect(HeaderFiles, &QHeaderView::geometriesChanged, ListBoxFiles, &TVXListBox::Invalidate);
 
-    PanelView = Panel(QStringLiteral("PanelView"), Splitter1);
+    PanelView = VXPanel(QStringLiteral("PanelView"), Splitter1);
     LabelPicInfo = new QLabel(PanelView);
     LabelPicInfo->setObjectName(QStringLiteral("LabelPicInfo"));
     PanelView->layout()->addWidget(LabelPicInfo);
@@ -152,10 +136,8 @@ void TFormFileBrowser::CreateControls() {
     SplitterDir->setStretchFactor(1, 1);
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
-    const int filesWidth = DesignWidth - 2 * PanelMargin - PanelLWidth - SplitterDirWidth -
-                           Splitter1Width - PanelViewWidth;
-    SplitterDir->setSizes({PanelLWidth, filesWidth + Splitter1Width + PanelViewWidth});
-    Splitter1->setSizes({filesWidth, PanelViewWidth});
+    SplitterDir->setSizes({PanelLWidth, DesignFilesWidth + Splitter1Width + PanelViewWidth});
+    Splitter1->setSizes({DesignFilesWidth, PanelViewWidth});
     CreatePopupMenu();
 }
 

@@ -1,6 +1,26 @@
-#include "VXHeader.h"
+#include "VXLayoutUtils.h"
 
 #include <QStandardItemModel>
+#include <QVBoxLayout>
+
+QWidget* VXPanel(const QString& name, QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(name);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return panel;
+}
+
+QSplitter* VXSplitter(const QString& name, Qt::Orientation orientation, int handleWidth,
+                      QWidget* parent) {
+    auto* splitter = new QSplitter(orientation, parent);
+    splitter->setObjectName(name);
+    splitter->setHandleWidth(handleWidth);
+    splitter->setOpaqueResize(true);
+    splitter->setChildrenCollapsible(false);
+    return splitter;
+}
 
 QHeaderView* VXMakeHeader(const QString& name, const QList<TVXHeaderSection>& sections, int height,
                           QWidget* parent) {
