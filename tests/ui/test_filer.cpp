@@ -2,6 +2,7 @@
 // folders with keys and double clicks, header sorts, the type filter, the preview, adding files,
 // icons for drawn rows only, and folders that cannot be read.
 #include "UiSupport.h"
+#include "VXConst.h"
 #include "VXFileDlgList.h"
 #include "VXFiler.h"
 #include "VXImageView.h"
@@ -343,10 +344,10 @@ TEST(FileBrowserInMainWindow, AddsHiddenItemsToTheCurrentFrameAndKeepsTheRecentL
     EXPECT_EQ(frame->Items(1)->Path, picB);
     EXPECT_FALSE(frame->Items(0)->Visible);
     EXPECT_EQ(form.ListBoxItems->Count(), 2);
+    const QString recentFile = form.SettingPath(rsDirRecentFile);
     fixture.Form.reset();
     QStringList recent;
-    ASSERT_TRUE(
-        ReadUtf16Lines(fixture.Dir.filePath(u"Setting/FileBrowse_DirRecent.txt"_qs), recent));
+    ASSERT_TRUE(ReadUtf16Lines(recentFile, recent));
     EXPECT_EQ(recent, QStringList{QDir::toNativeSeparators(fixture.Dir.path()) + PathDelimW()});
 }
 
