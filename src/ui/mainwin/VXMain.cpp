@@ -69,7 +69,15 @@ TFormMain::~TFormMain() {
 }
 
 void TFormMain::CreateSideWindows() {
-    FormFileBrowser = new TFormFileBrowser(this);
+    const auto addFiles = [this](const QStringList& paths) {
+        for (const QString& path : paths)
+            AddItemFile(path);
+        RefreshItemList();
+    };
+    FormFileBrowser =
+        new TFormFileBrowser({ExeDir, SettingPath(rsDirRecentFile), addFiles,
+                              [this](const QString& message) { AppEventsVXException(message); }},
+                             this);
     FormFindDlg = new TFormFindDlg(this);
     FormImageView = new TFormImageView(this, SettingPath(rsImageViewFile));
     FormMemo = new TFormMemo(this);
