@@ -31,7 +31,7 @@ constexpr int VisibleGrip = 24;
 
 } // namespace
 
-void ReadLayout(const TVXIniFile& ini, TVXLayoutData& layout) {
+void ReadLayoutIni(const TVXIniFile& ini, TVXLayoutData& layout) {
     layout.Left = ini.ReadInteger(SecForm, QStringLiteral("Left"), layout.Left);
     layout.Top = ini.ReadInteger(SecForm, QStringLiteral("Top"), layout.Top);
     layout.Width = ini.ReadInteger(SecForm, KeyWidth, layout.Width);
@@ -53,11 +53,11 @@ bool ReadLayoutFile(const QString& path, TVXLayoutData& layout) {
     if (!FileExistsW(path)) return false;
     TVXIniFile ini;
     if (!ini.LoadFromFile(path)) return false;
-    ReadLayout(ini, layout);
+    ReadLayoutIni(ini, layout);
     return true;
 }
 
-void WriteLayout(TVXIniFile& ini, const TVXLayoutData& layout) {
+void WriteLayoutIni(TVXIniFile& ini, const TVXLayoutData& layout) {
     ini.Clear();
     ini.WriteBool(SecForm, QStringLiteral("Maximized"), layout.Maximized);
     ini.WriteInteger(SecForm, QStringLiteral("Left"), layout.Left);
@@ -78,7 +78,7 @@ void WriteLayout(TVXIniFile& ini, const TVXLayoutData& layout) {
 
 bool WriteLayoutFile(const QString& path, const TVXLayoutData& layout) {
     TVXIniFile ini;
-    WriteLayout(ini, layout);
+    WriteLayoutIni(ini, layout);
     return ini.SaveToFile(path);
 }
 

@@ -38,12 +38,12 @@ inline bool operator==(const TVXHeaderWidth& a, const TVXHeaderWidth& b) {
 
 // Reading goes over values that hold the current layout: a key that is missing or not a number
 // leaves its value; header widths are looked up by the texts already in the lists.
-void ReadLayout(const TVXIniFile& ini, TVXLayoutData& layout);
+void ReadLayoutIni(const TVXIniFile& ini, TVXLayoutData& layout);
 // False, leaving the layout as it was, when the file is missing or cannot be read.
 bool ReadLayoutFile(const QString& path, TVXLayoutData& layout);
 
 // Every section and key in file order, nothing else.
-void WriteLayout(TVXIniFile& ini, const TVXLayoutData& layout);
+void WriteLayoutIni(TVXIniFile& ini, const TVXLayoutData& layout);
 // False when the file cannot be written; an existing file is then left as it was.
 bool WriteLayoutFile(const QString& path, const TVXLayoutData& layout);
 
