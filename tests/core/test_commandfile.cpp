@@ -1,5 +1,6 @@
 // The external command file: sections in order, macros expanded inside each word after the split,
 // the program started without a shell, the fallback to opening the text.
+#include "TestSupport.h"
 #include "ArgvRecord.h"
 #include "VXCommandFile.h"
 #include "VXTextFile.h"
@@ -12,12 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void PutFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 // Names that would add arguments or run programs if the text went through a shell or were split
 // after the expansion.

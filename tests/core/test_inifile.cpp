@@ -1,4 +1,5 @@
 // The INI layer: reading rules, value encodings, writer order and update, bad input.
+#include "TestSupport.h"
 #include "VXIniFile.h"
 #include "VXTextFile.h"
 
@@ -34,17 +35,6 @@ const QString HandWritten = u"junk=before the first section\r\n"
                             "Top=0x11\r\n"
                             "Extra=x\r\n"
                             "[Empty]\r\n"_qs;
-
-QByteArray GetFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void PutFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 } // namespace
 

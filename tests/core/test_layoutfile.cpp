@@ -1,4 +1,5 @@
 // The window layout file: exact order when written, reading over current values, placement.
+#include "TestSupport.h"
 #include "VXLayoutFile.h"
 #include "VXTextFile.h"
 
@@ -23,17 +24,6 @@ TVXLayoutData Design() {
                   {"Y", 40},     {"透過:色", 60},    {"Memo1", 150}, {"Memo2", 60},
                   {"Memo3", 60}, {"", 18}};
     return d;
-}
-
-QByteArray GetFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void PutFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
 TEST(LayoutFile, WrittenWholeInOrderAndReadBack) {

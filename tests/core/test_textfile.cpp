@@ -1,4 +1,5 @@
 // Text files: encodings, byte-order marks, line splitting and whole-file helpers.
+#include "TestSupport.h"
 #include "VXTextFile.h"
 
 #include <QDir>
@@ -10,17 +11,6 @@ namespace {
 
 QByteArray B(const char* s, qsizetype n = -1) {
     return n < 0 ? QByteArray(s) : QByteArray(s, n);
-}
-
-void PutFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QByteArray GetFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 struct TDecodeCase {
