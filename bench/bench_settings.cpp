@@ -30,8 +30,9 @@ QString ProgramDir(int sections) {
     if (!f.open(QIODevice::WriteOnly)) return {};
     QByteArray text;
     for (int i = 0; i < sections; ++i)
-        text += QStringLiteral("[コマンド %1]\r\npath=\"$(EXEDIR)tools/view\" --frame \"$(SELFRAMENAME)\" "
-                               "\"$(SELITEMPATH)\"\r\n\r\n")
+        text += QStringLiteral(
+                    "[コマンド %1]\r\npath=\"$(EXEDIR)tools/view\" --frame \"$(SELFRAMENAME)\" "
+                    "\"$(SELITEMPATH)\"\r\n\r\n")
                     .arg(i)
                     .toUtf8();
     f.write(text);
@@ -73,8 +74,20 @@ void BM_ShortcutLines(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_CommandFileRead)->Arg(1000)->Arg(3334)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CommandMenuBuild)->Arg(1000)->Arg(3334)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommandFileRead)
+    ->Arg(1000)
+    ->Arg(3334)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommandMenuBuild)
+    ->Arg(1000)
+    ->Arg(3334)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShortcutLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return VXBenchMain<QApplication>(argc, argv); }
+int main(int argc, char** argv) {
+    return VXBenchMain<QApplication>(argc, argv);
+}

@@ -1,7 +1,7 @@
 // The external command file: sections in order, macros expanded inside each word after the split,
 // the program started without a shell, the fallback to opening the text.
-#include "TestSupport.h"
 #include "ArgvRecord.h"
+#include "TestSupport.h"
 #include "VXCommandFile.h"
 #include "VXTextFile.h"
 
@@ -49,12 +49,15 @@ TEST(CommandFile, SplitFirstThenExpand) {
     } cases[] = {
         {R"_(viewer "$(SELITEMPATH)")_", full, {"viewer", HostilePath}},
         {R"_(viewer $(SELITEMPATH))_", full, {"viewer", HostilePath}},
-        {R"_(tool --name=$(SELFRAMENAME) $(SELITEMPATH))_", full,
+        {R"_(tool --name=$(SELFRAMENAME) $(SELITEMPATH))_",
+         full,
          {"tool", "--name=" + HostileFrame, HostilePath}},
-        {R"_("C:\Program Files\v.exe" /a "$(EXEDIR)x y\")_", full,
+        {R"_("C:\Program Files\v.exe" /a "$(EXEDIR)x y\")_",
+         full,
          {"C:\\Program Files\\v.exe", "/a", "C:\\Apps\\x y\\"}},
         {R"_($(EXEDIR)tool $(EXEDIR))_", full, {"C:\\Apps\\tool", "C:\\Apps\\"}},
-        {R"_(tool $(SELFRAMENAME) $(SELITEMPATH) $(exedir))_", none,
+        {R"_(tool $(SELFRAMENAME) $(SELITEMPATH) $(exedir))_",
+         none,
          {"tool", "$(SELFRAMENAME)", "$(SELITEMPATH)", "$(exedir)"}},
         // A later macro searches what an earlier one inserted, still inside the one word.
         {R"_(tool $(SELFRAMENAME))_", nested, {"tool", "fp q"}},
@@ -101,8 +104,8 @@ TEST(CommandFile, RunStartsOrOpensWithoutAShell) {
               TVXCommandOutcome::Opened);
     EXPECT_EQ(RunCommandText(QStringLiteral(" $(EXEDIR)My Folder "), macros, hooks),
               TVXCommandOutcome::Opened);
-    EXPECT_EQ(calls.Opened, (QStringList{"/opt/vx/Setting", "/opt/vx/My Folder",
-                                         "/opt/vx/My Folder"}));
+    EXPECT_EQ(calls.Opened,
+              (QStringList{"/opt/vx/Setting", "/opt/vx/My Folder", "/opt/vx/My Folder"}));
 }
 
 // The real thing: a program that records its argv, started through the system.
@@ -123,9 +126,8 @@ TEST(CommandFile, HostileNamesReachTheProgramAsExactlyTheIntendedArguments) {
                              macros, hooks),
               TVXCommandOutcome::Started);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(record); }, 10000));
-    EXPECT_EQ(ReadArgvRecord(record),
-              (QStringList{exeDir + "rec", "--frame=" + HostileFrame, HostilePath, HostilePath,
-                           ";", "rm", "x"}));
+    EXPECT_EQ(ReadArgvRecord(record), (QStringList{exeDir + "rec", "--frame=" + HostileFrame,
+                                                   HostilePath, HostilePath, ";", "rm", "x"}));
     EXPECT_TRUE(opened.isEmpty());
 
     // A program that does not exist is not started; its text is opened instead.

@@ -20,9 +20,8 @@ TVXLayoutData Design() {
     d.ListItemsHeight = 116;
     d.PanelInfoHeight = 83;
     d.HeadFrame = {{"Frames", 87}, {"", 18}};
-    d.HeadItem = {{"ID", 40},    {"表示:Name", 105}, {"Type", 50},  {"X", 40},
-                  {"Y", 40},     {"透過:色", 60},    {"Memo1", 150}, {"Memo2", 60},
-                  {"Memo3", 60}, {"", 18}};
+    d.HeadItem = {{"ID", 40},      {"表示:Name", 105}, {"Type", 50},  {"X", 40},     {"Y", 40},
+                  {"透過:色", 60}, {"Memo1", 150},     {"Memo2", 60}, {"Memo3", 60}, {"", 18}};
     return d;
 }
 
@@ -78,11 +77,12 @@ TEST(LayoutFile, ReadingKeepsWhatIsMissingOrUnreadable) {
     expected.ShowItemList = false;
     EXPECT_EQ(layout, expected);
 
-    PutFile(path, "[form]\r\nmaximized=2\r\nLEFT=0x10\r\nTop=$20\r\nWidth=wide\r\nHeight=99999999999\r\n"
-                  "[PanelFrame]\r\n  width  =  200  \r\n"
-                  "[headitem]\r\nmemo1=300\r\nMemo2=abc\r\n=25\r\nUnknown=5\r\n"
-                  "[Other]\r\nX=1\r\n"
-                  "[Show]\r\nFrameList=0x0\r\nInfoList=junk\r\n");
+    PutFile(path,
+            "[form]\r\nmaximized=2\r\nLEFT=0x10\r\nTop=$20\r\nWidth=wide\r\nHeight=99999999999\r\n"
+            "[PanelFrame]\r\n  width  =  200  \r\n"
+            "[headitem]\r\nmemo1=300\r\nMemo2=abc\r\n=25\r\nUnknown=5\r\n"
+            "[Other]\r\nX=1\r\n"
+            "[Show]\r\nFrameList=0x0\r\nInfoList=junk\r\n");
     layout = Design();
     ASSERT_TRUE(ReadLayoutFile(path, layout));
     expected = Design();
@@ -103,12 +103,12 @@ TEST(LayoutFile, PlacingOnScreens) {
         QList<QRect> Screens;
         QRect Expected;
     } cases[] = {
-        {100, 50, 800, 600, two, QRect(100, 50, 800, 600)},    // on the primary screen
+        {100, 50, 800, 600, two, QRect(100, 50, 800, 600)},       // on the primary screen
         {2000, -100, 800, 600, two, QRect(2000, -100, 800, 600)}, // on the second
-        {1900, 10, 800, 600, two, QRect(1900, 10, 800, 600)},   // enough of it shows
-        {5000, 5000, 800, 600, two, QRect(1120, 440, 800, 600)}, // off every screen
+        {1900, 10, 800, 600, two, QRect(1900, 10, 800, 600)},     // enough of it shows
+        {5000, 5000, 800, 600, two, QRect(1120, 440, 800, 600)},  // off every screen
         {-5000, -900, 800, 600, two, QRect(0, 0, 800, 600)},
-        {10, 10, 5000, 3000, two, QRect(10, 10, 1920, 1040)},   // cut to the largest screen
+        {10, 10, 5000, 3000, two, QRect(10, 10, 1920, 1040)}, // cut to the largest screen
         {INT_MAX, INT_MIN, INT_MAX, INT_MIN, two, QRect(0, 0, 1920, 1)},
         {INT_MIN, INT_MAX, -5, 0, {}, QRect(-(1 << 24) + 1, (1 << 24) - 1, 1, 1)},
     };

@@ -40,9 +40,10 @@ TEST(ShortcutFile, LinesInCommandOrderAndWrittenAsUtf8WithCrLf) {
     for (qsizetype i = 0; i < changed.size(); ++i)
         EXPECT_EQ(changed[i].ShortCut, Commands()[i].ShortCut) << i;
 
-    EXPECT_FALSE(SaveShortcutFile(dir.filePath(QStringLiteral("no/such/folder/x.ini")), Commands()));
-    EXPECT_FALSE(LoadShortcutFile(dir.filePath(QStringLiteral("missing.ini")), changed, FileName,
-                                  warnings));
+    EXPECT_FALSE(
+        SaveShortcutFile(dir.filePath(QStringLiteral("no/such/folder/x.ini")), Commands()));
+    EXPECT_FALSE(
+        LoadShortcutFile(dir.filePath(QStringLiteral("missing.ini")), changed, FileName, warnings));
 }
 
 TEST(ShortcutFile, ApplyingLines) {
@@ -53,10 +54,10 @@ TEST(ShortcutFile, ApplyingLines) {
         int Warnings;
     } cases[] = {
         {{"Act_frame_Rename=F2"}, 1, 0x0071, 0},
-        {{"act_FRAME_rename=F2"}, 1, 0x0071, 0},  // names without regard to case
-        {{"Act_frame_Rename =F2"}, 1, 0, 1},      // a blank before "=" names no command
+        {{"act_FRAME_rename=F2"}, 1, 0x0071, 0}, // names without regard to case
+        {{"Act_frame_Rename =F2"}, 1, 0, 1},     // a blank before "=" names no command
         {{"Act_item_PosL=Left"}, 2, 0x0025, 0},
-        {{"Act_item_PosL="}, 2, 0, 0},            // an empty value clears the shortcut
+        {{"Act_item_PosL="}, 2, 0, 0},                // an empty value clears the shortcut
         {{"Act_item_PosL=Ctrl+Nokey"}, 2, 0x4025, 1}, // unknown key: left as it was
         {{"Act_item_PosL=Ctrl+"}, 2, 0x4025, 1},
         {{"Act_find_FindItem=ctrl+shift+f"}, 3, 0x6046, 0},
@@ -80,9 +81,11 @@ TEST(ShortcutFile, WarningsNameTheLineAndStayFew) {
     QStringList warnings = ApplyShortcutLines(
         {"Act_frame_Rename=F2", "Nope=F2", "Act_file_New=Ctrl+Nokey"}, commands, FileName);
     ASSERT_EQ(warnings.size(), 2);
-    EXPECT_EQ(warnings[0], QStringLiteral(R"(Warning: Setting\Shortcut.ini line 2: no command named "Nope")"));
-    EXPECT_EQ(warnings[1],
-              QStringLiteral(R"(Warning: Setting\Shortcut.ini line 3: "Ctrl+Nokey" is not a shortcut)"));
+    EXPECT_EQ(warnings[0],
+              QStringLiteral(R"(Warning: Setting\Shortcut.ini line 2: no command named "Nope")"));
+    EXPECT_EQ(
+        warnings[1],
+        QStringLiteral(R"(Warning: Setting\Shortcut.ini line 3: "Ctrl+Nokey" is not a shortcut)"));
 
     // A file of many bad lines gives a bounded number of warnings, and good lines still apply.
     QStringList lines(10000, QStringLiteral("Nope=") + QString(1000, u'x'));

@@ -61,16 +61,21 @@ TEST(ShortcutText, WrittenForms) {
         TVXShortCut Value;
         const char* Text;
     } cases[] = {
-        {0x4055, "Ctrl+U"},    {0x6046, "Shift+Ctrl+F"}, {0x4025, "Ctrl+Left"},
-        {0x0071, "F2"},        {0x0087, "F24"},          {0xE041, "Shift+Ctrl+Alt+A"},
-        {0x8030, "Alt+0"},     {0x0060, "0"},            {0x0069, "9"},
-        {0x0008, "BkSp"},      {0x0009, "Tab"},          {0x000D, "Enter"},
-        {0x001B, "Esc"},       {0x0020, "Space"},        {0x0021, "PgUp"},
-        {0x0022, "PgDn"},      {0x0023, "End"},          {0x0024, "Home"},
-        {0x0026, "Up"},        {0x0027, "Right"},        {0x0028, "Down"},
-        {0x002D, "Ins"},       {0x202E, "Shift+Del"},    {0x006A, "Num *"},
-        {0x406B, "Ctrl+Num +"}, {0x00BA, ";"},           {0x00BB, "="},
-        {0x0000, ""},          {0x4000, ""},             {0x00FF, ""}, // no key, no text
+        {0x4055, "Ctrl+U"},     {0x6046, "Shift+Ctrl+F"},
+        {0x4025, "Ctrl+Left"},  {0x0071, "F2"},
+        {0x0087, "F24"},        {0xE041, "Shift+Ctrl+Alt+A"},
+        {0x8030, "Alt+0"},      {0x0060, "0"},
+        {0x0069, "9"},          {0x0008, "BkSp"},
+        {0x0009, "Tab"},        {0x000D, "Enter"},
+        {0x001B, "Esc"},        {0x0020, "Space"},
+        {0x0021, "PgUp"},       {0x0022, "PgDn"},
+        {0x0023, "End"},        {0x0024, "Home"},
+        {0x0026, "Up"},         {0x0027, "Right"},
+        {0x0028, "Down"},       {0x002D, "Ins"},
+        {0x202E, "Shift+Del"},  {0x006A, "Num *"},
+        {0x406B, "Ctrl+Num +"}, {0x00BA, ";"},
+        {0x00BB, "="},          {0x0000, ""},
+        {0x4000, ""},           {0x00FF, ""}, // no key, no text
     };
     for (const auto& c : cases)
         EXPECT_EQ(ShortCutToText(c.Value), QString::fromUtf8(c.Text)) << std::hex << c.Value;
@@ -84,20 +89,20 @@ TEST(ShortcutText, ReadForms) {
     } cases[] = {
         {"F2", true, 0x0071},
         {"Left", true, 0x0025},
-        {"", true, 0},                     // no shortcut
-        {"ctrl+shift+f", true, 0x6046},    // any order, any letter case
+        {"", true, 0},                  // no shortcut
+        {"ctrl+shift+f", true, 0x6046}, // any order, any letter case
         {"SHIFT+CTRL+F", true, 0x6046},
-        {"^F", true, 0x4046},              // "^" is Ctrl
+        {"^F", true, 0x4046}, // "^" is Ctrl
         {"Alt+^shift+a", true, 0xE041},
         {"Ctrl+Ctrl+A", true, 0x4041},
-        {"0", true, 0x0030},               // the main keyboard's digit, never the keypad's
+        {"0", true, 0x0030}, // the main keyboard's digit, never the keypad's
         {"num *", true, 0x006A},
         {"Ctrl+=", true, 0x40BB},
         {"del", true, 0x002E},
-        {"Ctrl+", false, 0},               // modifiers without a key
+        {"Ctrl+", false, 0}, // modifiers without a key
         {"Foo", false, 0},
         {"Ctrl+F2x", false, 0},
-        {" F2", false, 0},                 // blanks are not removed
+        {" F2", false, 0}, // blanks are not removed
         {"Meta+A", false, 0},
         {"F25", false, 0},
     };

@@ -43,7 +43,8 @@ protected:
     QString LastInfo() {
         const TVXInfoItem* e = Form->Infos.LineAt(Form->Infos.LineCount() - 1);
         if (!e) return QStringLiteral("<none>");
-        if (e->Kind == ikError) return QStringLiteral("error: ") + static_cast<const TVXInfoError*>(e)->Text;
+        if (e->Kind == ikError)
+            return QStringLiteral("error: ") + static_cast<const TVXInfoError*>(e)->Text;
         if (e->Kind == ikMessage) return static_cast<const TVXInfoMessage*>(e)->Text;
         return QStringLiteral("<other>");
     }
@@ -136,7 +137,8 @@ TEST_F(SettingsFiles, AFileWithOnlyASwitchLeavesTheDesignAndIsCompletedAtClose) 
 
 TEST_F(SettingsFiles, MaximizedKeepsTheRestoredRectangle) {
     PutSetting(rsLayoutFile,
-               QStringLiteral("[Form]\r\nMaximized=1\r\nLeft=50\r\nTop=60\r\nWidth=700\r\nHeight=500\r\n"));
+               QStringLiteral(
+                   "[Form]\r\nMaximized=1\r\nLeft=50\r\nTop=60\r\nWidth=700\r\nHeight=500\r\n"));
     TFormMain& form = Start();
     ShowAndWait();
     EXPECT_TRUE(form.isMaximized());
@@ -171,7 +173,8 @@ TEST_F(SettingsFiles, HiddenPanelsAreWrittenWithTheSizeTheyLastShowed) {
     EXPECT_EQ(ini.ReadInteger("PanelInfo", "Height", -1), 110);
 
     // A panel hidden at start, before the window ever showed, keeps the size that was read.
-    PutSetting(rsLayoutFile, QStringLiteral("[ListItems]\r\nHeight=90\r\n[Show]\r\nItemList=0\r\n"));
+    PutSetting(rsLayoutFile,
+               QStringLiteral("[ListItems]\r\nHeight=90\r\n[Show]\r\nItemList=0\r\n"));
     TFormMain& again = Start();
     again.PanelItems->hide();
     ShowAndWait();
@@ -235,8 +238,9 @@ TEST_F(SettingsFiles, CommandEntryStartsExactlyTheIntendedArguments) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(VX_ARGV_RECORDER), Dir.filePath(QStringLiteral("rec"))));
     const QString record = Dir.filePath(QStringLiteral("argv.bin"));
     qputenv("VX_ARGV_RECORD", QFile::encodeName(record));
-    PutSetting(rsCommandsFile, QStringLiteral("[Record]\r\npath=\"$(EXEDIR)rec\" "
-                                              "\"$(SELFRAMENAME)\" $(SELITEMPATH) $(SELITEMPATH)x\r\n"));
+    PutSetting(rsCommandsFile,
+               QStringLiteral("[Record]\r\npath=\"$(EXEDIR)rec\" "
+                              "\"$(SELFRAMENAME)\" $(SELITEMPATH) $(SELITEMPATH)x\r\n"));
     TFormMain& form = Start();
     TVXList* frame = AddFrame();
     const QString hostile = QStringLiteral("f\" \"; touch pwned | `id` $(id) $(SELITEMPATH)");
@@ -302,7 +306,8 @@ TEST_F(SettingsFiles, EditedShortcutFileChangesShortcutsAtStartAndOnReload) {
     EXPECT_EQ(form.Act_item_PosR->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Right));
     EXPECT_EQ(form.Act_frame_Rename->shortcut(), QKeySequence(Qt::Key_F2)); // no line: kept
     ASSERT_EQ(form.Infos.LineCount(), 2);
-    EXPECT_EQ(LastInfo(), QStringLiteral(R"(Warning: Setting\Shortcut.ini line 4: no command named "NoSuch")"));
+    EXPECT_EQ(LastInfo(),
+              QStringLiteral(R"(Warning: Setting\Shortcut.ini line 4: no command named "NoSuch")"));
     // The new shortcut is the one the menu shows and the window answers to.
     EXPECT_EQ(form.Act_item_PosL->shortcut().toString(), QStringLiteral("Left"));
 }

@@ -91,8 +91,8 @@ QRect VXPlaceOnScreens(int left, int top, int width, int height, const QList<QRe
         maxWidth = std::max(maxWidth, s.width());
         maxHeight = std::max(maxHeight, s.height());
     }
-    QRect r(std::clamp(left, -Far, Far), std::clamp(top, -Far, Far),
-            std::clamp(width, 1, maxWidth), std::clamp(height, 1, maxHeight));
+    QRect r(std::clamp(left, -Far, Far), std::clamp(top, -Far, Far), std::clamp(width, 1, maxWidth),
+            std::clamp(height, 1, maxHeight));
     if (screens.isEmpty()) return r;
     for (const QRect& s : screens) {
         const QRect shown = r.intersected(s);

@@ -45,9 +45,9 @@ struct TFixedName {
 };
 
 constexpr TFixedName FixedNames[] = {
-    {0x08, "BkSp"}, {0x09, "Tab"},  {0x0D, "Enter"}, {0x1B, "Esc"},  {0x20, "Space"},
-    {0x21, "PgUp"}, {0x22, "PgDn"}, {0x23, "End"},   {0x24, "Home"}, {0x25, "Left"},
-    {0x26, "Up"},   {0x27, "Right"}, {0x28, "Down"}, {0x2D, "Ins"},  {0x2E, "Del"},
+    {0x08, "BkSp"}, {0x09, "Tab"},   {0x0D, "Enter"}, {0x1B, "Esc"},  {0x20, "Space"},
+    {0x21, "PgUp"}, {0x22, "PgDn"},  {0x23, "End"},   {0x24, "Home"}, {0x25, "Left"},
+    {0x26, "Up"},   {0x27, "Right"}, {0x28, "Down"},  {0x2D, "Ins"},  {0x2E, "Del"},
 };
 
 QString ComputeKeyName(int vk) {
@@ -63,7 +63,7 @@ QString ComputeKeyName(int vk) {
     const QString name = QKeySequence(combo.key()).toString(QKeySequence::PortableText);
     if (name.isEmpty()) return {};
     return combo.keyboardModifiers().testFlag(Qt::KeypadModifier) ? QStringLiteral("Num ") + name
-                                                                   : name;
+                                                                  : name;
 }
 
 // Every name once, and for reading the lowest code of each name (lower-cased).

@@ -37,7 +37,8 @@ void TFormMain::BuildCommandMenu() {
     for (const TVXCommandEntry& e : entries) {
         auto* entry = new QAction(e.Caption, menu_tool_Command);
         entry->setData(e.Command);
-        connect(entry, &QAction::triggered, this, [this, entry] { CommandMenuItemClick(*this, entry); });
+        connect(entry, &QAction::triggered, this,
+                [this, entry] { CommandMenuItemClick(*this, entry); });
         menu_tool_Command->addAction(entry);
     }
 }

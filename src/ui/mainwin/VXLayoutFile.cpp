@@ -18,8 +18,8 @@ namespace {
 QList<TVXHeaderWidth> HeaderWidths(const QHeaderView* header) {
     QList<TVXHeaderWidth> widths;
     for (int i = 0; i < header->count(); ++i)
-        widths.append({header->model()->headerData(i, Qt::Horizontal).toString(),
-                       header->sectionSize(i)});
+        widths.append(
+            {header->model()->headerData(i, Qt::Horizontal).toString(), header->sectionSize(i)});
     return widths;
 }
 
