@@ -64,11 +64,14 @@ void BM_ShortcutLines(benchmark::State& state) {
     QList<TVXShortcutEntry> commands;
     for (int i = 0; i < 41; ++i)
         commands.append({QStringLiteral("Act_cmd_%1").arg(i), 0});
-    QStringList lines;
+    QString text;
     for (int i = 0; i < state.range(0); ++i)
-        lines.append(QStringLiteral("act_CMD_%1=Shift+Ctrl+F%2").arg(i % 41).arg(i % 24 + 1));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ApplyShortcutLines(lines, commands, QStringLiteral("x")));
+        text += QStringLiteral("act_CMD_%1=Shift+Ctrl+F%2\r\n").arg(i % 41).arg(i % 24 + 1);
+    for (auto _ : state) {
+        TVXIniPairs file;
+        file.LoadFromText(text);
+        benchmark::DoNotOptimize(ApplyShortcutPairs(file.Pairs(), commands, QStringLiteral("x")));
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

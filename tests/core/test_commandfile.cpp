@@ -24,9 +24,9 @@ TEST(CommandFile, SectionsInFileOrder) {
     const QString path = dir.filePath(QStringLiteral("Commands.ini"));
     EXPECT_TRUE(ReadCommandFile(path).isEmpty()); // no file
 
-    PutFile(path, EncodeCp932(QStringLiteral("[View]\r\npath=viewer \"$(SELITEMPATH)\"\r\n"
-                                             "[Folder]\r\nother=1\r\n"
-                                             "[表示]\r\n  PATH  =  \"quoted\" x  \r\n")));
+    WriteTestFile(path, EncodeCp932(QStringLiteral("[View]\r\npath=viewer \"$(SELITEMPATH)\"\r\n"
+                                                   "[Folder]\r\nother=1\r\n"
+                                                   "[表示]\r\n  PATH  =  \"quoted\" x  \r\n")));
     const QList<TVXCommandEntry> entries = ReadCommandFile(path);
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[0].Caption, QStringLiteral("View"));

@@ -36,7 +36,7 @@ TEST(LayoutFile, WrittenWholeInOrderAndReadBack) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Vextal2.ini"));
     // Whatever was there before is gone.
-    PutFile(path, "[Old]\r\nKey=1\r\n");
+    WriteTestFile(path, "[Old]\r\nKey=1\r\n");
     ASSERT_TRUE(WriteLayoutFile(path, layout));
     const QString expected = QStringLiteral(
         "[Form]\r\nMaximized=1\r\nLeft=-8\r\nTop=20\r\nWidth=734\r\nHeight=561\r\n\r\n"
@@ -47,14 +47,14 @@ TEST(LayoutFile, WrittenWholeInOrderAndReadBack) {
         "[HeadItem]\r\nID=40\r\n表示:Name=105\r\nType=50\r\nX=40\r\nY=40\r\n透過:色=60\r\n"
         "Memo1=220\r\nMemo2=60\r\nMemo3=60\r\n=18\r\n\r\n"
         "[Show]\r\nFrameList=1\r\nItemList=0\r\nInfoList=1\r\n\r\n");
-    EXPECT_EQ(GetFile(path), expected.toUtf8());
+    EXPECT_EQ(ReadTestFile(path), expected.toUtf8());
 
     TVXLayoutData read = Design();
     ASSERT_TRUE(ReadLayoutFile(path, read));
     EXPECT_EQ(read, layout);
 
     // The same file in code page 932, as the Windows program writes it, reads alike.
-    PutFile(path, EncodeCp932(expected));
+    WriteTestFile(path, EncodeCp932(expected));
     read = Design();
     ASSERT_TRUE(ReadLayoutFile(path, read));
     EXPECT_EQ(read, layout);
@@ -71,18 +71,19 @@ TEST(LayoutFile, ReadingKeepsWhatIsMissingOrUnreadable) {
     EXPECT_EQ(layout, Design());
 
     // Only one switch: everything else keeps its value.
-    PutFile(path, "[Show]\r\nItemList=0\r\n");
+    WriteTestFile(path, "[Show]\r\nItemList=0\r\n");
     ASSERT_TRUE(ReadLayoutFile(path, layout));
     TVXLayoutData expected = Design();
     expected.ShowItemList = false;
     EXPECT_EQ(layout, expected);
 
-    PutFile(path,
-            "[form]\r\nmaximized=2\r\nLEFT=0x10\r\nTop=$20\r\nWidth=wide\r\nHeight=99999999999\r\n"
-            "[PanelFrame]\r\n  width  =  200  \r\n"
-            "[headitem]\r\nmemo1=300\r\nMemo2=abc\r\n=25\r\nUnknown=5\r\n"
-            "[Other]\r\nX=1\r\n"
-            "[Show]\r\nFrameList=0x0\r\nInfoList=junk\r\n");
+    WriteTestFile(
+        path,
+        "[form]\r\nmaximized=2\r\nLEFT=0x10\r\nTop=$20\r\nWidth=wide\r\nHeight=99999999999\r\n"
+        "[PanelFrame]\r\n  width  =  200  \r\n"
+        "[headitem]\r\nmemo1=300\r\nMemo2=abc\r\n=25\r\nUnknown=5\r\n"
+        "[Other]\r\nX=1\r\n"
+        "[Show]\r\nFrameList=0x0\r\nInfoList=junk\r\n");
     layout = Design();
     ASSERT_TRUE(ReadLayoutFile(path, layout));
     expected = Design();

@@ -1,4 +1,4 @@
-// The shortcut file: lines in command order, reading by name without regard to case, warnings.
+// The shortcut file: pairs in command order, reading by name without regard to case, warnings.
 #include "VXShortcutFile.h"
 #include "VXTextFile.h"
 
@@ -18,10 +18,18 @@ QList<TVXShortcutEntry> Commands() {
             {QStringLiteral("Act_find_FindFile"), 0x6046}};
 }
 
-TEST(ShortcutFile, LinesInCommandOrderAndWrittenAsUtf8WithCrLf) {
+// The pairs of a file made of these lines.
+QList<TVXIniPairs::TPair> Pairs(const QStringList& lines) {
+    TVXIniPairs file;
+    file.LoadFromText(lines.join(QStringLiteral("\r\n")));
+    return file.Pairs();
+}
+
+TEST(ShortcutFile, PairsInCommandOrderAndWrittenAsUtf8WithCrLf) {
     const QStringList expected = {"Act_file_New=", "Act_frame_Rename=", "Act_item_PosL=Ctrl+Left",
                                   "Act_find_FindItem=Ctrl+F", "Act_find_FindFile=Shift+Ctrl+F"};
-    EXPECT_EQ(ShortcutFileLines(Commands()), expected);
+    EXPECT_EQ(ShortcutFilePairs(Commands()).ToText(),
+              expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Shortcut.ini"));
@@ -46,7 +54,7 @@ TEST(ShortcutFile, LinesInCommandOrderAndWrittenAsUtf8WithCrLf) {
         LoadShortcutFile(dir.filePath(QStringLiteral("missing.ini")), changed, FileName, warnings));
 }
 
-TEST(ShortcutFile, ApplyingLines) {
+TEST(ShortcutFile, ApplyingPairs) {
     const struct {
         QStringList Lines;
         int Command; // index into Commands()
@@ -63,11 +71,11 @@ TEST(ShortcutFile, ApplyingLines) {
         {{"Act_find_FindItem=ctrl+shift+f"}, 3, 0x6046, 0},
         {{"Act_item_PosL=F3", "Act_item_PosL=F4"}, 2, 0x0073, 0}, // the last line wins
         {{"Act_item_PosL=F3", "Act_item_PosL=Bad"}, 2, 0x0072, 1},
-        {{"NoSuchCommand=F2", "just text", "", "   "}, 2, 0x4025, 2}, // blank lines are quiet
+        {{"NoSuchCommand=F2", "no pair", "", "   "}, 2, 0x4025, 1}, // lines without "=" are quiet
     };
     for (const auto& c : cases) {
         QList<TVXShortcutEntry> commands = Commands();
-        const QStringList warnings = ApplyShortcutLines(c.Lines, commands, FileName);
+        const QStringList warnings = ApplyShortcutPairs(Pairs(c.Lines), commands, FileName);
         EXPECT_EQ(commands[c.Command].ShortCut, c.Expected) << c.Lines.join('|').toStdString();
         EXPECT_EQ(warnings.size(), c.Warnings) << c.Lines.join('|').toStdString();
         // Commands that no line names keep what they had.
@@ -76,26 +84,25 @@ TEST(ShortcutFile, ApplyingLines) {
     }
 }
 
-TEST(ShortcutFile, WarningsNameTheLineAndStayFew) {
+TEST(ShortcutFile, WarningsNameTheFaultAndStayFew) {
     QList<TVXShortcutEntry> commands = Commands();
-    QStringList warnings = ApplyShortcutLines(
-        {"Act_frame_Rename=F2", "Nope=F2", "Act_file_New=Ctrl+Nokey"}, commands, FileName);
+    QStringList warnings = ApplyShortcutPairs(
+        Pairs({"Act_frame_Rename=F2", "Nope=F2", "Act_file_New=Ctrl+Nokey"}), commands, FileName);
     ASSERT_EQ(warnings.size(), 2);
     EXPECT_EQ(warnings[0],
-              QStringLiteral(R"(Warning: Setting\Shortcut.ini line 2: no command named "Nope")"));
-    EXPECT_EQ(
-        warnings[1],
-        QStringLiteral(R"(Warning: Setting\Shortcut.ini line 3: "Ctrl+Nokey" is not a shortcut)"));
+              QStringLiteral(R"(Warning: Setting\Shortcut.ini: no command named "Nope")"));
+    EXPECT_EQ(warnings[1], QStringLiteral(R"(Warning: Setting\Shortcut.ini: "Ctrl+Nokey" for )"
+                                          R"(Act_file_New is not a shortcut)"));
 
     // A file of many bad lines gives a bounded number of warnings, and good lines still apply.
-    QStringList lines(10000, QStringLiteral("Nope=") + QString(1000, u'x'));
+    QStringList lines(10000, QString(1000, u'x') + QStringLiteral("=F2"));
     lines.append(QStringLiteral("Act_file_New=F5"));
-    warnings = ApplyShortcutLines(lines, commands, FileName);
+    warnings = ApplyShortcutPairs(Pairs(lines), commands, FileName);
     EXPECT_EQ(commands[0].ShortCut, 0x0074);
     ASSERT_EQ(warnings.size(), MaxShortcutWarnings + 1);
     EXPECT_LT(warnings[0].size(), 200);
     EXPECT_EQ(warnings.back(),
-              QStringLiteral("Warning: Setting\\Shortcut.ini: %1 more lines left out")
+              QStringLiteral("Warning: Setting\\Shortcut.ini: %1 more pairs left out")
                   .arg(10000 - MaxShortcutWarnings));
 }
 
@@ -105,7 +112,7 @@ TEST(ShortcutFile, ReadsCodePage932) {
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(EncodeCp932(QStringLiteral("コメント\r\nAct_frame_Rename=F2\r\n")));
+        f.write(EncodeCp932(QStringLiteral("コメント=1\r\nAct_frame_Rename=F2\r\n")));
     }
     QList<TVXShortcutEntry> commands = Commands();
     QStringList warnings;

@@ -307,7 +307,7 @@ TEST_F(SettingsFiles, EditedShortcutFileChangesShortcutsAtStartAndOnReload) {
     EXPECT_EQ(form.Act_frame_Rename->shortcut(), QKeySequence(Qt::Key_F2)); // no line: kept
     ASSERT_EQ(form.Infos.LineCount(), 2);
     EXPECT_EQ(LastInfo(),
-              QStringLiteral(R"(Warning: Setting\Shortcut.ini line 4: no command named "NoSuch")"));
+              QStringLiteral(R"(Warning: Setting\Shortcut.ini: no command named "NoSuch")"));
     // The new shortcut is the one the menu shows and the window answers to.
     EXPECT_EQ(form.Act_item_PosL->shortcut().toString(), QStringLiteral("Left"));
 }
