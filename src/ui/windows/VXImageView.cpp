@@ -4,48 +4,13 @@
 #include "VXConst.h"
 #include "VXError.h"
 #include "VXIniPairs.h"
+#include "VXLayoutFile.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-namespace {
-
-// A window counts as on screen when at least this much of it (or all of a smaller one) shows on
-// one screen, enough to grab it.
-constexpr int VisibleGrip = 24;
-
-// Brings a window rectangle (outer geometry) back onto the screens: a size over the largest
-// screen is cut to it, and a rectangle that no screen shows enough of goes onto the primary one.
-QRect PlaceOnScreens(QRect r) {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    if (screens.isEmpty()) return r;
-    int maxWidth = 1;
-    int maxHeight = 1;
-    for (const QScreen* s : screens) {
-        maxWidth = std::max(maxWidth, s->availableGeometry().width());
-        maxHeight = std::max(maxHeight, s->availableGeometry().height());
-    }
-    r.setSize(QSize(std::clamp(r.width(), 1, maxWidth), std::clamp(r.height(), 1, maxHeight)));
-    for (const QScreen* s : screens) {
-        const QRect shown = r.intersected(s->availableGeometry());
-        if (shown.width() >= std::min(r.width(), VisibleGrip) &&
-            shown.height() >= std::min(r.height(), VisibleGrip))
-            return r;
-    }
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const QRect a = (primary ? primary : screens.constFirst())->availableGeometry();
-    const int x = std::max(a.left(), std::min(r.left(), a.left() + a.width() - r.width()));
-    const int y = std::max(a.top(), std::min(r.top(), a.top() + a.height() - r.height()));
-    r.moveTo(x, y);
-    return r;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------- placement rule
 
@@ -149,15 +114,12 @@ void TFormImageView::LoadGeometry() {
     if (GeometryFile.isEmpty() || !FileExistsW(GeometryFile)) return;
     TVXIniPairs file;
     if (!file.LoadFromFile(GeometryFile)) return;
-    // A value that is missing or no number keeps the current one. The limits lie far beyond any
-    // screen, and near enough that no edge overflows.
-    auto read = [&file](const QString& key, int current) {
-        return std::clamp(file.ReadInteger(key, current), -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    };
+    // A value that is missing or no number keeps the current one.
     const QRect now = frameGeometry();
-    const QRect r = PlaceOnScreens(QRect(
-        read(QStringLiteral("Left"), now.left()), read(QStringLiteral("Top"), now.top()),
-        read(QStringLiteral("Width"), now.width()), read(QStringLiteral("Height"), now.height())));
+    const QRect r = VXPlaceOnScreens(file.ReadInteger(QStringLiteral("Left"), now.left()),
+                                     file.ReadInteger(QStringLiteral("Top"), now.top()),
+                                     file.ReadInteger(QStringLiteral("Width"), now.width()),
+                                     file.ReadInteger(QStringLiteral("Height"), now.height()));
     move(r.topLeft());
     FPendingOuter = r.size();
     ApplyOuterSize();
