@@ -5,7 +5,8 @@
 // Program
 inline const QString rsAppTitle = QStringLiteral("Vextal2");
 inline const QString rsTitleSeparator = QStringLiteral(" - ");
-inline const QString rsVersionLine = QStringLiteral(" ver2.0.0.1");
+// VX_VERSION comes from the build: the project VERSION in CMakeLists.txt.
+inline const QString rsVersionLine = QStringLiteral(" ver" VX_VERSION);
 inline const QString rsAboutCaption = QStringLiteral("バージョン情報");
 inline const QString rsUnknownError = QStringLiteral("不明なエラーが発生しました。");
 
@@ -73,6 +74,11 @@ inline const QString rsPopSettingSub = QStringLiteral("設定");
 inline const QString rsPopFileNameSel = QStringLiteral("選択ファイル名一覧");
 inline const QString rsPopFileNameAll = QStringLiteral("全ファイル名一覧");
 inline const QString rsHeadFrames = QStringLiteral("Frames");
+// Tool bar titles, as the tool bar area's context menu lists them
+inline const QString rsToolBarFile = QStringLiteral("ファイル");
+inline const QString rsToolBarFrame = QStringLiteral("フレーム");
+inline const QString rsToolBarItem = QStringLiteral("アイテム");
+inline const QString rsToolBarPic = QStringLiteral("位置");
 
 // Side windows
 inline const QString rsFileBrowserCaption = QStringLiteral("FileBrowser");

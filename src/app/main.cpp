@@ -3,10 +3,15 @@
 #include "VXConst.h"
 #include "VXGlyphs.h"
 #include "VXMain.h"
+#include "VXQtTexts.h"
 
 int main(int argc, char** argv) {
     TVXApplication app(argc, argv);
+    const std::unique_ptr<QTranslator> qtTexts = VXQtTranslation();
+    if (qtTexts) QCoreApplication::installTranslator(qtTexts.get());
     QApplication::setApplicationName(rsAppTitle);
+    // Ties the windows to the installed menu entry (its icon and name in task bars).
+    QGuiApplication::setDesktopFileName(QStringLiteral("vextal2"));
     QApplication::setWindowIcon(VXProgramIcon());
     TFormMain form(QApplication::arguments().mid(1));
     form.CreateSideWindows();

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the widget tests: prompts answered from queues, and a main window started in
 // a temporary program folder.
+#include "TestSupport.h"
 #include "VXMain.h"
 #include "VXPrompt.h"
 
@@ -29,9 +30,6 @@ public:
     bool FileDialog(const TVXFileDialogRequest& request, QString& path) override;
     bool SelectFolder(const QString& caption, QString& folder) override;
 };
-
-// A picture file of the given size (format by extension) in dir; returns its path.
-QString MakePicture(const QString& dir, const QString& name, int width = 4, int height = 3);
 
 class TMainWindowFixture {
 public:

@@ -1,5 +1,49 @@
 // The external command menu ("コマンド") built from the command file.
 #include "VXMain.h"
 
-// Not built yet: the submenu stays empty.
-void TFormMain::BuildCommandMenu() {}
+#include "VXCommandFile.h"
+#include "VXConst.h"
+#include "VXListBox.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+// The macros' values from the lists: the frame on the frame list's selected row, the item on
+// the item list's current row of the current frame.
+TVXCommandMacros CommandMacros(const TFormMain& form) {
+    TVXCommandMacros macros;
+    macros.ExeDir = form.ExeDir;
+    const TVXSession& session = form.Session;
+    const int frameRow = form.ListBoxFrames->ItemIndex();
+    if (frameRow >= 0 && frameRow < session.Frames.Count())
+        macros.SelFrameName = session.Frames.Frames(frameRow)->Name;
+    const int itemRow = form.ListBoxItems->ItemIndex();
+    if (session.CurFrame && itemRow >= 0 && itemRow < session.CurFrame->Count())
+        macros.SelItemPath = session.CurFrame->Items(itemRow)->Path;
+    return macros;
+}
+
+void CommandMenuItemClick(TFormMain& form, const QAction* entry) {
+    RunCommandText(entry->data().toString(), CommandMacros(form));
+}
+
+} // namespace
+
+void TFormMain::BuildCommandMenu() {
+    // The menu owns its entries, so clearing it destroys them.
+    menu_tool_Command->clear();
+    const QList<TVXCommandEntry> entries = ReadCommandFile(SettingPath(rsCommandsFile));
+    for (const TVXCommandEntry& e : entries) {
+        auto* entry = new QAction(e.Caption, menu_tool_Command);
+        entry->setData(e.Command);
+        connect(entry, &QAction::triggered, this,
+                [this, entry] { CommandMenuItemClick(*this, entry); });
+        menu_tool_Command->addAction(entry);
+    }
+}
+
+void TFormMain::Act_tool_CommandUpExecute() {
+    BuildCommandMenu();
+}

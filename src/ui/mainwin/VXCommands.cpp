@@ -98,9 +98,9 @@ std::vector<TVXCommandDef> TFormMain::CommandTable() {
         {VX_COMMAND(find, FindFile),     "ファイル検索",      "ファイル検索",      "Shift+Ctrl+F", -1,
          VXNotBuiltYet, {}},
         {VX_COMMAND(tool, CommandUp),    "コマンドメニュー更新", "コマンドメニュー更新", "",     -1,
-         VXNotBuiltYet, {}},
+         [this] { Act_tool_CommandUpExecute(); }, {}},
         {VX_COMMAND(tool, ShortcutUp),   "Shortcut更新",      "Shortcut更新",      "",           -1,
-         VXNotBuiltYet, {}},
+         [this] { Act_tool_ShortcutUpExecute(); }, {}},
         {VX_COMMAND(tool, ImageView),    "ImageView",         "ImageView",         "",           -1,
          [this] { Act_tool_ImageViewExecute(); }, {}},
     };

@@ -16,10 +16,12 @@
 #include "VXPreview.h"
 #include "VXProject.h"
 #include "VXPrompt.h"
+#include "VXSettingDir.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
@@ -29,6 +31,18 @@
 #include <algorithm>
 
 namespace {
+
+// The size of a part of a splitter. A hidden part, and any part before the window is first laid
+// out, has the size the splitter keeps for it, which only its saved state tells.
+int PartSize(const QSplitter* splitter, const QWidget* part, int index) {
+    if (part->isVisible()) return splitter->sizes().value(index);
+    QDataStream stream(splitter->saveState());
+    stream.setVersion(QDataStream::Qt_5_0);
+    qint32 marker = 0, version = 0;
+    QList<int> sizes;
+    stream >> marker >> version >> sizes;
+    return sizes.value(index);
+}
 
 QString ProgramFolder(const QString& exeDir) {
     return IncludeTrailingPathDelimiterW(QDir::toNativeSeparators(
@@ -77,7 +91,15 @@ TFormMain::~TFormMain() {
 }
 
 void TFormMain::CreateSideWindows() {
-    FormFileBrowser = new TFormFileBrowser(this);
+    const auto addFiles = [this](const QStringList& paths) {
+        for (const QString& path : paths)
+            Session.AddItemFile(path);
+        Session.RefreshItemList();
+    };
+    FormFileBrowser =
+        new TFormFileBrowser({ExeDir, SettingPath(rsDirRecentFile), addFiles,
+                              [this](const QString& message) { AppEventsVXException(message); }},
+                             this);
     FormFindDlg = new TFormFindDlg(this);
     FormImageView = new TFormImageView(this, SettingPath(rsImageViewFile));
     FormMemo = new TFormMemo(this);
@@ -225,7 +247,7 @@ void TFormMain::dropEvent(QDropEvent* event) {
 // ---------------------------------------------------------------------------- sizes
 
 int TFormMain::PanelFrameWidth() const {
-    return SplitterL->sizes().value(0);
+    return PartSize(SplitterL, PanelFrame, 0);
 }
 
 void TFormMain::SetPanelFrameWidth(int width) {
@@ -235,7 +257,7 @@ void TFormMain::SetPanelFrameWidth(int width) {
 }
 
 int TFormMain::ListItemsHeight() const {
-    return std::max(SplitterR->sizes().value(0) - VXHeaderHeight, 0);
+    return std::max(PartSize(SplitterR, PanelItems, 0) - VXHeaderHeight, 0);
 }
 
 void TFormMain::SetListItemsHeight(int height) {
@@ -246,7 +268,7 @@ void TFormMain::SetListItemsHeight(int height) {
 }
 
 int TFormMain::PanelInfoHeight() const {
-    return SplitterB->sizes().value(1);
+    return PartSize(SplitterB, PanelInfo, 1);
 }
 
 void TFormMain::SetPanelInfoHeight(int height) {
@@ -256,5 +278,5 @@ void TFormMain::SetPanelInfoHeight(int height) {
 }
 
 QString TFormMain::SettingPath(const QString& fileName) const {
-    return ExeDir + rsSettingDir + PathDelimW() + fileName;
+    return VXSettingDir(ExeDir) + fileName;
 }

@@ -178,8 +178,11 @@ public:
     void ReadLayout(const QString& path);
     void WriteLayout(const QString& path);
     void BuildCommandMenu();
+    void Act_tool_CommandUpExecute();
     void LoadShortcuts();
+    void Act_tool_ShortcutUpExecute();
     void menu_file_ExportClick();
+    void menu_tool_ShortcutSaveClick();
     void menu_tool_MsgClearClick();
 
     // ---- Sizes of the parts the splitters divide

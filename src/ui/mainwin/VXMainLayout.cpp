@@ -160,8 +160,9 @@ void TFormMain::CreateMenus() {
         entry->setToolTip(entry->text());
         entry->setStatusTip(entry->text());
     }
+    connect(menu_tool_ShortcutSave, &QAction::triggered, this,
+            [this] { menu_tool_ShortcutSaveClick(); });
     connect(menu_tool_MsgClear, &QAction::triggered, this, [this] { menu_tool_MsgClearClick(); });
-    menu_tool_ShortcutSave->setEnabled(false); // not built yet
 
     menu_help = menuBar()->addMenu(rsMenuHelp);
     menu_help->setObjectName(QStringLiteral("menu_help"));
@@ -247,6 +248,10 @@ void TFormMain::CreateToolBars() {
         }
         *def.Bar = bar;
     }
+    ToolBarFile->setWindowTitle(rsToolBarFile);
+    ToolBarFrame->setWindowTitle(rsToolBarFrame);
+    ToolBarItem->setWindowTitle(rsToolBarItem);
+    ToolBarPic->setWindowTitle(rsToolBarPic);
     // The window starts with the design client area below the menu bar.
     resize(DesignClientWidth, DesignClientHeight + menuBar()->sizeHint().height());
 }

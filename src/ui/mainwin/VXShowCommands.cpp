@@ -37,7 +37,7 @@ void TFormMain::Act_show_InfoListExecute() {
 
 void TFormMain::Act_item_AddExecute() {
     // The file browser adds its pictures to the current frame, so it needs one.
-    if (Session.HasCurFrame()) ShowInFront(FormFileBrowser);
+    if (Session.HasCurFrame() && FormFileBrowser) FormFileBrowser->ShowBrowser();
 }
 
 void TFormMain::Act_tool_ImageViewExecute() {

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -149,6 +150,17 @@ void TVXListBox::SetSelectedRows(const std::vector<int>& rows) {
 
 void TVXListBox::ClearSelection() {
     selectionModel()->clearSelection();
+}
+
+int TVXListBox::TopIndex() const {
+    return Count() > 0 ? ItemAtPos(QPoint(0, 0)) : -1;
+}
+
+void TVXListBox::SetTopIndex(int index) {
+    if (Count() == 0) return;
+    // Rows scroll one at a time: the scroll bar's value is the top row once the rows are laid out.
+    executeDelayedItemsLayout();
+    verticalScrollBar()->setValue(std::clamp(index, 0, Count() - 1));
 }
 
 int TVXListBox::ItemAtPos(const QPoint& pos) const {

@@ -82,6 +82,11 @@ public:
     void SetSelectedRows(const std::vector<int>& rows);
     void ClearSelection();
 
+    // The row shown at the top, and scrolling so that a row is there (as far as the rows
+    // below it allow; clamped to the existing rows).
+    int TopIndex() const;
+    void SetTopIndex(int index);
+
     // The row at a point in list (viewport) coordinates, -1 when no existing row is there.
     int ItemAtPos(const QPoint& pos) const;
     QRect ItemRect(int index) const;

@@ -3,62 +3,14 @@
 #include "FileUtilsW.h"
 #include "VXConst.h"
 #include "VXError.h"
-#include "VXIniFile.h"
-#include "VXTextFile.h"
+#include "VXIniPairs.h"
+#include "VXLayoutFile.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-namespace {
-
-// The geometry file holds four short lines; anything much larger is not ours.
-constexpr qint64 MaxGeometryFileBytes = 1 << 20;
-// A window counts as on screen when at least this much of it (or all of a smaller one) shows on
-// one screen, enough to grab it.
-constexpr int VisibleGrip = 24;
-
-// Brings a window rectangle (outer geometry) back onto the screens: a size over the largest
-// screen is cut to it, and a rectangle that no screen shows enough of goes onto the primary one.
-QRect PlaceOnScreens(QRect r) {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    if (screens.isEmpty()) return r;
-    int maxWidth = 1;
-    int maxHeight = 1;
-    for (const QScreen* s : screens) {
-        maxWidth = std::max(maxWidth, s->availableGeometry().width());
-        maxHeight = std::max(maxHeight, s->availableGeometry().height());
-    }
-    r.setSize(QSize(std::clamp(r.width(), 1, maxWidth), std::clamp(r.height(), 1, maxHeight)));
-    for (const QScreen* s : screens) {
-        const QRect shown = r.intersected(s->availableGeometry());
-        if (shown.width() >= std::min(r.width(), VisibleGrip) &&
-            shown.height() >= std::min(r.height(), VisibleGrip))
-            return r;
-    }
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const QRect a = (primary ? primary : screens.constFirst())->availableGeometry();
-    const int x = std::max(a.left(), std::min(r.left(), a.left() + a.width() - r.width()));
-    const int y = std::max(a.top(), std::min(r.top(), a.top() + a.height() - r.height()));
-    r.moveTo(x, y);
-    return r;
-}
-
-// The value of the first line whose text before its first "=" is the key (letter case ignored).
-bool FindGeometryValue(const QStringList& lines, const QString& key, int& value) {
-    for (const QString& line : lines) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0 || QStringView(line).left(eq).compare(key, Qt::CaseInsensitive) != 0) continue;
-        return TryParseIniInt32(line.mid(eq + 1), value);
-    }
-    return false;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------- placement rule
 
@@ -160,20 +112,14 @@ void TFormImageView::ShowPicture(const QString& path) {
 
 void TFormImageView::LoadGeometry() {
     if (GeometryFile.isEmpty() || !FileExistsW(GeometryFile)) return;
-    QByteArray bytes;
-    if (!ReadFileBytes(GeometryFile, bytes, MaxGeometryFileBytes)) return;
-    const QStringList lines = SplitTextLines(DecodeIniText(bytes));
-
+    TVXIniPairs file;
+    if (!file.LoadFromFile(GeometryFile)) return;
+    // A value that is missing or no number keeps the current one.
     const QRect now = frameGeometry();
-    int g[4] = {now.left(), now.top(), now.width(), now.height()};
-    const char16_t* keys[4] = {u"Left", u"Top", u"Width", u"Height"};
-    for (int k = 0; k < 4; ++k) {
-        int v = 0;
-        // Far beyond any screen, and small enough that no edge overflows.
-        if (FindGeometryValue(lines, QString::fromUtf16(keys[k]), v))
-            g[k] = std::clamp(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    }
-    const QRect r = PlaceOnScreens(QRect(g[0], g[1], g[2], g[3]));
+    const QRect r = VXPlaceOnScreens(file.ReadInteger(QStringLiteral("Left"), now.left()),
+                                     file.ReadInteger(QStringLiteral("Top"), now.top()),
+                                     file.ReadInteger(QStringLiteral("Width"), now.width()),
+                                     file.ReadInteger(QStringLiteral("Height"), now.height()));
     move(r.topLeft());
     FPendingOuter = r.size();
     ApplyOuterSize();
@@ -182,10 +128,12 @@ void TFormImageView::LoadGeometry() {
 bool TFormImageView::SaveGeometry() const {
     if (GeometryFile.isEmpty()) return false;
     const QRect r = frameGeometry();
-    return WriteIniTextLines(GeometryFile, {QStringLiteral("Left=%1").arg(r.left()),
-                                            QStringLiteral("Top=%1").arg(r.top()),
-                                            QStringLiteral("Width=%1").arg(r.width()),
-                                            QStringLiteral("Height=%1").arg(r.height())});
+    TVXIniPairs file;
+    file.WriteInteger(QStringLiteral("Left"), r.left());
+    file.WriteInteger(QStringLiteral("Top"), r.top());
+    file.WriteInteger(QStringLiteral("Width"), r.width());
+    file.WriteInteger(QStringLiteral("Height"), r.height());
+    return file.SaveToFile(GeometryFile);
 }
 
 void TFormImageView::ApplyOuterSize() {

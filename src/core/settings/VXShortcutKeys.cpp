@@ -1,6 +1,9 @@
 #include "VXShortcutKeys.h"
 
 #include <QAction>
+#include <QHash>
+
+#include <array>
 
 namespace {
 
@@ -35,6 +38,52 @@ constexpr TKeyPair KeyTable[] = {
     {0xDB, Qt::Key_BracketLeft, false},  {0xDC, Qt::Key_Backslash, false},
     {0xDD, Qt::Key_BracketRight, false}, {0xDE, Qt::Key_Apostrophe, false},
 };
+
+struct TFixedName {
+    int Vk;
+    const char* Name;
+};
+
+constexpr TFixedName FixedNames[] = {
+    {0x08, "BkSp"}, {0x09, "Tab"},   {0x0D, "Enter"}, {0x1B, "Esc"},  {0x20, "Space"},
+    {0x21, "PgUp"}, {0x22, "PgDn"},  {0x23, "End"},   {0x24, "Home"}, {0x25, "Left"},
+    {0x26, "Up"},   {0x27, "Right"}, {0x28, "Down"},  {0x2D, "Ins"},  {0x2E, "Del"},
+};
+
+QString ComputeKeyName(int vk) {
+    if (vk >= 0x30 && vk <= 0x39) return QString(QChar(u'0' + (vk - 0x30)));
+    if (vk >= 0x60 && vk <= 0x69) return QString(QChar(u'0' + (vk - 0x60)));
+    if (vk >= 0x41 && vk <= 0x5A) return QString(QChar(u'A' + (vk - 0x41)));
+    if (vk >= 0x70 && vk <= 0x87) return QStringLiteral("F") + QString::number(vk - 0x6F);
+    for (const TFixedName& f : FixedNames)
+        if (f.Vk == vk) return QString::fromLatin1(f.Name);
+    const QKeyCombination combo = VirtualKeyToQtKey(vk);
+    if (combo.key() == Qt::Key_unknown) return {};
+    // The portable name, so that files do not depend on the desktop's language.
+    const QString name = QKeySequence(combo.key()).toString(QKeySequence::PortableText);
+    if (name.isEmpty()) return {};
+    return combo.keyboardModifiers().testFlag(Qt::KeypadModifier) ? QStringLiteral("Num ") + name
+                                                                  : name;
+}
+
+// Every name once, and for reading the lowest code of each name (lower-cased).
+struct TKeyNames {
+    std::array<QString, 256> Names;
+    QHash<QString, int> Codes;
+};
+
+const TKeyNames& KeyNames() {
+    static const TKeyNames names = [] {
+        TKeyNames n;
+        for (int vk = 1; vk <= 0xFF; ++vk) {
+            n.Names[size_t(vk)] = ComputeKeyName(vk);
+            const QString key = n.Names[size_t(vk)].toLower();
+            if (!key.isEmpty() && !n.Codes.contains(key)) n.Codes.insert(key, vk);
+        }
+        return n;
+    }();
+    return names;
+}
 
 } // namespace
 
@@ -97,4 +146,53 @@ TVXShortCut ActionShortCut(const QAction* action) {
 
 void SetActionShortCut(QAction* action, TVXShortCut shortCut) {
     if (action) action->setShortcut(ShortCutToKeySequence(shortCut));
+}
+
+QString VirtualKeyName(int vk) {
+    return vk >= 1 && vk <= 0xFF ? KeyNames().Names[size_t(vk)] : QString();
+}
+
+QString ShortCutToText(TVXShortCut shortCut) {
+    const QString name = VirtualKeyName(shortCut & 0xFF);
+    if (name.isEmpty()) return {};
+    QString text;
+    if (shortCut & scShift) text += QStringLiteral("Shift+");
+    if (shortCut & scCtrl) text += QStringLiteral("Ctrl+");
+    if (shortCut & scAlt) text += QStringLiteral("Alt+");
+    return text + name;
+}
+
+bool TryTextToShortCut(const QString& text, TVXShortCut& shortCut) {
+    shortCut = 0;
+    if (text.isEmpty()) return true;
+    QStringView rest(text);
+    TVXShortCut mods = 0;
+    for (;;) {
+        if (rest.startsWith(u"Shift+", Qt::CaseInsensitive)) {
+            mods |= scShift;
+            rest = rest.mid(6);
+        } else if (rest.startsWith(u"Ctrl+", Qt::CaseInsensitive)) {
+            mods |= scCtrl;
+            rest = rest.mid(5);
+        } else if (rest.startsWith(u"Alt+", Qt::CaseInsensitive)) {
+            mods |= scAlt;
+            rest = rest.mid(4);
+        } else if (rest.startsWith(u'^')) {
+            mods |= scCtrl;
+            rest = rest.mid(1);
+        } else {
+            break;
+        }
+    }
+    // Key names are short: a long rest is no name, and is not lower-cased for the lookup.
+    if (rest.isEmpty() || rest.size() > 16) return false;
+    const int vk = KeyNames().Codes.value(rest.toString().toLower(), 0);
+    if (vk == 0) return false;
+    shortCut = TVXShortCut(vk) | mods;
+    return true;
+}
+
+TVXShortCut TextToShortCut(const QString& text) {
+    TVXShortCut shortCut;
+    return TryTextToShortCut(text, shortCut) ? shortCut : 0;
 }

@@ -1,0 +1,117 @@
+#include "VXLayoutFile.h"
+
+#include "FileUtilsW.h"
+#include "VXIniFile.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+const QString SecForm = QStringLiteral("Form");
+const QString SecPanelFrame = QStringLiteral("PanelFrame");
+const QString SecListItems = QStringLiteral("ListItems");
+const QString SecPanelInfo = QStringLiteral("PanelInfo");
+const QString SecHeadFrame = QStringLiteral("HeadFrame");
+const QString SecHeadItem = QStringLiteral("HeadItem");
+const QString SecShow = QStringLiteral("Show");
+const QString KeyWidth = QStringLiteral("Width");
+const QString KeyHeight = QStringLiteral("Height");
+
+// A true/false value is an integer that is not 0.
+bool ReadSwitch(const TVXIniFile& ini, const QString& key, bool def) {
+    return ini.ReadInteger(SecShow, key, def ? 1 : 0) != 0;
+}
+
+// A window counts as on screen when at least this much of it (or all of a smaller one) shows on
+// one screen, enough to grab it.
+constexpr int VisibleGrip = 24;
+
+} // namespace
+
+void ReadLayoutIni(const TVXIniFile& ini, TVXLayoutData& layout) {
+    layout.Left = ini.ReadInteger(SecForm, QStringLiteral("Left"), layout.Left);
+    layout.Top = ini.ReadInteger(SecForm, QStringLiteral("Top"), layout.Top);
+    layout.Width = ini.ReadInteger(SecForm, KeyWidth, layout.Width);
+    layout.Height = ini.ReadInteger(SecForm, KeyHeight, layout.Height);
+    layout.Maximized = ini.ReadInteger(SecForm, QStringLiteral("Maximized"), 0) != 0;
+    layout.PanelFrameWidth = ini.ReadInteger(SecPanelFrame, KeyWidth, layout.PanelFrameWidth);
+    layout.ListItemsHeight = ini.ReadInteger(SecListItems, KeyHeight, layout.ListItemsHeight);
+    layout.PanelInfoHeight = ini.ReadInteger(SecPanelInfo, KeyHeight, layout.PanelInfoHeight);
+    for (TVXHeaderWidth& h : layout.HeadFrame)
+        h.Width = ini.ReadInteger(SecHeadFrame, h.Text, h.Width);
+    for (TVXHeaderWidth& h : layout.HeadItem)
+        h.Width = ini.ReadInteger(SecHeadItem, h.Text, h.Width);
+    layout.ShowFrameList = ReadSwitch(ini, QStringLiteral("FrameList"), true);
+    layout.ShowItemList = ReadSwitch(ini, QStringLiteral("ItemList"), true);
+    layout.ShowInfoList = ReadSwitch(ini, QStringLiteral("InfoList"), true);
+}
+
+bool ReadLayoutFile(const QString& path, TVXLayoutData& layout) {
+    if (!FileExistsW(path)) return false;
+    TVXIniFile ini;
+    if (!ini.LoadFromFile(path)) return false;
+    ReadLayoutIni(ini, layout);
+    return true;
+}
+
+void WriteLayoutIni(TVXIniFile& ini, const TVXLayoutData& layout) {
+    ini.Clear();
+    ini.WriteBool(SecForm, QStringLiteral("Maximized"), layout.Maximized);
+    ini.WriteInteger(SecForm, QStringLiteral("Left"), layout.Left);
+    ini.WriteInteger(SecForm, QStringLiteral("Top"), layout.Top);
+    ini.WriteInteger(SecForm, KeyWidth, layout.Width);
+    ini.WriteInteger(SecForm, KeyHeight, layout.Height);
+    ini.WriteInteger(SecPanelFrame, KeyWidth, layout.PanelFrameWidth);
+    ini.WriteInteger(SecListItems, KeyHeight, layout.ListItemsHeight);
+    ini.WriteInteger(SecPanelInfo, KeyHeight, layout.PanelInfoHeight);
+    for (const TVXHeaderWidth& h : layout.HeadFrame)
+        ini.WriteInteger(SecHeadFrame, h.Text, h.Width);
+    for (const TVXHeaderWidth& h : layout.HeadItem)
+        ini.WriteInteger(SecHeadItem, h.Text, h.Width);
+    ini.WriteBool(SecShow, QStringLiteral("FrameList"), layout.ShowFrameList);
+    ini.WriteBool(SecShow, QStringLiteral("ItemList"), layout.ShowItemList);
+    ini.WriteBool(SecShow, QStringLiteral("InfoList"), layout.ShowInfoList);
+}
+
+bool WriteLayoutFile(const QString& path, const TVXLayoutData& layout) {
+    TVXIniFile ini;
+    WriteLayoutIni(ini, layout);
+    return ini.SaveToFile(path);
+}
+
+QRect VXPlaceOnScreens(int left, int top, int width, int height, const QList<QRect>& screens) {
+    // Far beyond any screen, and small enough that no edge overflows.
+    constexpr int Far = (1 << 24) - 1;
+    int maxWidth = screens.isEmpty() ? Far : 1;
+    int maxHeight = screens.isEmpty() ? Far : 1;
+    for (const QRect& s : screens) {
+        maxWidth = std::max(maxWidth, s.width());
+        maxHeight = std::max(maxHeight, s.height());
+    }
+    QRect r(std::clamp(left, -Far, Far), std::clamp(top, -Far, Far), std::clamp(width, 1, maxWidth),
+            std::clamp(height, 1, maxHeight));
+    if (screens.isEmpty()) return r;
+    for (const QRect& s : screens) {
+        const QRect shown = r.intersected(s);
+        if (shown.width() >= std::min(r.width(), VisibleGrip) &&
+            shown.height() >= std::min(r.height(), VisibleGrip))
+            return r;
+    }
+    const QRect& a = screens.constFirst();
+    const int x = std::max(a.left(), std::min(r.left(), a.left() + a.width() - r.width()));
+    const int y = std::max(a.top(), std::min(r.top(), a.top() + a.height() - r.height()));
+    r.moveTo(x, y);
+    return r;
+}
+
+QRect VXPlaceOnScreens(int left, int top, int width, int height) {
+    QList<QRect> screens;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        screens.append(primary->availableGeometry());
+    for (const QScreen* s : QGuiApplication::screens())
+        if (s != QGuiApplication::primaryScreen()) screens.append(s->availableGeometry());
+    return VXPlaceOnScreens(left, top, width, height, screens);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The main window's layout file: sections "Form", "PanelFrame", "ListItems", "PanelInfo",
+// "HeadFrame", "HeadItem" and "Show", read over the INI layer and written whole in that order.
+#include <QList>
+#include <QRect>
+#include <QString>
+
+class TVXIniFile;
+
+struct TVXHeaderWidth {
+    QString Text; // the header section's text, the key in the file (may be empty)
+    int Width = 0;
+};
+
+struct TVXLayoutData {
+    bool Maximized = false;
+    // The window's normal (restored) rectangle, as plain numbers: values from a file may lie
+    // anywhere in the 32-bit range.
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    int PanelFrameWidth = 0;
+    int ListItemsHeight = 0;
+    int PanelInfoHeight = 0;
+    QList<TVXHeaderWidth> HeadFrame; // in section order
+    QList<TVXHeaderWidth> HeadItem;
+    bool ShowFrameList = true;
+    bool ShowItemList = true;
+    bool ShowInfoList = true;
+
+    bool operator==(const TVXLayoutData&) const = default;
+};
+
+inline bool operator==(const TVXHeaderWidth& a, const TVXHeaderWidth& b) {
+    return a.Text == b.Text && a.Width == b.Width;
+}
+
+// Reading goes over values that hold the current layout: a key that is missing or not a number
+// leaves its value; header widths are looked up by the texts already in the lists.
+void ReadLayoutIni(const TVXIniFile& ini, TVXLayoutData& layout);
+// False, leaving the layout as it was, when the file is missing or cannot be read.
+bool ReadLayoutFile(const QString& path, TVXLayoutData& layout);
+
+// Every section and key in file order, nothing else.
+void WriteLayoutIni(TVXIniFile& ini, const TVXLayoutData& layout);
+// False when the file cannot be written; an existing file is then left as it was.
+bool WriteLayoutFile(const QString& path, const TVXLayoutData& layout);
+
+// A window rectangle brought back onto the screens (available areas; the first is the primary):
+// a size over the largest screen is cut to it, and a rectangle that no screen shows enough of to
+// grab goes onto the primary one. Any numbers are taken: without screens they are only cut to
+// the range a window can have.
+QRect VXPlaceOnScreens(int left, int top, int width, int height, const QList<QRect>& screens);
+// The same over the screens of the running application.
+QRect VXPlaceOnScreens(int left, int top, int width, int height);

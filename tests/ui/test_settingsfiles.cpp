@@ -1,0 +1,327 @@
+// The settings-driven tools of the main window: the layout file, the command menu, the shortcut
+// file, each read from and written to the Setting folder of a temporary program folder.
+#include "ArgvRecord.h"
+#include "UiSupport.h"
+#include "VXConst.h"
+#include "VXIniFile.h"
+#include "VXListBox.h"
+#include "VXTextFile.h"
+
+#include <QAction>
+#include <QSplitter>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SettingsFiles : public ::testing::Test, public TMainWindowFixture {
+protected:
+    QString SettingFile(const QString& name) const {
+        return Dir.filePath(QStringLiteral("Setting/") + name);
+    }
+    void PutSetting(const QString& name, const QString& text) {
+        ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("Setting")));
+        ASSERT_TRUE(WriteFileBytes(SettingFile(name), text.toUtf8()));
+    }
+    QStringList SettingLines(const QString& name) {
+        QStringList lines;
+        ReadIniTextLines(SettingFile(name), lines);
+        return lines;
+    }
+    // Runs an action the way the event loop does, so that its errors pass the application.
+    void TriggerQueued(QAction* action) {
+        QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+    }
+    QString LastInfo() {
+        const TVXInfoItem* e = Form->Session.Infos.LineAt(Form->Session.Infos.LineCount() - 1);
+        if (!e) return QStringLiteral("<none>");
+        if (e->Kind == ikError)
+            return QStringLiteral("error: ") + static_cast<const TVXInfoError*>(e)->Text;
+        if (e->Kind == ikMessage) return static_cast<const TVXInfoMessage*>(e)->Text;
+        return QStringLiteral("<other>");
+    }
+    static int Section(const QHeaderView* header, const QString& text) {
+        for (int i = 0; i < header->count(); ++i)
+            if (header->model()->headerData(i, Qt::Horizontal).toString() == text) return i;
+        return -1;
+    }
+    void ShowAndWait() {
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    }
+};
+
+// ---------------------------------------------------------------------------- layout file
+
+TEST_F(SettingsFiles, WithoutAFileTheDesignLayoutIsWrittenWholeAtClose) {
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("Setting")));
+    TFormMain& form = Start();
+    ShowAndWait();
+    EXPECT_EQ(form.PanelFrameWidth(), 105);
+    form.close();
+    const QStringList lines = SettingLines(rsLayoutFile);
+    const QStringList keys = lines.filter(QStringLiteral("="));
+    EXPECT_EQ(keys.size(), 11 + 2 + 10);
+    EXPECT_EQ(lines.mid(0, 2), (QStringList{"[Form]", "Maximized=0"}));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Width=734")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Width=105")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Memo1=150")));
+    EXPECT_EQ(lines.mid(lines.size() - 5),
+              (QStringList{"[Show]", "FrameList=1", "ItemList=1", "InfoList=1", ""}));
+}
+
+TEST_F(SettingsFiles, LayoutReadAppliedAndRewrittenWithTheNewGeometry) {
+    PutSetting(rsLayoutFile, QStringLiteral("[Form]\r\nLeft=30\r\nTop=40\r\nWidth=700\r\n"
+                                            "Height=520\r\nExtra=1\r\n"
+                                            "[PanelFrame]\r\nWidth = 150\r\n"
+                                            "[listitems]\r\nheight=90\r\n"
+                                            "[PanelInfo]\r\nHeight=120\r\n"
+                                            "[HeadItem]\r\nMemo1=222\r\nMemo2=abc\r\n=25\r\n"
+                                            "[Show]\r\nItemList=0\r\n[Other]\r\nA=1\r\n"));
+    TFormMain& form = Start();
+    ShowAndWait();
+    EXPECT_EQ(form.geometry(), QRect(30, 40, 700, 520));
+    EXPECT_EQ(form.PanelFrameWidth(), 150);
+    EXPECT_EQ(form.ListItemsHeight(), 90);
+    EXPECT_EQ(form.PanelInfoHeight(), 120);
+    EXPECT_EQ(form.HeaderItems->sectionSize(Section(form.HeaderItems, "Memo1")), 222);
+    EXPECT_EQ(form.HeaderItems->sectionSize(Section(form.HeaderItems, "Memo2")), 60); // letters
+    EXPECT_EQ(form.HeaderItems->sectionSize(Section(form.HeaderItems, "")), 25);
+    EXPECT_FALSE(form.Act_show_ItemList->isChecked());
+    EXPECT_TRUE(form.Act_show_FrameList->isChecked());
+
+    // The user moves, sizes and widens; closing writes what is there now, and nothing else.
+    form.setGeometry(60, 70, 800, 600);
+    form.HeaderItems->resizeSection(Section(form.HeaderItems, "Memo1"), 260);
+    form.SetPanelFrameWidth(120);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.geometry() == QRect(60, 70, 800, 600); }));
+    form.close();
+    TVXIniFile ini;
+    ASSERT_TRUE(ini.LoadFromFile(SettingFile(rsLayoutFile)));
+    EXPECT_EQ(ini.SectionNames(), (QStringList{"Form", "PanelFrame", "ListItems", "PanelInfo",
+                                               "HeadFrame", "HeadItem", "Show"}));
+    EXPECT_EQ(ini.KeyNames("Form"), (QStringList{"Maximized", "Left", "Top", "Width", "Height"}));
+    EXPECT_EQ(ini.ReadInteger("Form", "Left", -1), 60);
+    EXPECT_EQ(ini.ReadInteger("Form", "Top", -1), 70);
+    EXPECT_EQ(ini.ReadInteger("Form", "Width", -1), 800);
+    EXPECT_EQ(ini.ReadInteger("Form", "Height", -1), 600);
+    EXPECT_EQ(ini.ReadInteger("PanelFrame", "Width", -1), 120);
+    EXPECT_EQ(ini.ReadInteger("HeadItem", "Memo1", -1), 260);
+    EXPECT_EQ(ini.ReadInteger("HeadItem", "", -1), 25);
+    EXPECT_EQ(ini.ReadInteger("Show", "ItemList", -1), 0);
+}
+
+TEST_F(SettingsFiles, AFileWithOnlyASwitchLeavesTheDesignAndIsCompletedAtClose) {
+    PutSetting(rsLayoutFile, QStringLiteral("[Show]\r\nItemList=0\r\n"));
+    TFormMain& form = Start();
+    ShowAndWait();
+    EXPECT_EQ(form.width(), 734);
+    EXPECT_EQ(form.PanelFrameWidth(), 105);
+    EXPECT_EQ(form.ListItemsHeight(), 116);
+    EXPECT_EQ(form.PanelInfoHeight(), 83);
+    EXPECT_EQ(form.HeaderItems->sectionSize(Section(form.HeaderItems, "Memo1")), 150);
+    EXPECT_FALSE(form.Act_show_ItemList->isChecked());
+    EXPECT_FALSE(form.HeaderItems->isVisible()); // the switch's handler ran
+    EXPECT_FALSE(form.ListBoxItems->isVisible());
+    EXPECT_TRUE(form.PanelR->isVisible());
+    form.close();
+    const QStringList lines = SettingLines(rsLayoutFile);
+    EXPECT_EQ(lines.filter(QStringLiteral("=")).size(), 23);
+    EXPECT_TRUE(lines.contains(QStringLiteral("ItemList=0")));
+}
+
+TEST_F(SettingsFiles, MaximizedKeepsTheRestoredRectangle) {
+    PutSetting(rsLayoutFile,
+               QStringLiteral(
+                   "[Form]\r\nMaximized=1\r\nLeft=50\r\nTop=60\r\nWidth=700\r\nHeight=500\r\n"));
+    TFormMain& form = Start();
+    ShowAndWait();
+    EXPECT_TRUE(form.isMaximized());
+    form.close();
+    TVXIniFile ini;
+    ASSERT_TRUE(ini.LoadFromFile(SettingFile(rsLayoutFile)));
+    EXPECT_EQ(ini.ReadInteger("Form", "Maximized", -1), 1);
+    EXPECT_EQ(QRect(ini.ReadInteger("Form", "Left", -1), ini.ReadInteger("Form", "Top", -1),
+                    ini.ReadInteger("Form", "Width", -1), ini.ReadInteger("Form", "Height", -1)),
+              QRect(50, 60, 700, 500));
+    // The rectangle the window system restores to (the offscreen platform does not restore).
+    EXPECT_EQ(form.normalGeometry(), QRect(50, 60, 700, 500));
+}
+
+TEST_F(SettingsFiles, HiddenPanelsAreWrittenWithTheSizeTheyLastShowed) {
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("Setting")));
+    TFormMain& form = Start();
+    form.SetPanelFrameWidth(140);
+    form.SetListItemsHeight(70);
+    form.SetPanelInfoHeight(110);
+    ShowAndWait();
+    for (QAction* panelSwitch : {form.Act_show_FrameList, form.Act_show_ItemList,
+                                 form.Act_show_InfoList})
+        panelSwitch->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form.SplitterL->sizes().value(0), 0); // no room for the hidden frame panel
+    EXPECT_EQ(form.PanelFrameWidth(), 140);         // but it keeps its width
+    form.close();
+    TVXIniFile ini;
+    ASSERT_TRUE(ini.LoadFromFile(SettingFile(rsLayoutFile)));
+    EXPECT_EQ(ini.ReadInteger("PanelFrame", "Width", -1), 140);
+    EXPECT_EQ(ini.ReadInteger("ListItems", "Height", -1), 70);
+    EXPECT_EQ(ini.ReadInteger("PanelInfo", "Height", -1), 110);
+
+    // A panel hidden at start, before the window ever showed, keeps the size that was read.
+    PutSetting(rsLayoutFile,
+               QStringLiteral("[ListItems]\r\nHeight=90\r\n[Show]\r\nItemList=0\r\n"));
+    TFormMain& again = Start();
+    EXPECT_TRUE(again.PanelItems->isHidden());
+    ShowAndWait();
+    again.close();
+    ASSERT_TRUE(ini.LoadFromFile(SettingFile(rsLayoutFile)));
+    EXPECT_EQ(ini.ReadInteger("ListItems", "Height", -1), 90);
+    EXPECT_EQ(ini.ReadInteger("Show", "ItemList", -1), 0);
+}
+
+TEST_F(SettingsFiles, PositionsOffEveryScreenComeBackAndWildSizesHold) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    PutSetting(rsLayoutFile, QStringLiteral("[Form]\r\nLeft=100000\r\nTop=-2147483648\r\n"
+                                            "Width=2147483647\r\nHeight=-5\r\n"
+                                            "[PanelFrame]\r\nWidth=2147483647\r\n"
+                                            "[ListItems]\r\nHeight=2147483647\r\n"
+                                            "[PanelInfo]\r\nHeight=-2147483648\r\n"
+                                            "[HeadItem]\r\nMemo1=-7\r\nMemo2=2147483647\r\n"));
+    TFormMain& form = Start();
+    ShowAndWait();
+    // Its corner on the screen and the window no wider than the screen, give or take its frame.
+    const QRect g = form.geometry();
+    EXPECT_TRUE(screen.contains(g.topLeft())) << g.x() << "," << g.y();
+    EXPECT_LE(g.width(), screen.width());
+    EXPECT_GE(g.intersected(screen).width(), screen.width() - 10);
+    form.close();
+    EXPECT_TRUE(QFileInfo::exists(SettingFile(rsLayoutFile)));
+}
+
+TEST_F(SettingsFiles, ALayoutThatCannotBeWrittenDoesNotStopClosing) {
+    TFormMain& form = Start(); // no Setting folder
+    ShowAndWait();
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.Session.Infos.LineCount(), 1);
+    EXPECT_TRUE(LastInfo().startsWith(QStringLiteral("error: Cannot write the file")));
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("Setting"))));
+}
+
+// ---------------------------------------------------------------------------- command menu
+
+TEST_F(SettingsFiles, CommandMenuFollowsTheFileInSectionOrder) {
+    PutSetting(rsCommandsFile,
+               QStringLiteral("[View]\r\npath=viewer $(SELITEMPATH)\r\n[Folder]\r\nx=1\r\n"));
+    TFormMain& form = Start();
+    const QList<QAction*> entries = form.menu_tool_Command->actions();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("View"));
+    EXPECT_EQ(entries[1]->text(), QStringLiteral("Folder"));
+
+    PutSetting(rsCommandsFile, QStringLiteral("[Only]\r\npath=x\r\n"));
+    form.Act_tool_CommandUp->trigger();
+    ASSERT_EQ(form.menu_tool_Command->actions().size(), 1);
+    EXPECT_EQ(form.menu_tool_Command->actions()[0]->text(), QStringLiteral("Only"));
+
+    ASSERT_TRUE(QFile::remove(SettingFile(rsCommandsFile)));
+    form.Act_tool_CommandUp->trigger();
+    EXPECT_TRUE(form.menu_tool_Command->actions().isEmpty());
+}
+
+TEST_F(SettingsFiles, CommandEntryStartsExactlyTheIntendedArguments) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VX_ARGV_RECORDER), Dir.filePath(QStringLiteral("rec"))));
+    const QString record = Dir.filePath(QStringLiteral("argv.bin"));
+    qputenv("VX_ARGV_RECORD", QFile::encodeName(record));
+    PutSetting(rsCommandsFile,
+               QStringLiteral("[Record]\r\npath=\"$(EXEDIR)rec\" "
+                              "\"$(SELFRAMENAME)\" $(SELITEMPATH) $(SELITEMPATH)x\r\n"));
+    TFormMain& form = Start();
+    TVXList* frame = AddFrame();
+    const QString hostile = QStringLiteral("f\" \"; touch pwned | `id` $(id) $(SELITEMPATH)");
+    frame->Name = hostile;
+    AddItem(frame, QStringLiteral("/pics/one.png"));
+    AddItem(frame, QStringLiteral("/pics/two words; rm -rf ~.png"));
+    AddItem(frame, QStringLiteral("/pics/three.png"));
+    form.Session.RefreshItemList();
+    // Rows 1 to 3 selected, the focus mark on row 2.
+    for (int row = 0; row < 3; ++row)
+        form.ListBoxItems->SetSelected(row, true);
+    form.ListBoxItems->SetItemIndex(1);
+    ASSERT_EQ(form.ListBoxItems->SelCount(), 3);
+
+    ASSERT_EQ(form.menu_tool_Command->actions().size(), 1);
+    form.menu_tool_Command->actions()[0]->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(record); }, 10000));
+    const QString path = QStringLiteral("/pics/two words; rm -rf ~.png");
+    EXPECT_EQ(ReadArgvRecord(record),
+              (QStringList{form.ExeDir + "rec", QString(hostile).replace("$(SELITEMPATH)", path),
+                           path, path + "x"}));
+    qunsetenv("VX_ARGV_RECORD");
+}
+
+// ---------------------------------------------------------------------------- shortcut file
+
+TEST_F(SettingsFiles, ShortcutFileWrittenInCommandOrderAndReadBack) {
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("Setting")));
+    TFormMain& form = Start();
+    form.menu_tool_ShortcutSave->trigger();
+    EXPECT_EQ(LastInfo(), QStringLiteral("Setting\\Shortcut.iniを保存しました。"));
+    const QStringList lines = SettingLines(rsShortcutFile);
+    ASSERT_EQ(lines.size(), 41);
+    for (int i = 0; i < 41; ++i)
+        EXPECT_TRUE(lines[i].startsWith(form.ActionListMain->Actions(i)->objectName() + u'='));
+    EXPECT_EQ(lines[4], QStringLiteral("Act_file_New="));
+    EXPECT_EQ(lines[37], QStringLiteral("Act_find_FindFile=Shift+Ctrl+F"));
+    EXPECT_EQ(lines[22], QStringLiteral("Act_item_PosL=Ctrl+Left"));
+
+    // Written and loaded again, every shortcut is unchanged and nothing is reported.
+    QList<QKeySequence> before;
+    for (QAction* a : form.ActionListMain->List())
+        before.append(a->shortcut());
+    const int infoLines = form.Session.Infos.LineCount();
+    form.Act_tool_ShortcutUp->trigger();
+    for (int i = 0; i < 41; ++i)
+        EXPECT_EQ(form.ActionListMain->Actions(i)->shortcut(), before[i]) << i;
+    EXPECT_EQ(form.Session.Infos.LineCount(), infoLines);
+}
+
+TEST_F(SettingsFiles, EditedShortcutFileChangesShortcutsAtStartAndOnReload) {
+    PutSetting(rsShortcutFile, QStringLiteral("act_frame_rename=F2\r\n"));
+    TFormMain& form = Start();
+    EXPECT_EQ(form.Act_frame_Rename->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(form.Act_item_PosL->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Left));
+    EXPECT_EQ(form.Session.Infos.LineCount(), 0);
+
+    PutSetting(rsShortcutFile, QStringLiteral("Act_item_PosL=Left\r\nAct_find_FindItem=\r\n"
+                                              "Act_item_PosR=Ctrl+Nokey\r\nNoSuch=F3\r\n"));
+    form.Act_tool_ShortcutUp->trigger();
+    EXPECT_EQ(form.Act_item_PosL->shortcut(), QKeySequence(Qt::Key_Left));
+    EXPECT_TRUE(form.Act_find_FindItem->shortcut().isEmpty());
+    EXPECT_EQ(form.Act_item_PosR->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Right));
+    EXPECT_EQ(form.Act_frame_Rename->shortcut(), QKeySequence(Qt::Key_F2)); // no line: kept
+    ASSERT_EQ(form.Session.Infos.LineCount(), 2);
+    EXPECT_EQ(LastInfo(),
+              QStringLiteral(R"(Warning: Setting\Shortcut.ini: no command named "NoSuch")"));
+    // The new shortcut is the one the menu shows and the window answers to.
+    EXPECT_EQ(form.Act_item_PosL->shortcut().toString(), QStringLiteral("Left"));
+}
+
+TEST_F(SettingsFiles, ShortcutFileThatCannotBeWrittenIsAnErrorLine) {
+    TFormMain& form = Start(); // no Setting folder
+    TriggerQueued(form.menu_tool_ShortcutSave);
+    EXPECT_EQ(form.Session.Infos.LineCount(), 1);
+    EXPECT_TRUE(LastInfo().startsWith(QStringLiteral("error: Cannot write the file")));
+}
+
+} // namespace
