@@ -8,7 +8,6 @@
 #include "VXTextFile.h"
 
 #include <QAction>
-#include <QSplitter>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +15,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QScreen>
+#include <QSplitter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -164,8 +164,8 @@ TEST_F(SettingsFiles, HiddenPanelsAreWrittenWithTheSizeTheyLastShowed) {
     form.SetListItemsHeight(70);
     form.SetPanelInfoHeight(110);
     ShowAndWait();
-    for (QAction* panelSwitch : {form.Act_show_FrameList, form.Act_show_ItemList,
-                                 form.Act_show_InfoList})
+    for (QAction* panelSwitch :
+         {form.Act_show_FrameList, form.Act_show_ItemList, form.Act_show_InfoList})
         panelSwitch->trigger();
     QCoreApplication::processEvents();
     ASSERT_EQ(form.SplitterL->sizes().value(0), 0); // no room for the hidden frame panel
