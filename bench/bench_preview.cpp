@@ -1,12 +1,10 @@
 // The preview's paint: 200 visible 512 x 512 items on a 1920 x 1080 preview, drawn through the
-// main window's paint handler into a screen-sized image, at rest and during a drag of one
+// preview pane's paint handler into a screen-sized image, at rest and during a drag of one
 // selected item in the middle of the stack. Scenes: half of the pictures opaque (JPEG-like
 // backgrounds) and half with alpha, or every picture with alpha (nothing can be culled).
-#include "VXListBox.h"
-#include "VXMain.h"
-#include "VXPaintBox.h"
 #include "VXPicItems.h"
 #include "VXPreview.h"
+#include "VXSession.h"
 
 #include <QApplication>
 #include <QImage>
@@ -42,14 +40,23 @@ QString MakePicture(const QString& dir, int i, bool alpha) {
     return path;
 }
 
+// The selection of the item list, as the preview reads it.
+struct TRowSelection : TVXItemSelection {
+    TVXRows Rows;
+    TVXRows SelectedRows() const override { return Rows; }
+    void SelectRow(int row) override { Rows = {row}; }
+    void ClearSelection() override { Rows.clear(); }
+};
+
 struct Scene {
     QTemporaryDir dir;
-    std::unique_ptr<TFormMain> form;
+    TVXSession session{QStringLiteral("newfile.kvt")};
+    TRowSelection selection;
+    std::unique_ptr<TVXPreview> preview;
     TVXList* frame = nullptr;
 
     explicit Scene(bool allAlpha) {
-        form = std::make_unique<TFormMain>(QStringList{}, dir.path());
-        frame = form->Frames.AddFrame(-1);
+        frame = session.Frames.AddFrame(-1);
         QRandomGenerator rng(42);
         for (int i = 0; i < ItemCount; ++i) {
             const bool alpha = allAlpha || i % 2 == 1;
@@ -61,45 +68,46 @@ struct Scene {
             item->SetTrans(alpha);
             frame->Add(item);
         }
-        form->RefreshFrameList();
-        form->SelectFrame(frame);
-        form->ComposeDrawList();
-        // The window is never shown; the preview gets the size of a full-HD preview.
-        form->PaintBoxView->resize(ViewWidth, ViewHeight);
+        session.SelectFrame(frame);
+        session.ComposeDrawList();
+        // The preview is never shown; it gets the size of a full-HD preview.
+        preview = std::make_unique<TVXPreview>(session, selection);
+        preview->resize(ViewWidth, ViewHeight);
     }
 };
 
+// The scenes hold widgets, which may not outlive the application object: they are made once and
+// left to the end of the process.
 Scene& TheScene(bool allAlpha) {
-    static Scene mixed(false);
-    static Scene alpha(true);
-    return allAlpha ? alpha : mixed;
+    static Scene* mixed = new Scene(false);
+    static Scene* alpha = new Scene(true);
+    return allAlpha ? *alpha : *mixed;
 }
 
-void SendMouse(TFormMain& form, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+void SendMouse(TVXPreview& preview, QEvent::Type type, QPoint pos, Qt::MouseButton button,
                Qt::MouseButtons buttons) {
-    QMouseEvent event(type, pos, form.PaintBoxView->mapToGlobal(pos), button, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(form.PaintBoxView, &event);
+    QMouseEvent event(type, pos, preview.mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&preview, &event);
 }
 
 // One paint of the preview as the window system asks for it: the handler draws into ViewBitmap
 // and copies it onto the screen image.
-void Paint(TFormMain& form, QImage& screen) {
+void Paint(TVXPreview& preview, QImage& screen) {
     QPainter canvas(&screen);
-    form.Preview->PaintBoxViewPaint(canvas);
+    preview.PaintBoxViewPaint(canvas);
 }
 
 void BM_PreviewPaint(benchmark::State& state) {
     Scene& scene = TheScene(state.range(0) != 0);
-    TFormMain& form = *scene.form;
-    form.ListBoxItems->ClearSelection();
+    TVXPreview& preview = *scene.preview;
+    scene.selection.ClearSelection();
     QImage screen(ViewWidth, ViewHeight, QImage::Format_RGB32);
     for (auto _ : state) {
-        Paint(form, screen);
+        Paint(preview, screen);
         benchmark::DoNotOptimize(screen.constBits());
     }
-    state.counters["items"] = double(form.DrawList.size());
-    state.counters["pixels"] = double(form.ViewBitmap.width()) * form.ViewBitmap.height();
+    state.counters["items"] = double(scene.session.DrawList.size());
+    state.counters["pixels"] = double(preview.ViewBitmap.width()) * preview.ViewBitmap.height();
 }
 BENCHMARK(BM_PreviewPaint)->Arg(0)->Arg(1)->ArgName("allAlpha")->Unit(benchmark::kMillisecond);
 
@@ -107,25 +115,24 @@ BENCHMARK(BM_PreviewPaint)->Arg(0)->Arg(1)->ArgName("allAlpha")->Unit(benchmark:
 // the paint that follows.
 void BM_PreviewDragPaint(benchmark::State& state) {
     Scene& scene = TheScene(state.range(0) != 0);
-    TFormMain& form = *scene.form;
+    TVXPreview& preview = *scene.preview;
     const int row = ItemCount / 2;
     TVXItem* item = scene.frame->Items(row);
-    form.ListBoxItems->ClearSelection();
-    form.ListBoxItems->SetSelected(row, true);
+    scene.selection.Rows = {row};
     const QPoint start(item->PosX + 1, item->PosY + 1);
     // The right button drags the selection without a hit test (the item may lie under others).
-    SendMouse(form, QEvent::MouseButtonPress, start, Qt::RightButton, Qt::RightButton);
+    SendMouse(preview, QEvent::MouseButtonPress, start, Qt::RightButton, Qt::RightButton);
     QImage screen(ViewWidth, ViewHeight, QImage::Format_RGB32);
     int step = 0;
     for (auto _ : state) {
         const QPoint to = start + QPoint(step % 2 ? 0 : 7, step % 2 ? 0 : -3);
         ++step;
-        SendMouse(form, QEvent::MouseMove, to, Qt::NoButton, Qt::RightButton);
-        Paint(form, screen);
+        SendMouse(preview, QEvent::MouseMove, to, Qt::NoButton, Qt::RightButton);
+        Paint(preview, screen);
         benchmark::DoNotOptimize(screen.constBits());
     }
-    SendMouse(form, QEvent::MouseButtonRelease, start, Qt::RightButton, Qt::NoButton);
-    if (!form.ViewDirty || form.Dragging) state.SkipWithError("the drag did not run");
+    SendMouse(preview, QEvent::MouseButtonRelease, start, Qt::RightButton, Qt::NoButton);
+    if (!scene.session.ViewDirty || preview.Dragging) state.SkipWithError("the drag did not run");
 }
 BENCHMARK(BM_PreviewDragPaint)->Arg(0)->Arg(1)->ArgName("allAlpha")->Unit(benchmark::kMillisecond);
 
@@ -138,7 +145,7 @@ void BM_BitmapFormat(benchmark::State& state) {
     QImage bitmap(ViewWidth, ViewHeight, format);
     QImage screen(ViewWidth, ViewHeight, QImage::Format_RGB32);
     for (auto _ : state) {
-        VXDrawPreview(bitmap, scene.form->DrawList, {});
+        VXDrawPreview(bitmap, scene.session.DrawList, {});
         QPainter canvas(&screen);
         canvas.drawImage(QPoint(0, 0), bitmap);
         canvas.end();
@@ -217,7 +224,7 @@ void BM_DrawEveryItemWhole(benchmark::State& state) {
     for (auto _ : state) {
         bitmap.fill(VXViewBackground);
         QPainter painter(&bitmap);
-        DrawItemList(painter, scene.form->DrawList);
+        DrawItemList(painter, scene.session.DrawList);
         painter.end();
         benchmark::DoNotOptimize(bitmap.constBits());
     }

@@ -61,9 +61,9 @@ TFormMain& TMainWindowFixture::Start(const QStringList& args) {
 }
 
 TVXList* TMainWindowFixture::AddFrame() {
-    TVXList* frame = Form->Frames.AddFrame(-1);
-    Form->RefreshFrameList();
-    Form->SelectFrame(frame);
+    TVXList* frame = Form->Session.Frames.AddFrame(-1);
+    Form->Session.RefreshFrameList();
+    Form->Session.SelectFrame(frame);
     return frame;
 }
 

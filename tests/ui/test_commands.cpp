@@ -1,5 +1,6 @@
 // The command list: names, categories, captions, shortcuts, placement and enabling tests.
 #include "UiSupport.h"
+#include "VXItemPane.h"
 #include "VXListBox.h"
 #include "VXShortcutKeys.h"
 
@@ -131,17 +132,18 @@ TEST_F(Commands, FrameCommandsFollowTheSelectedRow) {
     EXPECT_EQ(state(), QStringLiteral("1100")); // the only frame moves nowhere
     AddFrame();
     AddFrame();
-    form.SelectFrame(form.Frames.Frames(0));
+    form.Session.SelectFrame(form.Session.Frames.Frames(0));
     EXPECT_EQ(state(), QStringLiteral("1101"));
-    form.SelectFrame(form.Frames.Frames(1));
+    form.Session.SelectFrame(form.Session.Frames.Frames(1));
     EXPECT_EQ(state(), QStringLiteral("1111"));
-    form.SelectFrame(form.Frames.Frames(2));
+    form.Session.SelectFrame(form.Session.Frames.Frames(2));
     EXPECT_EQ(state(), QStringLiteral("1110"));
     EXPECT_TRUE(form.Act_frame_Add->isEnabled());
 }
 
 TEST_F(Commands, ItemCommandsFollowTheSelection) {
     TFormMain& form = Start();
+    const TVXItemPane& pane = *form.ItemPane;
     const auto enabled = [&](QAction* a) {
         form.AppEventsVXIdle();
         return a->isEnabled();
@@ -151,38 +153,54 @@ TEST_F(Commands, ItemCommandsFollowTheSelection) {
     EXPECT_TRUE(enabled(form.Act_item_Add));
     for (const char* name : {"a.png", "b.png", "c.png"})
         AddItem(frame, QString::fromLatin1(name));
-    form.RefreshItemList();
-    EXPECT_FALSE(enabled(form.Act_item_Delete));
-    EXPECT_FALSE(enabled(form.Act_item_TransColor));
-    EXPECT_FALSE(enabled(form.Act_item_Paste));
+    form.Session.RefreshItemList();
+    EXPECT_FALSE(pane.Act_item_DeleteUpdate());
+    EXPECT_FALSE(pane.Act_item_PasteUpdate());
 
     form.ListBoxItems->SetSelected(1, true);
-    EXPECT_TRUE(enabled(form.Act_item_Delete));
-    EXPECT_TRUE(enabled(form.Act_item_InputMemo3));
-    EXPECT_TRUE(enabled(form.Act_item_MoveUp));
-    EXPECT_TRUE(enabled(form.Act_item_MoveDown));
+    EXPECT_TRUE(pane.Act_item_DeleteUpdate());
+    EXPECT_TRUE(pane.Act_item_MoveUpUpdate());
+    EXPECT_TRUE(pane.Act_item_MoveDownUpdate());
     form.ListBoxItems->SetSelected(0, true);
-    EXPECT_FALSE(enabled(form.Act_item_MoveUp));
-    EXPECT_TRUE(enabled(form.Act_item_MoveDown));
+    EXPECT_FALSE(pane.Act_item_MoveUpUpdate());
+    EXPECT_TRUE(pane.Act_item_MoveDownUpdate());
     form.ListBoxItems->SetSelected(2, true);
-    EXPECT_FALSE(enabled(form.Act_item_MoveDown));
+    EXPECT_FALSE(pane.Act_item_MoveDownUpdate());
 
-    AddItem(&form.ItemClipboard, QStringLiteral("d.png"));
-    EXPECT_TRUE(enabled(form.Act_item_Paste));
-    form.SelectFrame(nullptr);
-    EXPECT_FALSE(enabled(form.Act_item_Paste));
-    EXPECT_FALSE(enabled(form.Act_item_Delete));
+    AddItem(&form.Session.ItemClipboard, QStringLiteral("d.png"));
+    EXPECT_TRUE(pane.Act_item_PasteUpdate());
+    form.Session.SelectFrame(nullptr);
+    EXPECT_FALSE(pane.Act_item_PasteUpdate());
+    EXPECT_FALSE(pane.Act_item_DeleteUpdate());
     EXPECT_TRUE(enabled(form.Act_tool_FileBrowser));
+}
+
+// A command whose work is not built yet shows disabled whatever its enabling test says.
+TEST_F(Commands, CommandsNotBuiltYetShowDisabled) {
+    TFormMain& form = Start();
+    TVXList* frame = AddFrame();
+    AddItem(frame, QStringLiteral("a.png"));
+    form.Session.RefreshItemList();
+    form.ListBoxItems->SetSelected(0, true);
+    form.AppEventsVXIdle();
+    for (QAction* a : form.ActionListMain->List()) {
+        if (form.ActionListMain->IsBuilt(a)) continue;
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        a->setEnabled(true);
+        a->trigger(); // does nothing
+    }
+    EXPECT_EQ(frame->Count(), 1);
+    EXPECT_TRUE(Prompts.Log.isEmpty());
 }
 
 TEST_F(Commands, DirtyFlagsBecomeOneRepaintOfThePreview) {
     TFormMain& form = Start();
-    form.ViewDirty = true;
+    form.Session.ViewDirty = true;
     form.AppEventsVXIdle();
-    EXPECT_FALSE(form.ViewDirty);
-    form.DrawListDirty = true;
+    EXPECT_FALSE(form.Session.ViewDirty);
+    form.Session.DrawListDirty = true;
     form.AppEventsVXIdle();
-    EXPECT_TRUE(form.DrawListDirty); // only the preview's paint rebuilds the draw list
+    EXPECT_TRUE(form.Session.DrawListDirty); // only the preview's paint rebuilds the draw list
 }
 
 } // namespace

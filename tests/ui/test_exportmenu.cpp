@@ -17,7 +17,9 @@ protected:
         QMetaObject::invokeMethod(Form->menu_file_Export, &QAction::trigger, Qt::QueuedConnection);
         QCoreApplication::processEvents();
     }
-    const TVXInfoItem* Last() { return Form->Infos.LineAt(Form->Infos.LineCount() - 1); }
+    const TVXInfoItem* Last() {
+        return Form->Session.Infos.LineAt(Form->Session.Infos.LineCount() - 1);
+    }
 };
 
 } // namespace
@@ -57,11 +59,11 @@ TEST_F(ExportMenu, WritesTheVisibleCompositeAndReportsIt) {
 TEST_F(ExportMenu, CancelWritesNothingAndFailuresBecomeErrorLines) {
     TFormMain& form = Start();
     Click(); // the dialog answers Cancel
-    EXPECT_EQ(form.Infos.LineCount(), 0);
+    EXPECT_EQ(form.Session.Infos.LineCount(), 0);
 
     Prompts.FileAnswers.push_back(Dir.filePath("empty.png"));
     Click(); // nothing visible
-    ASSERT_EQ(form.Infos.LineCount(), 1);
+    ASSERT_EQ(form.Session.Infos.LineCount(), 1);
     EXPECT_EQ(Last()->Kind, ikError);
     EXPECT_FALSE(QFile::exists(Dir.filePath("empty.png")));
 
@@ -69,6 +71,6 @@ TEST_F(ExportMenu, CancelWritesNothingAndFailuresBecomeErrorLines) {
     item->SetVisible(true);
     Prompts.FileAnswers.push_back(Dir.filePath("no/such/folder/out.png"));
     Click();
-    EXPECT_EQ(form.Infos.LineCount(), 2);
+    EXPECT_EQ(form.Session.Infos.LineCount(), 2);
     EXPECT_EQ(Last()->Kind, ikError);
 }

@@ -77,23 +77,23 @@ TEST_F(FileCommands, SaveOfANewProjectGoesStraightToSaveAs) {
     EXPECT_EQ(request.DefaultExt, QStringLiteral("kvt"));
     EXPECT_EQ(request.InitialDir, form.ExeDir);
     EXPECT_TRUE(ReadTestFile(target).contains("FrameCount=1"));
-    EXPECT_EQ(form.ProjectFile, target);
+    EXPECT_EQ(form.Session.ProjectFile, target);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - first.kvt"));
 
     // Cancelling the dialog writes nothing and keeps the name.
     Recorder.Log.clear();
-    form.SetProjectFile(PathOf(QStringLiteral("other.kvt")));
+    form.Session.SetProjectFile(PathOf(QStringLiteral("other.kvt")));
     form.Act_file_Save->trigger();
     EXPECT_EQ(Recorder.Log.size(), 1);
     EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("other.kvt"))));
-    EXPECT_EQ(form.ProjectFile, PathOf(QStringLiteral("other.kvt")));
+    EXPECT_EQ(form.Session.ProjectFile, PathOf(QStringLiteral("other.kvt")));
 }
 
 TEST_F(FileCommands, SaveOfAnExistingFileAsksAndWritesOnlyAfterOk) {
     TFormMain& form = StartRecorded();
     const QString path = PathOf(QStringLiteral("kept.kvt"));
     WriteTestFile(path, "[KVT]\r\nFrameCount=0\r\n");
-    form.OpenProject(path);
+    form.Session.OpenProject(path);
     AddFrame()->Name = QStringLiteral("Renamed");
 
     Recorder.ConfirmAnswers = {false};
@@ -108,7 +108,7 @@ TEST_F(FileCommands, SaveOfAnExistingFileAsksAndWritesOnlyAfterOk) {
     const QByteArray written = ReadTestFile(path);
     EXPECT_TRUE(written.contains("FrameCount=1"));
     EXPECT_TRUE(written.contains("Name=\"Renamed\""));
-    EXPECT_EQ(form.ProjectFile, path);
+    EXPECT_EQ(form.Session.ProjectFile, path);
 }
 
 TEST_F(FileCommands, SaveAsOverwritesAnExistingFileWithoutAQuestion) {
@@ -123,32 +123,32 @@ TEST_F(FileCommands, SaveAsOverwritesAnExistingFileWithoutAQuestion) {
     form.Act_file_SaveAs->trigger();
     ASSERT_EQ(Recorder.Log.size(), 1);
     EXPECT_TRUE(Recorder.Log[0].startsWith(QStringLiteral("File|ファイルに名前を付けて保存|")));
-    EXPECT_EQ(form.ProjectFile, path);
+    EXPECT_EQ(form.Session.ProjectFile, path);
 
     // What was written opens again as the same project.
-    form.OpenProject(path);
-    ASSERT_EQ(form.Frames.Count(), 1);
-    EXPECT_EQ(form.Frames.Frames(0)->Name, QStringLiteral("Top"));
-    ASSERT_EQ(form.Frames.Frames(0)->Count(), 1);
-    EXPECT_EQ(form.Frames.Frames(0)->Items(0)->PosX, 12);
+    form.Session.OpenProject(path);
+    ASSERT_EQ(form.Session.Frames.Count(), 1);
+    EXPECT_EQ(form.Session.Frames.Frames(0)->Name, QStringLiteral("Top"));
+    ASSERT_EQ(form.Session.Frames.Frames(0)->Count(), 1);
+    EXPECT_EQ(form.Session.Frames.Frames(0)->Items(0)->PosX, 12);
 
     // A chosen name with another extension writes nothing.
     const QString text = PathOf(QStringLiteral("notes.txt"));
     Recorder.FileAnswers = {text};
     form.Act_file_SaveAs->trigger();
     EXPECT_FALSE(QFile::exists(text));
-    EXPECT_EQ(form.ProjectFile, path);
+    EXPECT_EQ(form.Session.ProjectFile, path);
 }
 
 TEST_F(FileCommands, SaveThatCannotWriteReportsAndKeepsTheName) {
     TFormMain& form = StartRecorded();
     AddFrame();
-    const QString before = form.ProjectFile;
+    const QString before = form.Session.ProjectFile;
     Recorder.FileAnswers = {PathOf(QStringLiteral("no/such/dir/x.kvt"))};
     TriggerQueued(form.Act_file_SaveAs);
-    EXPECT_EQ(form.ProjectFile, before);
-    ASSERT_EQ(form.Infos.LineCount(), 1);
-    EXPECT_EQ(form.Infos.LineAt(0)->Kind, ikError);
+    EXPECT_EQ(form.Session.ProjectFile, before);
+    ASSERT_EQ(form.Session.Infos.LineCount(), 1);
+    EXPECT_EQ(form.Session.Infos.LineAt(0)->Kind, ikError);
     EXPECT_EQ(form.ListBoxInfos->Count(), 1);
 }
 
@@ -160,8 +160,8 @@ TEST_F(FileCommands, OpenAsksToClearButTheAnswerDoesNotStopIt) {
     {
         TFormMain& form = StartRecorded();
         AddItem(AddFrame(), QStringLiteral("/x/a.png"));
-        form.Infos.AddMessage(QStringLiteral("old"));
-        form.RefreshInfoList();
+        form.Session.Infos.AddMessage(QStringLiteral("old"));
+        form.Session.RefreshInfoList();
         Recorder.ConfirmAnswers = {false};
         Recorder.FileAnswers = {project};
         form.Act_file_Open->trigger();
@@ -173,13 +173,13 @@ TEST_F(FileCommands, OpenAsksToClearButTheAnswerDoesNotStopIt) {
         EXPECT_EQ(Recorder.Requests[0].Kind, TVXFileDialogKind::Open);
         EXPECT_EQ(Recorder.Requests[0].InitialDir, form.ExeDir);
         EXPECT_EQ(Recorder.Requests[0].DefaultExt, QStringLiteral("kvt"));
-        ASSERT_EQ(form.Frames.Count(), 1);
-        EXPECT_EQ(form.Frames.Frames(0)->Name, QStringLiteral("FromFile"));
-        EXPECT_EQ(form.CurFrame, form.Frames.Frames(0));
+        ASSERT_EQ(form.Session.Frames.Count(), 1);
+        EXPECT_EQ(form.Session.Frames.Frames(0)->Name, QStringLiteral("FromFile"));
+        EXPECT_EQ(form.Session.CurFrame, form.Session.Frames.Frames(0));
         EXPECT_EQ(form.ListBoxItems->Count(), 1);
-        EXPECT_EQ(form.Infos.LineCount(), 0); // opening empties the message list
+        EXPECT_EQ(form.Session.Infos.LineCount(), 0); // opening empties the message list
         EXPECT_EQ(form.ListBoxInfos->Count(), 0);
-        EXPECT_EQ(form.ProjectFile, project);
+        EXPECT_EQ(form.Session.ProjectFile, project);
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - other.kvt"));
     }
 
@@ -187,13 +187,13 @@ TEST_F(FileCommands, OpenAsksToClearButTheAnswerDoesNotStopIt) {
     {
         Recorder = TRecordingPrompts();
         TFormMain& form = StartRecorded({project});
-        ASSERT_EQ(form.Frames.Count(), 1);
+        ASSERT_EQ(form.Session.Frames.Count(), 1);
         Recorder.ConfirmAnswers = {true};
         form.Act_file_Open->trigger();
         EXPECT_EQ(Recorder.Log.size(), 2);
-        EXPECT_EQ(form.Frames.Count(), 0);
-        EXPECT_EQ(form.CurFrame, nullptr);
-        EXPECT_EQ(form.ProjectFile, form.ExeDir + rsNewFileName);
+        EXPECT_EQ(form.Session.Frames.Count(), 0);
+        EXPECT_EQ(form.Session.CurFrame, nullptr);
+        EXPECT_EQ(form.Session.ProjectFile, form.ExeDir + rsNewFileName);
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - newfile.kvt"));
     }
 
@@ -210,19 +210,19 @@ TEST_F(FileCommands, OpenAsksToClearButTheAnswerDoesNotStopIt) {
 TEST_F(FileCommands, OpenProjectIgnoresOtherExtensionsAndNamesAMissingFile) {
     TFormMain& form = StartRecorded();
     TVXList* frame = AddFrame();
-    form.OpenProject(PathOf(QStringLiteral("picture.png")));
-    EXPECT_EQ(form.Frames.Count(), 1);
-    EXPECT_EQ(form.CurFrame, frame);
-    EXPECT_EQ(form.ProjectFile, form.ExeDir + rsNewFileName);
+    form.Session.OpenProject(PathOf(QStringLiteral("picture.png")));
+    EXPECT_EQ(form.Session.Frames.Count(), 1);
+    EXPECT_EQ(form.Session.CurFrame, frame);
+    EXPECT_EQ(form.Session.ProjectFile, form.ExeDir + rsNewFileName);
 
     const QString missing = PathOf(QStringLiteral("Missing.KVT"));
-    form.OpenProject(missing);
-    EXPECT_EQ(form.Frames.Count(), 0);
-    EXPECT_EQ(form.CurFrame, nullptr);
+    form.Session.OpenProject(missing);
+    EXPECT_EQ(form.Session.Frames.Count(), 0);
+    EXPECT_EQ(form.Session.CurFrame, nullptr);
     EXPECT_EQ(form.ListBoxFrames->Count(), 0);
     EXPECT_EQ(form.ListBoxItems->Count(), 0);
-    EXPECT_TRUE(form.DrawList.empty());
-    EXPECT_EQ(form.ProjectFile, missing);
+    EXPECT_TRUE(form.Session.DrawList.empty());
+    EXPECT_EQ(form.Session.ProjectFile, missing);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - Missing.KVT"));
 }
 
@@ -237,16 +237,16 @@ TEST_F(FileCommands, BrokenProjectsOpenWithErrorLinesAndConsistentLists) {
         "\xff\xfe\0\x01garbage\x80\x81\r\n[KVT]\r\nFrameCount=1\r\nItemCount=3\r\n"
         "\x82\xa0\xfe\xfd\0\r\n[Frame_1]\r\nName=\"F\"\r\n[Item_1]\r\nName=\""s);
     WriteTestFile(broken, head + picture + "\"\r\nVisible=1\r\nFrame=5\r\n[Item_2]\r\nName=\"" +
-                              picture +
-                              "\"\r\nVisible=1\r\nFrame=0\r\nPosX=3\r\n[Item_3]\r\n"
-                              "Frame=zz\r\n\x01\x02");
-    form.Infos.AddMessage(QStringLiteral("before"));
-    form.RefreshInfoList();
+                         picture +
+                         "\"\r\nVisible=1\r\nFrame=0\r\nPosX=3\r\n[Item_3]\r\n"
+                         "Frame=zz\r\n\x01\x02");
+    form.Session.Infos.AddMessage(QStringLiteral("before"));
+    form.Session.RefreshInfoList();
 
-    form.OpenProject(broken);
-    ASSERT_EQ(form.Frames.Count(), 1);
-    TVXList* frame = form.Frames.Frames(0);
-    EXPECT_EQ(form.CurFrame, frame);
+    form.Session.OpenProject(broken);
+    ASSERT_EQ(form.Session.Frames.Count(), 1);
+    TVXList* frame = form.Session.Frames.Frames(0);
+    EXPECT_EQ(form.Session.CurFrame, frame);
     ASSERT_EQ(frame->Count(), 2);
     EXPECT_EQ(frame->Items(0)->PosX, 3);
     EXPECT_TRUE(frame->Items(0)->Loaded);
@@ -255,22 +255,22 @@ TEST_F(FileCommands, BrokenProjectsOpenWithErrorLinesAndConsistentLists) {
     EXPECT_EQ(form.ListBoxFrames->ItemIndex(), 0);
     EXPECT_EQ(form.ListBoxItems->Count(), 2);
     EXPECT_EQ(form.ListBoxItems->SelCount(), 0);
-    EXPECT_FALSE(form.DrawListDirty);
-    EXPECT_EQ(form.DrawList, TVXDrawList{frame->Items(0)});
-    ASSERT_EQ(form.Infos.LineCount(), 1);
-    EXPECT_EQ(form.Infos.LineAt(0)->Kind, ikError);
+    EXPECT_FALSE(form.Session.DrawListDirty);
+    EXPECT_EQ(form.Session.DrawList, TVXDrawList{frame->Items(0)});
+    ASSERT_EQ(form.Session.Infos.LineCount(), 1);
+    EXPECT_EQ(form.Session.Infos.LineAt(0)->Kind, ikError);
     EXPECT_EQ(form.ListBoxInfos->Count(), 1);
-    EXPECT_EQ(form.ProjectFile, broken);
+    EXPECT_EQ(form.Session.ProjectFile, broken);
 
     // No frames at all: every item is left out.
     const QString noFrames = PathOf(QStringLiteral("noframes.kvt"));
     WriteTestFile(noFrames, "[KVT]\r\nFrameCount=0\r\nItemCount=2\r\n[Item_1]\r\nVisible=1\r\n");
-    form.OpenProject(noFrames);
-    EXPECT_EQ(form.Frames.Count(), 0);
-    EXPECT_EQ(form.CurFrame, nullptr);
+    form.Session.OpenProject(noFrames);
+    EXPECT_EQ(form.Session.Frames.Count(), 0);
+    EXPECT_EQ(form.Session.CurFrame, nullptr);
     EXPECT_EQ(form.ListBoxItems->Count(), 0);
-    EXPECT_TRUE(form.DrawList.empty());
-    EXPECT_EQ(form.Infos.LineCount(), 2);
+    EXPECT_TRUE(form.Session.DrawList.empty());
+    EXPECT_EQ(form.Session.Infos.LineCount(), 2);
 
     // Nothing but garbage: an empty project under that name.
     QByteArray noise;
@@ -278,9 +278,9 @@ TEST_F(FileCommands, BrokenProjectsOpenWithErrorLinesAndConsistentLists) {
         noise.append(char((i * 7919 + 13) & 0xFF));
     const QString garbage = PathOf(QStringLiteral("garbage.kvt"));
     WriteTestFile(garbage, noise);
-    form.OpenProject(garbage);
-    EXPECT_EQ(form.Frames.Count(), 0);
-    EXPECT_EQ(form.ProjectFile, garbage);
+    form.Session.OpenProject(garbage);
+    EXPECT_EQ(form.Session.Frames.Count(), 0);
+    EXPECT_EQ(form.Session.ProjectFile, garbage);
 }
 
 // The composite of a project named on the command line, against one computed here with QPainter
@@ -313,7 +313,7 @@ TEST_F(FileCommands, CommandLineProjectShowsItsComposite) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - Scene.KVT"));
-    EXPECT_EQ(form.DrawList.size(), 2u);
+    EXPECT_EQ(form.Session.DrawList.size(), 2u);
     const QImage shot = form.PaintBoxView->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
     QImage expected(shot.size(), QImage::Format_RGB32);

@@ -26,17 +26,19 @@ protected:
     // Frames with these names, appended without touching the selection.
     void Frames(const QStringList& names) {
         for (const QString& name : names)
-            Form->Frames.AddFrame(-1)->Name = name;
-        Form->RefreshFrameList();
+            Form->Session.Frames.AddFrame(-1)->Name = name;
+        Form->Session.RefreshFrameList();
     }
-    void Select(int row) { Form->SelectFrame(Form->Frames.Frames(row)); }
+    void Select(int row) { Form->Session.SelectFrame(Form->Session.Frames.Frames(row)); }
     QStringList Names() const {
         QStringList names;
-        for (const TVXList* f : Form->Frames.List())
+        for (const TVXList* f : Form->Session.Frames.List())
             names << f->Name;
         return names;
     }
-    QString CurName() const { return Form->CurFrame ? Form->CurFrame->Name : "<none>"; }
+    QString CurName() const {
+        return Form->Session.CurFrame ? Form->Session.CurFrame->Name : "<none>";
+    }
     void Click(int row, int x, Qt::MouseButton button = Qt::LeftButton) {
         const QRect r = Form->ListBoxFrames->ItemRect(row);
         QTest::mouseClick(Form->ListBoxFrames->viewport(), button, {}, QPoint(x, r.center().y()));
@@ -52,7 +54,7 @@ TEST_F(FramePane, AddNamesTheFrameAndInsertsAfterTheSelectedRow) {
     Form->Act_frame_Add->trigger(); // empty project: appended, current
     EXPECT_EQ(Names(), QStringList{"Frame1"});
     EXPECT_EQ(CurName(), "Frame1");
-    EXPECT_TRUE(Form->CurFrame->Visible);
+    EXPECT_TRUE(Form->Session.CurFrame->Visible);
     EXPECT_EQ(Form->ListBoxFrames->ItemIndex(), 0);
 
     Frames({"Frame3", "frame2"}); // lower case does not block Frame2
@@ -62,8 +64,8 @@ TEST_F(FramePane, AddNamesTheFrameAndInsertsAfterTheSelectedRow) {
     EXPECT_EQ(CurName(), "Frame2");
     EXPECT_EQ(Form->ListBoxFrames->ItemIndex(), 2);
     EXPECT_EQ(Form->ListBoxFrames->Count(), 4);
-    EXPECT_FALSE(Form->DrawListDirty); // an empty frame draws nothing
-    EXPECT_FALSE(Form->ViewDirty);
+    EXPECT_FALSE(Form->Session.DrawListDirty); // an empty frame draws nothing
+    EXPECT_FALSE(Form->Session.ViewDirty);
 }
 
 TEST_F(FramePane, AddWithoutSelectedRowAppends) {
@@ -89,13 +91,13 @@ TEST_F(FramePane, DeleteChoosesTheNextCurrentFrame) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Frames.join(',').toStdString() + " row " + std::to_string(c.Row));
-        Form->Frames.Clear();
-        Form->SelectFrame(nullptr);
+        Form->Session.Frames.Clear();
+        Form->Session.SelectFrame(nullptr);
         Frames(c.Frames);
         Select(c.Row);
-        AddItem(Form->CurFrame, "/a.png");
-        Form->RefreshItemList();
-        Form->DrawListDirty = false;
+        AddItem(Form->Session.CurFrame, "/a.png");
+        Form->Session.RefreshItemList();
+        Form->Session.DrawListDirty = false;
         Prompts.Log.clear();
         Prompts.ConfirmAnswers = {true};
         Form->Act_frame_Delete->trigger();
@@ -103,10 +105,11 @@ TEST_F(FramePane, DeleteChoosesTheNextCurrentFrame) {
         EXPECT_EQ(Names(), c.Left);
         EXPECT_EQ(CurName(), c.Current);
         EXPECT_EQ(Form->ListBoxFrames->Count(), c.Left.size());
-        if (Form->CurFrame)
-            EXPECT_EQ(Form->ListBoxFrames->ItemIndex(), Form->Frames.IndexOf(Form->CurFrame));
+        if (Form->Session.CurFrame)
+            EXPECT_EQ(Form->ListBoxFrames->ItemIndex(),
+                      Form->Session.Frames.IndexOf(Form->Session.CurFrame));
         EXPECT_EQ(Form->ListBoxItems->Count(), 0); // the remaining frames are empty
-        EXPECT_TRUE(Form->DrawListDirty);
+        EXPECT_TRUE(Form->Session.DrawListDirty);
     }
 }
 
@@ -118,7 +121,7 @@ TEST_F(FramePane, DeleteCancelledOrWithoutRowChangesNothing) {
     EXPECT_EQ(Names(), (QStringList{"A", "B"}));
     EXPECT_EQ(CurName(), "B");
     EXPECT_EQ(Form->ListBoxFrames->ItemIndex(), 1);
-    EXPECT_FALSE(Form->DrawListDirty);
+    EXPECT_FALSE(Form->Session.DrawListDirty);
 
     Form->ListBoxFrames->SetItemIndex(-1);
     Prompts.Log.clear();
@@ -139,11 +142,11 @@ TEST_F(FramePane, EnablingAtTheEnds) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Count) + " frames, row " + std::to_string(c.Row));
-        Form->Frames.Clear();
-        Form->SelectFrame(nullptr);
+        Form->Session.Frames.Clear();
+        Form->Session.SelectFrame(nullptr);
         for (int i = 0; i < c.Count; ++i)
-            Form->Frames.AddFrame(-1);
-        Form->RefreshFrameList();
+            Form->Session.Frames.AddFrame(-1);
+        Form->Session.RefreshFrameList();
         Form->ListBoxFrames->SetItemIndex(c.Row);
         Form->AppEventsVXIdle();
         EXPECT_EQ(Form->Act_frame_Delete->isEnabled(), c.Delete);
@@ -162,29 +165,29 @@ TEST_F(FramePane, MoveUpAndDownByShortcutKeepTheCurrentFrame) {
     Form->AppEventsVXIdle();
     QTest::keyClick(Form->ListBoxFrames, Qt::Key_U, Qt::ControlModifier); // disabled on row 0
     EXPECT_EQ(Names(), (QStringList{"A", "B", "C"}));
-    EXPECT_FALSE(Form->DrawListDirty);
+    EXPECT_FALSE(Form->Session.DrawListDirty);
 
     QTest::keyClick(Form->ListBoxFrames, Qt::Key_J, Qt::ControlModifier);
     EXPECT_EQ(Names(), (QStringList{"B", "A", "C"}));
     EXPECT_EQ(Form->ListBoxFrames->ItemIndex(), 1);
     EXPECT_EQ(CurName(), "A");
-    EXPECT_TRUE(Form->DrawListDirty);
+    EXPECT_TRUE(Form->Session.DrawListDirty);
 
-    Form->DrawListDirty = false;
+    Form->Session.DrawListDirty = false;
     Form->Act_frame_MoveDown->trigger();
     EXPECT_EQ(Names(), (QStringList{"B", "C", "A"}));
-    Form->DrawListDirty = false;
+    Form->Session.DrawListDirty = false;
     Form->AppEventsVXIdle();
     QTest::keyClick(Form->ListBoxFrames, Qt::Key_J, Qt::ControlModifier); // disabled at the end
     Form->FramePane->Act_frame_MoveDownExecute(); // the command checks for itself as well
     EXPECT_EQ(Names(), (QStringList{"B", "C", "A"}));
-    EXPECT_FALSE(Form->DrawListDirty);
+    EXPECT_FALSE(Form->Session.DrawListDirty);
 
     QTest::keyClick(Form->ListBoxFrames, Qt::Key_U, Qt::ControlModifier);
     EXPECT_EQ(Names(), (QStringList{"B", "A", "C"}));
     EXPECT_EQ(Form->ListBoxFrames->ItemIndex(), 1);
     EXPECT_EQ(CurName(), "A");
-    EXPECT_TRUE(Form->DrawListDirty);
+    EXPECT_TRUE(Form->Session.DrawListDirty);
 }
 
 TEST_F(FramePane, RenameTakesAnyTextAndDoubleClickAsks) {
@@ -204,8 +207,8 @@ TEST_F(FramePane, RenameTakesAnyTextAndDoubleClickAsks) {
                   QStringList{"Input|フレーム名変更|名前を入力してください|" + before});
         EXPECT_EQ(CurName(), c.Name);
     }
-    EXPECT_FALSE(Form->DrawListDirty);
-    EXPECT_FALSE(Form->ViewDirty);
+    EXPECT_FALSE(Form->Session.DrawListDirty);
+    EXPECT_FALSE(Form->Session.ViewDirty);
 
     Prompts.Log.clear();
     Prompts.InputAnswers = {"Z"};
@@ -233,26 +236,26 @@ TEST_F(FramePane, VisibilityBoxLeftOfX24WithTheLeftButton) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.Row) + " x " + std::to_string(c.X));
-        TVXList* frame = Form->Frames.Frames(c.Row);
+        TVXList* frame = Form->Session.Frames.Frames(c.Row);
         const bool before = frame->Visible;
-        Form->DrawListDirty = false;
+        Form->Session.DrawListDirty = false;
         Click(c.Row, c.X, c.Button);
         EXPECT_EQ(frame->Visible, before != c.Toggles);
-        EXPECT_EQ(Form->DrawListDirty, c.Toggles);
+        EXPECT_EQ(Form->Session.DrawListDirty, c.Toggles);
     }
     EXPECT_EQ(CurName(), "B"); // the left click on row 1 made it current
 
     // Below the last row there is no row to toggle.
-    Form->DrawListDirty = false;
+    Form->Session.DrawListDirty = false;
     QTest::mouseClick(Form->ListBoxFrames->viewport(), Qt::LeftButton, {},
                       QPoint(10, Form->ListBoxFrames->ItemRect(1).bottom() + 20));
-    EXPECT_FALSE(Form->DrawListDirty);
+    EXPECT_FALSE(Form->Session.DrawListDirty);
 }
 
 TEST_F(FramePane, SelectingARowMakesItsFrameCurrent) {
     Frames({"A", "B"});
-    AddItem(Form->Frames.Frames(1), "/x.png");
-    AddItem(Form->Frames.Frames(1), "/y.png");
+    AddItem(Form->Session.Frames.Frames(1), "/x.png");
+    AddItem(Form->Session.Frames.Frames(1), "/y.png");
     Click(1, 60);
     EXPECT_EQ(CurName(), "B");
     EXPECT_EQ(Form->ListBoxItems->Count(), 2);
@@ -287,7 +290,7 @@ TEST(DrawCheckBox, BoxAndTick) {
 TEST_F(FramePane, RowShowsBoxNameAndBlueCount) {
     Frames({"A", "B"});
     Select(1);
-    Form->Frames.Frames(0)->Visible = false;
+    Form->Session.Frames.Frames(0)->Visible = false;
     const auto hasColour = [](const QImage& image, QRgb colour, int fromX) {
         for (int y = 0; y < image.height(); ++y)
             for (int x = fromX; x < image.width(); ++x)
@@ -304,8 +307,8 @@ TEST_F(FramePane, RowShowsBoxNameAndBlueCount) {
               Form->ListBoxFrames->palette().color(QPalette::Highlight).rgb());
 
     // The count follows the items of the frame.
-    AddItem(Form->CurFrame, "/a.png");
-    Form->RefreshItemList();
+    AddItem(Form->Session.CurFrame, "/a.png");
+    Form->Session.RefreshItemList();
     EXPECT_NE(Row(1), row1);
 }
 

@@ -51,7 +51,7 @@ protected:
         E = MakePicture(Dir.path(), QStringLiteral("e.bmp"));
         Gone = QDir::toNativeSeparators(Dir.filePath(QStringLiteral("gone.png")));
 
-        TVXInfoList& infos = form.Infos;
+        TVXInfoList& infos = form.Session.Infos;
         TVXInfoFindParent* g = infos.AddItemSearch(QStringLiteral("[Item検索] png"));
         infos.AddItemHit(g, 0, 0, A);
         infos.AddItemHit(g, 1, 0, C);
@@ -62,8 +62,8 @@ protected:
         infos.AddFileHit(files, Gone);
         infos.AddMessage(QStringLiteral("Shortcut.iniを保存しました。"));
         infos.AddError(QStringLiteral("Cannot read the file x.kvt"));
-        form.RefreshInfoList();
-        form.SelectFrame(F0);
+        form.Session.RefreshInfoList();
+        form.Session.SelectFrame(F0);
     }
 
     TVXItem* AddPic(TVXList* frame, const QString& name) {
@@ -120,13 +120,14 @@ TEST_F(InfoPanel, ItemHitLabelsFollowTheDocument) {
          QStringLiteral(" ├ 背景 - 1 a.png"), QStringLiteral(" ├ Frame1 - 1 c.png")},
         {"item moved down", [&] { F0->Move(0, 1); }, QStringLiteral(" ├ 背景 - 2 a.png"),
          QStringLiteral(" ├ Frame1 - 1 c.png")},
-        {"frames swapped", [&] { Form->Frames.Move(1, 0); }, QStringLiteral(" ├ 背景 - 2 a.png"),
-         QStringLiteral(" ├ Frame1 - 1 c.png")},
+        {"frames swapped", [&] { Form->Session.Frames.Move(1, 0); },
+         QStringLiteral(" ├ 背景 - 2 a.png"), QStringLiteral(" ├ Frame1 - 1 c.png")},
         {"item moved to another frame", [&] { F1->Insert(0, F0->Extract(F0->IndexOf(A))); },
          QStringLiteral(" ├ Frame1 - 1 a.png"), QStringLiteral(" ├ Frame1 - 2 c.png")},
         {"item deleted", [&] { F1->DeleteItem(0); }, QStringLiteral(" ├ ---"),
          QStringLiteral(" ├ Frame1 - 1 c.png")},
-        {"frame deleted", [&] { Form->Frames.DeleteFrame(Form->Frames.IndexOf(F1)); },
+        {"frame deleted",
+         [&] { Form->Session.Frames.DeleteFrame(Form->Session.Frames.IndexOf(F1)); },
          QStringLiteral(" ├ ---"), QStringLiteral(" ├ ---")},
     };
     for (const TStep& step : steps) {
@@ -219,30 +220,30 @@ TEST_F(InfoPanel, EnterAndArrowKeysShowEachPictureInTurn) {
 TEST_F(InfoPanel, DoubleClickOnAnItemHitSelectsItsFrameAndRow) {
     TVXListBox& items = *Form->ListBoxItems;
     DblClick(LHitC);
-    EXPECT_EQ(Form->CurFrame, F1);
+    EXPECT_EQ(Form->Session.CurFrame, F1);
     EXPECT_EQ(Form->ListBoxFrames->ItemIndex(), 1);
     EXPECT_EQ(items.ItemIndex(), 0);
     EXPECT_EQ(items.SelectedRows(), std::vector<int>{0});
 
     // Moved one place down: the jump finds it at its new place and adds it to the selection.
     F0->Move(0, 1);
-    Form->SelectFrame(F0);
+    Form->Session.SelectFrame(F0);
     items.SetSelected(0, true);
     DblClick(LHitA);
-    EXPECT_EQ(Form->CurFrame, F0);
+    EXPECT_EQ(Form->Session.CurFrame, F0);
     EXPECT_EQ(items.ItemIndex(), 1);
     EXPECT_EQ(items.SelectedRows(), (std::vector<int>{0, 1}));
 }
 
 TEST_F(InfoPanel, DoubleClicksOnStaleOrPlainLinesChangeNothing) {
     F0->DeleteItem(F0->IndexOf(A));
-    Form->RefreshItemList();
-    Form->SelectFrame(F1);
+    Form->Session.RefreshItemList();
+    Form->Session.SelectFrame(F1);
     const qsizetype itemsBefore = F0->Count() + F1->Count();
     for (int line :
          {int(LHitA), int(LGroup), int(LSummary), int(LFileGone), int(LMessage), int(LError)}) {
         DblClick(line);
-        EXPECT_EQ(Form->CurFrame, F1) << line;
+        EXPECT_EQ(Form->Session.CurFrame, F1) << line;
         EXPECT_EQ(F0->Count() + F1->Count(), itemsBefore) << line;
     }
     // Lines beyond the message list, should the count ever disagree with it.
@@ -250,7 +251,7 @@ TEST_F(InfoPanel, DoubleClicksOnStaleOrPlainLinesChangeNothing) {
     List().grab();
     Click(LCount + 1);
     DblClick(LCount + 2);
-    EXPECT_EQ(Form->CurFrame, F1);
+    EXPECT_EQ(Form->Session.CurFrame, F1);
     EXPECT_EQ(F0->Count() + F1->Count(), itemsBefore);
 }
 
@@ -266,7 +267,7 @@ TEST_F(InfoPanel, DoubleClickOnAFileHitAddsItToTheCurrentFrame) {
 
     DblClick(LFileGone);
     EXPECT_EQ(F0->Count(), 4);
-    Form->SelectFrame(nullptr);
+    Form->Session.SelectFrame(nullptr);
     DblClick(LFileE);
     EXPECT_EQ(F0->Count() + F1->Count(), 5);
     EXPECT_EQ(Form->ListBoxItems->Count(), 0);
@@ -274,13 +275,13 @@ TEST_F(InfoPanel, DoubleClickOnAFileHitAddsItToTheCurrentFrame) {
 
 TEST_F(InfoPanel, MessageClearEmptiesTheListWithoutAsking) {
     Form->menu_tool_MsgClear->trigger();
-    EXPECT_EQ(Form->Infos.LineCount(), 0);
+    EXPECT_EQ(Form->Session.Infos.LineCount(), 0);
     EXPECT_EQ(List().Count(), 0);
     EXPECT_EQ(List().ItemIndex(), -1);
     EXPECT_TRUE(Prompts.Log.isEmpty());
     EXPECT_EQ(F0->Count(), 2); // the items the hits named stay
-    Form->Infos.AddMessage(QStringLiteral("again"));
-    Form->RefreshInfoList();
+    Form->Session.Infos.AddMessage(QStringLiteral("again"));
+    Form->Session.RefreshInfoList();
     EXPECT_EQ(Text(0), QStringLiteral("again"));
 }
 

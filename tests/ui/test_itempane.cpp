@@ -22,7 +22,7 @@ protected:
         Start();
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        Pane = Form->ItemPane.get();
+        Pane = Form->ItemPane;
         List = Form->ListBoxItems;
         Frame = AddFrame();
         // Row 0 loaded and shown, rows 1 and 2 never loaded, row 3 a file that is gone.
@@ -30,7 +30,7 @@ protected:
             AddPictureItem(Frame, MakePicture(Dir.path(), QString::fromLatin1(name), 5, 4));
         AddItem(Frame, Dir.filePath("gone.png"));
         Frame->Items(0)->SetVisible(true);
-        Form->RefreshItemList();
+        Form->Session.RefreshItemList();
     }
     TVXItem* Item(int row) { return Frame->Items(row); }
     QPoint At(int row, int section, int dx) {
@@ -133,12 +133,12 @@ TEST_F(ItemPane, BoxTogglesAtTheBoxEdges) {
         SCOPED_TRACE("section " + std::to_string(c.Section) + " +" + std::to_string(c.Dx));
         TVXItem* item = Item(1);
         const bool visible = item->Visible, trans = item->Trans;
-        Form->DrawListDirty = false;
+        Form->Session.DrawListDirty = false;
         Click(1, c.Section, c.Dx, c.Button);
         EXPECT_EQ(item->Visible, visible != c.Visible);
         EXPECT_EQ(item->Trans, trans != c.Trans);
-        EXPECT_EQ(Form->DrawListDirty, c.Visible || c.Trans);
-        EXPECT_FALSE(Form->ViewDirty);
+        EXPECT_EQ(Form->Session.DrawListDirty, c.Visible || c.Trans);
+        EXPECT_FALSE(Form->Session.ViewDirty);
     }
 }
 
@@ -216,7 +216,7 @@ TEST_F(ItemPane, RowColoursShowMissingFilesAndUnloadedPictures) {
               pal.color(QPalette::Highlight).rgb());
 }
 
-TEST_F(ItemPane, RowCellsAndIconsKeptByTheItems) {
+TEST_F(ItemPane, RowCellsAndIconsKeptByThePane) {
     Item(0)->Trans = false;
     Item(0)->TrColor = 0x02FF8000; // blue-ish, with the bitmap flag
     Item(0)->SetTrans(true);
@@ -228,21 +228,17 @@ TEST_F(ItemPane, RowCellsAndIconsKeptByTheItems) {
     EXPECT_EQ(row.pixel(trans + 35, 9), qRgb(0, 0x80, 0xFF));
     EXPECT_EQ(row.pixel(Pane->SectionRight(P::colTrans) - 6, 9), qRgb(128, 128, 128));
 
-    // Icons are asked for once and then kept; a file that is gone gives none here.
-    ASSERT_FALSE(Item(0)->Icon.isNull());
-    const qint64 key = Item(0)->Icon.cacheKey();
+    // Icons are asked for once per file and then kept by the pane; a file that is gone gives none
+    // here.
+    const QIcon icon = Pane->FileIcon(Item(0)->Path);
+    ASSERT_FALSE(icon.isNull());
     Row(0);
-    EXPECT_EQ(Item(0)->Icon.cacheKey(), key);
+    EXPECT_EQ(Pane->FileIcon(Item(0)->Path).cacheKey(), icon.cacheKey());
     Row(3);
-    EXPECT_TRUE(Item(3)->Icon.isNull());
+    EXPECT_TRUE(Pane->FileIcon(Item(3)->Path).isNull());
 }
 
 TEST_F(ItemPane, DoubleClickOpensTheCommandOfTheColumn) {
-    QStringList fired;
-    for (QAction* a :
-         {Form->Act_item_InputX, Form->Act_item_InputY, Form->Act_item_TransColor,
-          Form->Act_item_InputMemo1, Form->Act_item_InputMemo2, Form->Act_item_InputMemo3})
-        QObject::connect(a, &QAction::triggered, [&fired, a] { fired << a->objectName(); });
     struct TCase {
         int Section, Dx;
         QString Command;
@@ -254,31 +250,26 @@ TEST_F(ItemPane, DoubleClickOpensTheCommandOfTheColumn) {
         {P::colX, 10, "Act_item_InputX"},
         {P::colY, 1, "Act_item_InputY"},
         {P::colTrans, 10, ""}, // the box
+        {P::colTrans, 23, ""},
         {P::colTrans, 24, "Act_item_TransColor"},
         {P::colMemo1, 10, "Act_item_InputMemo1"},
         {P::colMemo2, 10, "Act_item_InputMemo2"},
         {P::colMemo3, 10, "Act_item_InputMemo3"},
         {P::colSpare, 5, ""},
     };
-    List->SetSelected(2, true);
-    List->SetItemIndex(2);
-    Form->AppEventsVXIdle();
     for (const TCase& c : cases) {
-        SCOPED_TRACE("section " + std::to_string(c.Section));
-        fired.clear();
-        QTest::mouseDClick(List->viewport(), Qt::LeftButton, {}, At(2, c.Section, c.Dx));
-        EXPECT_EQ(fired, c.Command.isEmpty() ? QStringList() : QStringList{c.Command});
+        SCOPED_TRACE("section " + std::to_string(c.Section) + " +" + std::to_string(c.Dx));
+        EXPECT_EQ(Pane->ColumnCommand(Pane->SectionLeft(c.Section) + c.Dx), c.Command);
     }
 
-    // Without a current frame nothing is opened.
-    Form->SelectFrame(nullptr);
-    fired.clear();
+    // Without a current frame nothing is opened and no box toggles.
+    Form->Session.SelectFrame(nullptr);
     QTest::mouseDClick(List->viewport(), Qt::LeftButton, {},
                        QPoint(Pane->SectionLeft(P::colX) + 5, 5));
     QTest::mouseClick(List->viewport(), Qt::LeftButton, {},
                       QPoint(Pane->SectionLeft(P::colName) + 10, 5));
-    EXPECT_TRUE(fired.isEmpty());
-    EXPECT_FALSE(Form->DrawListDirty);
+    EXPECT_TRUE(Prompts.Log.isEmpty());
+    EXPECT_FALSE(Form->Session.DrawListDirty);
 }
 
 TEST_F(ItemPane, ASingleSelectedRowIsShownInTheImageView) {
@@ -286,7 +277,7 @@ TEST_F(ItemPane, ASingleSelectedRowIsShownInTheImageView) {
     const TFormImageView& view = *Form->FormImageView;
     const QString text = MakeTestFile(Dir.path(), "d.txt"); // not a picture extension
     ASSERT_EQ(AddPictureItem(Frame, text), 4);
-    Form->RefreshItemList();
+    Form->Session.RefreshItemList();
     struct TCase {
         int Row;
         Qt::KeyboardModifiers Mods;
@@ -310,12 +301,12 @@ TEST_F(ItemPane, AnotherCurrentFrameStartsWithoutSelection) {
     TVXList* other = AddFrame(); // current now
     AddItem(other, "/x.png");
     AddItem(other, "/y.png");
-    Form->RefreshItemList();
+    Form->Session.RefreshItemList();
     List->SetSelected(1, true);
     List->SetItemIndex(1);
-    Form->SelectFrame(other); // the same frame keeps its marks
+    Form->Session.SelectFrame(other); // the same frame keeps its marks
     EXPECT_EQ(List->SelectedRows(), std::vector<int>{1});
-    Form->SelectFrame(Frame);
+    Form->Session.SelectFrame(Frame);
     EXPECT_EQ(List->SelCount(), 0);
     EXPECT_EQ(List->ItemIndex(), -1);
     EXPECT_TRUE(Form->NoItemSelected());

@@ -48,7 +48,7 @@ protected:
     }
 
     QString LastInfoText() {
-        const auto* entry = Form->Infos.LineAt(Form->Infos.LineCount() - 1);
+        const auto* entry = Form->Session.Infos.LineAt(Form->Session.Infos.LineCount() - 1);
         if (entry && entry->Kind == ikError) return static_cast<const TVXInfoError*>(entry)->Text;
         return QStringLiteral("<not an error>");
     }
@@ -57,12 +57,12 @@ protected:
 TEST_F(MainWindow, StartsEmptyWithNewFileTitleAndFileCommandsDisabled) {
     TFormMain& form = Start();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - newfile.kvt"));
-    EXPECT_EQ(form.ProjectFile, form.ExeDir + QStringLiteral("newfile.kvt"));
+    EXPECT_EQ(form.Session.ProjectFile, form.ExeDir + QStringLiteral("newfile.kvt"));
     EXPECT_TRUE(form.ExeDir.endsWith(QDir::separator()));
     EXPECT_EQ(form.ListBoxFrames->Count(), 0);
     EXPECT_EQ(form.ListBoxItems->Count(), 0);
     EXPECT_EQ(form.ListBoxInfos->Count(), 0);
-    EXPECT_FALSE(form.HasCurFrame());
+    EXPECT_FALSE(form.Session.HasCurFrame());
     EXPECT_TRUE(form.NoItemSelected());
 
     form.AppEventsVXIdle();
@@ -155,43 +155,43 @@ TEST_F(MainWindow, NewWithCancelChangesNothing) {
     TFormMain& form = Start();
     TVXList* frame = AddFrame();
     AddItem(frame, QStringLiteral("/nowhere/a.png"));
-    form.RefreshItemList();
-    form.Infos.AddMessage(QStringLiteral("kept"));
-    form.RefreshInfoList();
+    form.Session.RefreshItemList();
+    form.Session.Infos.AddMessage(QStringLiteral("kept"));
+    form.Session.RefreshInfoList();
     Prompts.ConfirmAnswers = {false};
 
     form.Act_file_New->trigger();
 
     EXPECT_EQ(Prompts.Log, QStringList{QStringLiteral("Confirm|Clear確認|初期化しますか？")});
-    EXPECT_EQ(form.Frames.Count(), 1);
-    EXPECT_EQ(form.CurFrame, frame);
+    EXPECT_EQ(form.Session.Frames.Count(), 1);
+    EXPECT_EQ(form.Session.CurFrame, frame);
     EXPECT_EQ(form.ListBoxItems->Count(), 1);
-    EXPECT_EQ(form.Infos.LineCount(), 1);
+    EXPECT_EQ(form.Session.Infos.LineCount(), 1);
 }
 
 TEST_F(MainWindow, NewWithOkEmptiesProjectAndMessagesButKeepsClipboard) {
     TFormMain& form = Start({QStringLiteral("/no/such/file.kvt")});
     TVXList* frame = AddFrame();
     AddItem(frame, QStringLiteral("/nowhere/a.png"));
-    AddItem(&form.ItemClipboard, QStringLiteral("/nowhere/b.png"));
-    form.RefreshItemList();
-    form.Infos.AddError(QStringLiteral("old"));
-    form.RefreshInfoList();
-    form.ViewDirty = false;
+    AddItem(&form.Session.ItemClipboard, QStringLiteral("/nowhere/b.png"));
+    form.Session.RefreshItemList();
+    form.Session.Infos.AddError(QStringLiteral("old"));
+    form.Session.RefreshInfoList();
+    form.Session.ViewDirty = false;
     Prompts.ConfirmAnswers = {true};
 
     form.Act_file_New->trigger();
 
-    EXPECT_EQ(form.Frames.Count(), 0);
-    EXPECT_EQ(form.CurFrame, nullptr);
-    EXPECT_TRUE(form.DrawList.empty());
-    EXPECT_EQ(form.Infos.LineCount(), 0);
-    EXPECT_EQ(form.ItemClipboard.Count(), 1);
-    EXPECT_TRUE(form.ViewDirty);
+    EXPECT_EQ(form.Session.Frames.Count(), 0);
+    EXPECT_EQ(form.Session.CurFrame, nullptr);
+    EXPECT_TRUE(form.Session.DrawList.empty());
+    EXPECT_EQ(form.Session.Infos.LineCount(), 0);
+    EXPECT_EQ(form.Session.ItemClipboard.Count(), 1);
+    EXPECT_TRUE(form.Session.ViewDirty);
     EXPECT_EQ(form.ListBoxFrames->Count(), 0);
     EXPECT_EQ(form.ListBoxItems->Count(), 0);
     EXPECT_EQ(form.ListBoxInfos->Count(), 0);
-    EXPECT_EQ(form.ProjectFile, form.ExeDir + QStringLiteral("newfile.kvt"));
+    EXPECT_EQ(form.Session.ProjectFile, form.ExeDir + QStringLiteral("newfile.kvt"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - newfile.kvt"));
 
     // With no frames New asks nothing.
@@ -211,8 +211,8 @@ TEST_F(MainWindow, AboutShowsNameAndVersion) {
 
 TEST_F(MainWindow, ErrorsEscapingHandlersBecomeTheLastErrorLine) {
     TFormMain& form = Start();
-    form.Infos.AddMessage(QStringLiteral("before"));
-    form.RefreshInfoList();
+    form.Session.Infos.AddMessage(QStringLiteral("before"));
+    form.Session.RefreshInfoList();
     auto* failing = new QAction(&form);
     int thrown = 0;
     QObject::connect(failing, &QAction::triggered, &form, [&] {
@@ -227,7 +227,7 @@ TEST_F(MainWindow, ErrorsEscapingHandlersBecomeTheLastErrorLine) {
     });
 
     TriggerQueued(failing);
-    EXPECT_EQ(form.Infos.LineCount(), 2);
+    EXPECT_EQ(form.Session.Infos.LineCount(), 2);
     EXPECT_EQ(LastInfoText(), QStringLiteral("リストのインデックスが範囲を超えています (5)"));
     EXPECT_EQ(form.ListBoxInfos->Count(), 2);
     EXPECT_EQ(form.ListBoxInfos->ItemIndex(), 1);
@@ -271,11 +271,11 @@ TEST_F(MainWindow, PreviewPaintRebuildsAStaleDrawList) {
     TVXList* frame = AddFrame();
     AddItem(frame, QStringLiteral("/x/a.png"))->Visible = true;
     AddItem(frame, QStringLiteral("/x/b.png"));
-    form.DrawListDirty = true;
+    form.Session.DrawListDirty = true;
     form.AppEventsVXIdle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.DrawListDirty; }));
-    ASSERT_EQ(form.DrawList.size(), 1u);
-    EXPECT_EQ(form.DrawList[0], frame->Items(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Session.DrawListDirty; }));
+    ASSERT_EQ(form.Session.DrawList.size(), 1u);
+    EXPECT_EQ(form.Session.DrawList[0], frame->Items(0));
 }
 
 TEST_F(MainWindow, FindItemOwnerByIdentity) {
@@ -286,14 +286,14 @@ TEST_F(MainWindow, FindItemOwnerByIdentity) {
     AddItem(second, QStringLiteral("/x/a.png"));
     AddItem(second, QStringLiteral("/x/b.png"));
     TVXItem* target = AddItem(second, QStringLiteral("/x/a.png"));
-    TVXItem* copy = AddItem(&form.ItemClipboard, QStringLiteral("/x/a.png"));
+    TVXItem* copy = AddItem(&form.Session.ItemClipboard, QStringLiteral("/x/a.png"));
 
     int f = -1, i = -1;
-    ASSERT_TRUE(form.FindItemOwner(target, f, i));
+    ASSERT_TRUE(form.Session.FindItemOwner(target, f, i));
     EXPECT_EQ(f, 1);
     EXPECT_EQ(i, 2);
-    EXPECT_FALSE(form.FindItemOwner(copy, f, i));
-    EXPECT_FALSE(form.FindItemOwner(nullptr, f, i));
+    EXPECT_FALSE(form.Session.FindItemOwner(copy, f, i));
+    EXPECT_FALSE(form.Session.FindItemOwner(nullptr, f, i));
 }
 
 TEST_F(MainWindow, SelectFrameOfNoneKeepsTheFrameRow) {
@@ -302,17 +302,17 @@ TEST_F(MainWindow, SelectFrameOfNoneKeepsTheFrameRow) {
     TVXList* second = AddFrame();
     AddItem(second, QStringLiteral("/x/a.png"));
     AddItem(second, QStringLiteral("/x/b.png"));
-    form.SelectFrame(second);
+    form.Session.SelectFrame(second);
     EXPECT_EQ(form.ListBoxFrames->ItemIndex(), 1);
     EXPECT_EQ(form.ListBoxItems->Count(), 2);
 
-    form.SelectFrame(nullptr);
-    EXPECT_EQ(form.CurFrame, nullptr);
+    form.Session.SelectFrame(nullptr);
+    EXPECT_EQ(form.Session.CurFrame, nullptr);
     EXPECT_EQ(form.ListBoxFrames->ItemIndex(), 1);
     EXPECT_EQ(form.ListBoxItems->Count(), 0);
     EXPECT_TRUE(form.NoItemSelected());
 
-    form.SelectFrame(form.Frames.Frames(0));
+    form.Session.SelectFrame(form.Session.Frames.Frames(0));
     EXPECT_EQ(form.ListBoxFrames->ItemIndex(), 0);
 }
 
@@ -323,11 +323,11 @@ TEST_F(MainWindow, DroppedPicturesNeedACurrentFrame) {
     const QString missing = Dir.filePath(QStringLiteral("gone.png"));
 
     Drop({a, b});
-    EXPECT_EQ(form.Frames.Count(), 0);
-    EXPECT_EQ(form.Infos.LineCount(), 0);
+    EXPECT_EQ(form.Session.Frames.Count(), 0);
+    EXPECT_EQ(form.Session.Infos.LineCount(), 0);
 
     TVXList* frame = AddFrame();
-    form.DrawListDirty = false;
+    form.Session.DrawListDirty = false;
     Drop({a, missing, Dir.path(), QStringLiteral("http://example.com/c.png"), b});
     ASSERT_EQ(frame->Count(), 2);
     EXPECT_EQ(frame->Items(0)->Path, a);
@@ -337,15 +337,15 @@ TEST_F(MainWindow, DroppedPicturesNeedACurrentFrame) {
         EXPECT_FALSE(item->Loaded);
     }
     EXPECT_EQ(form.ListBoxItems->Count(), 2);
-    EXPECT_FALSE(form.DrawListDirty);
-    EXPECT_EQ(form.Infos.LineCount(), 0);
+    EXPECT_FALSE(form.Session.DrawListDirty);
+    EXPECT_EQ(form.Session.Infos.LineCount(), 0);
 }
 
 TEST_F(MainWindow, DroppedProjectFileIsOpened) {
     TFormMain& form = Start();
     const QString project = Dir.filePath(QStringLiteral("second.KVT"));
     Drop({Dir.filePath(QStringLiteral("first.kvt")), project});
-    EXPECT_EQ(form.ProjectFile, QDir::toNativeSeparators(project));
+    EXPECT_EQ(form.Session.ProjectFile, QDir::toNativeSeparators(project));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - second.KVT"));
 }
 
@@ -367,7 +367,7 @@ TEST_F(MainWindow, CommandLineArgument) {
     for (const TCase& c : cases) {
         TFormMain& form = Start(c.Args);
         EXPECT_EQ(form.windowTitle(), c.Title) << c.Args.join(u' ').toStdString();
-        EXPECT_EQ(form.ProjectFile, c.ProjectFile) << c.Args.join(u' ').toStdString();
+        EXPECT_EQ(form.Session.ProjectFile, c.ProjectFile) << c.Args.join(u' ').toStdString();
     }
 }
 

@@ -88,11 +88,11 @@ TEST_F(Preview, EmptyProjectPaintsUniformGreyThroughAReusedBitmap) {
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x)
             ASSERT_EQ(shot.pixel(x, y), Grey) << x << "," << y;
-    EXPECT_EQ(form.ViewBitmap.size(), form.PaintBoxView->size());
+    EXPECT_EQ(form.Preview->ViewBitmap.size(), form.PaintBoxView->size());
 
-    const uchar* buffer = form.ViewBitmap.constBits();
+    const uchar* buffer = form.Preview->ViewBitmap.constBits();
     Grab();
-    EXPECT_EQ(form.ViewBitmap.constBits(), buffer);
+    EXPECT_EQ(form.Preview->ViewBitmap.constBits(), buffer);
 }
 
 TEST_F(Preview, LaterFrameLiesOnTopAndHidingItShowsTheOneBelow) {
@@ -101,17 +101,17 @@ TEST_F(Preview, LaterFrameLiesOnTopAndHidingItShowsTheOneBelow) {
     TVXList* upper = AddFrame();
     AddPicture(lower, qRgb(255, 0, 0), 10, 10, 8, 6);
     AddPicture(upper, qRgb(0, 255, 0), 10, 10, 8, 6);
-    form.DrawListDirty = true;
+    form.Session.DrawListDirty = true;
 
     QImage shot = Grab();
-    EXPECT_FALSE(form.DrawListDirty);
+    EXPECT_FALSE(form.Session.DrawListDirty);
     EXPECT_EQ(shot.pixel(10, 10), qRgb(0, 255, 0));
     EXPECT_EQ(shot.pixel(17, 15), qRgb(0, 255, 0));
     EXPECT_EQ(shot.pixel(18, 15), Grey); // right and bottom limits excluded
     EXPECT_EQ(shot.pixel(17, 16), Grey);
 
     upper->Visible = false;
-    form.DrawListDirty = true;
+    form.Session.DrawListDirty = true;
     shot = Grab();
     EXPECT_EQ(shot.pixel(10, 10), qRgb(255, 0, 0));
     EXPECT_EQ(shot.pixel(17, 15), qRgb(255, 0, 0));
@@ -174,21 +174,22 @@ TEST_F(Preview, LeftClickOnEmptySpaceDeselectsEverythingAndStartsNoDrag) {
     TVXList* frame = AddFrame();
     TVXItem* a = AddPicture(frame, qRgb(255, 0, 0), 10, 10, 8, 8);
     TVXItem* b = AddPicture(frame, qRgb(0, 255, 0), 30, 10, 8, 8);
-    form.RefreshItemList();
-    form.DrawListDirty = true;
+    form.Session.RefreshItemList();
+    form.Session.DrawListDirty = true;
     SelectRows({0, 1});
     // The outlines follow the selection at the next paint, whoever changes it.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.ViewBitmap.pixel(10, 10) == Blue; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Preview->ViewBitmap.pixel(10, 10) == Blue; }));
 
     Press(Qt::LeftButton, 200, 200);
     EXPECT_EQ(form.ListBoxItems->SelCount(), 0);
-    EXPECT_FALSE(form.Dragging);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.ViewBitmap.pixel(10, 10) == qRgb(255, 0, 0); }));
+    EXPECT_FALSE(form.Preview->Dragging);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return form.Preview->ViewBitmap.pixel(10, 10) == qRgb(255, 0, 0); }));
     Move(220, 180);
     Release(Qt::LeftButton, 220, 180);
     EXPECT_EQ(Pos(a), QPoint(10, 10));
     EXPECT_EQ(Pos(b), QPoint(30, 10));
-    EXPECT_EQ(form.CurFrame, frame);
+    EXPECT_EQ(form.Session.CurFrame, frame);
 }
 
 TEST_F(Preview, LeftClickOnAnItemOfAnotherFrameMakesItCurrentSelectsAndDrags) {
@@ -198,23 +199,23 @@ TEST_F(Preview, LeftClickOnAnItemOfAnotherFrameMakesItCurrentSelectsAndDrags) {
     AddPicture(first, qRgb(255, 0, 0), 0, 0, 8, 8);
     AddPicture(second, qRgb(0, 255, 0), 100, 100, 8, 8);
     TVXItem* target = AddPicture(second, qRgb(0, 0, 255), 40, 40, 8, 8);
-    form.SelectFrame(first);
+    form.Session.SelectFrame(first);
     ASSERT_EQ(form.ListBoxItems->Count(), 1);
 
     Press(Qt::LeftButton, 42, 43);
-    EXPECT_EQ(form.CurFrame, second);
+    EXPECT_EQ(form.Session.CurFrame, second);
     EXPECT_EQ(form.ListBoxFrames->ItemIndex(), 1);
     EXPECT_EQ(form.ListBoxItems->Count(), 2);
     EXPECT_EQ(form.ListBoxItems->ItemIndex(), 1);
     EXPECT_TRUE(form.ListBoxItems->Selected(1));
-    EXPECT_TRUE(form.Dragging);
+    EXPECT_TRUE(form.Preview->Dragging);
 
     Move(45, 41);
     EXPECT_EQ(Pos(target), QPoint(43, 38));
     EXPECT_EQ(Pos(second->Items(0)), QPoint(100, 100));
     Release(Qt::LeftButton, 45, 41);
-    EXPECT_FALSE(form.Dragging);
-    EXPECT_TRUE(form.ViewDirty);
+    EXPECT_FALSE(form.Preview->Dragging);
+    EXPECT_TRUE(form.Session.ViewDirty);
 
     // A second left click in the same frame adds to the selection.
     Press(Qt::LeftButton, 101, 101);
@@ -228,11 +229,11 @@ TEST_F(Preview, RightButtonDragsTheSelectionWithoutAHitTest) {
     TVXList* frame = AddFrame();
     TVXItem* selected = AddPicture(frame, qRgb(255, 0, 0), 10, 10, 8, 8);
     TVXItem* other = AddPicture(frame, qRgb(0, 255, 0), 50, 50, 8, 8);
-    form.RefreshItemList();
+    form.Session.RefreshItemList();
     SelectRows({0});
 
     Press(Qt::RightButton, 52, 52); // on the other item
-    EXPECT_TRUE(form.Dragging);
+    EXPECT_TRUE(form.Preview->Dragging);
     EXPECT_EQ(form.ListBoxItems->SelectedRows(), std::vector<int>{0});
     Move(60, 49);
     Release(Qt::RightButton, 60, 49);
@@ -252,12 +253,12 @@ TEST_F(Preview, MiddleClickSelectsButNeverDrags) {
     TVXList* first = AddFrame();
     TVXList* second = AddFrame();
     TVXItem* item = AddPicture(second, qRgb(255, 0, 0), 10, 10, 8, 8);
-    form.SelectFrame(first);
+    form.Session.SelectFrame(first);
 
     Press(Qt::MiddleButton, 12, 12);
-    EXPECT_EQ(form.CurFrame, second);
+    EXPECT_EQ(form.Session.CurFrame, second);
     EXPECT_TRUE(form.ListBoxItems->Selected(0));
-    EXPECT_FALSE(form.Dragging);
+    EXPECT_FALSE(form.Preview->Dragging);
     Move(30, 30);
     Release(Qt::MiddleButton, 30, 30);
     EXPECT_EQ(Pos(item), QPoint(10, 10));
@@ -273,18 +274,18 @@ TEST_F(Preview, DragMovesEverySelectedItemByExactlyTheMouseTravel) {
     TVXItem* a = AddPicture(frame, qRgb(255, 0, 0), 10, 10, 20, 20);
     TVXItem* b = AddPicture(frame, qRgb(0, 255, 0), -5, 40, 8, 8);
     TVXItem* c = AddPicture(frame, qRgb(0, 0, 255), 60, 60, 8, 8);
-    form.RefreshItemList();
+    form.Session.RefreshItemList();
     SelectRows({1});
 
     Press(Qt::LeftButton, 15, 15); // adds row 0
     for (const QPoint& p : {QPoint(16, 14), QPoint(30, 2), QPoint(-3, 40), QPoint(25, 10)})
         Move(p.x(), p.y());
-    EXPECT_TRUE(form.Dragging);
+    EXPECT_TRUE(form.Preview->Dragging);
     Release(Qt::LeftButton, 25, 10);
     EXPECT_EQ(Pos(a), QPoint(20, 5));
     EXPECT_EQ(Pos(b), QPoint(5, 35));
     EXPECT_EQ(Pos(c), QPoint(60, 60));
-    EXPECT_FALSE(form.Dragging);
+    EXPECT_FALSE(form.Preview->Dragging);
 
     // Positions never wrap around.
     a->PosX = std::numeric_limits<qint32>::max() - 2;
@@ -299,10 +300,10 @@ TEST_F(Preview, MovesWithoutACurrentFrameChangeNothing) {
     TFormMain& form = Start();
     TVXList* frame = AddFrame();
     TVXItem* a = AddPicture(frame, qRgb(255, 0, 0), 10, 10, 8, 8);
-    form.RefreshItemList();
+    form.Session.RefreshItemList();
     SelectRows({0});
     Press(Qt::RightButton, 0, 0);
-    form.SelectFrame(nullptr);
+    form.Session.SelectFrame(nullptr);
     Move(5, 5);
     Release(Qt::RightButton, 5, 5);
     EXPECT_EQ(Pos(a), QPoint(10, 10));
@@ -315,9 +316,9 @@ TEST_F(Preview, OutlineOfASelectedItemIsCoveredByLaterPictures) {
     TVXList* frame = AddFrame();
     AddPicture(frame, qRgb(255, 0, 0), 10, 10, 10, 10);
     AddPicture(frame, qRgb(0, 255, 0), 15, 15, 10, 10);
-    form.RefreshItemList();
+    form.Session.RefreshItemList();
     SelectRows({0});
-    form.DrawListDirty = true;
+    form.Session.DrawListDirty = true;
     const QImage shot = Grab();
 
     // Every other pixel of the outline is a dot, starting at the top-left corner.
@@ -353,9 +354,9 @@ TEST_F(Preview, ItemWithoutPictureDrawsNothingButIsOutlinedAtItsLastSize) {
     never->Visible = true;
     never->PosX = 60;
     never->PosY = 20;
-    form.RefreshItemList();
+    form.Session.RefreshItemList();
     SelectRows({0, 1});
-    form.DrawListDirty = true;
+    form.Session.DrawListDirty = true;
     const QImage shot = Grab();
 
     for (int y = 18; y <= 31; ++y)
@@ -385,7 +386,7 @@ TEST_F(Preview, LeavingOutHiddenPicturesChangesNoPixel) {
                    int(rng.bounded(260)) - 60, int(rng.bounded(200)) - 60, w, h,
                    rng.bounded(3) == 0);
     }
-    const TVXDrawList list = ComposeItemList(Form->Frames);
+    const TVXDrawList list = ComposeItemList(Form->Session.Frames);
     for (int round = 0; round < 5; ++round) {
         std::vector<const TVXItem*> selected;
         for (const TVXItem* item : list)

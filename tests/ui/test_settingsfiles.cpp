@@ -41,7 +41,7 @@ protected:
         QCoreApplication::processEvents();
     }
     QString LastInfo() {
-        const TVXInfoItem* e = Form->Infos.LineAt(Form->Infos.LineCount() - 1);
+        const TVXInfoItem* e = Form->Session.Infos.LineAt(Form->Session.Infos.LineCount() - 1);
         if (!e) return QStringLiteral("<none>");
         if (e->Kind == ikError)
             return QStringLiteral("error: ") + static_cast<const TVXInfoError*>(e)->Text;
@@ -208,7 +208,7 @@ TEST_F(SettingsFiles, ALayoutThatCannotBeWrittenDoesNotStopClosing) {
     ShowAndWait();
     EXPECT_TRUE(form.close());
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.Infos.LineCount(), 1);
+    EXPECT_EQ(form.Session.Infos.LineCount(), 1);
     EXPECT_TRUE(LastInfo().startsWith(QStringLiteral("error: Cannot write the file")));
     EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("Setting"))));
 }
@@ -248,7 +248,7 @@ TEST_F(SettingsFiles, CommandEntryStartsExactlyTheIntendedArguments) {
     AddItem(frame, QStringLiteral("/pics/one.png"));
     AddItem(frame, QStringLiteral("/pics/two words; rm -rf ~.png"));
     AddItem(frame, QStringLiteral("/pics/three.png"));
-    form.RefreshItemList();
+    form.Session.RefreshItemList();
     // Rows 1 to 3 selected, the focus mark on row 2.
     for (int row = 0; row < 3; ++row)
         form.ListBoxItems->SetSelected(row, true);
@@ -284,11 +284,11 @@ TEST_F(SettingsFiles, ShortcutFileWrittenInCommandOrderAndReadBack) {
     QList<QKeySequence> before;
     for (QAction* a : form.ActionListMain->List())
         before.append(a->shortcut());
-    const int infoLines = form.Infos.LineCount();
+    const int infoLines = form.Session.Infos.LineCount();
     form.Act_tool_ShortcutUp->trigger();
     for (int i = 0; i < 41; ++i)
         EXPECT_EQ(form.ActionListMain->Actions(i)->shortcut(), before[i]) << i;
-    EXPECT_EQ(form.Infos.LineCount(), infoLines);
+    EXPECT_EQ(form.Session.Infos.LineCount(), infoLines);
 }
 
 TEST_F(SettingsFiles, EditedShortcutFileChangesShortcutsAtStartAndOnReload) {
@@ -296,7 +296,7 @@ TEST_F(SettingsFiles, EditedShortcutFileChangesShortcutsAtStartAndOnReload) {
     TFormMain& form = Start();
     EXPECT_EQ(form.Act_frame_Rename->shortcut(), QKeySequence(Qt::Key_F2));
     EXPECT_EQ(form.Act_item_PosL->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Left));
-    EXPECT_EQ(form.Infos.LineCount(), 0);
+    EXPECT_EQ(form.Session.Infos.LineCount(), 0);
 
     PutSetting(rsShortcutFile, QStringLiteral("Act_item_PosL=Left\r\nAct_find_FindItem=\r\n"
                                               "Act_item_PosR=Ctrl+Nokey\r\nNoSuch=F3\r\n"));
@@ -305,7 +305,7 @@ TEST_F(SettingsFiles, EditedShortcutFileChangesShortcutsAtStartAndOnReload) {
     EXPECT_TRUE(form.Act_find_FindItem->shortcut().isEmpty());
     EXPECT_EQ(form.Act_item_PosR->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Right));
     EXPECT_EQ(form.Act_frame_Rename->shortcut(), QKeySequence(Qt::Key_F2)); // no line: kept
-    ASSERT_EQ(form.Infos.LineCount(), 2);
+    ASSERT_EQ(form.Session.Infos.LineCount(), 2);
     EXPECT_EQ(LastInfo(),
               QStringLiteral(R"(Warning: Setting\Shortcut.ini: no command named "NoSuch")"));
     // The new shortcut is the one the menu shows and the window answers to.
@@ -315,7 +315,7 @@ TEST_F(SettingsFiles, EditedShortcutFileChangesShortcutsAtStartAndOnReload) {
 TEST_F(SettingsFiles, ShortcutFileThatCannotBeWrittenIsAnErrorLine) {
     TFormMain& form = Start(); // no Setting folder
     TriggerQueued(form.menu_tool_ShortcutSave);
-    EXPECT_EQ(form.Infos.LineCount(), 1);
+    EXPECT_EQ(form.Session.Infos.LineCount(), 1);
     EXPECT_TRUE(LastInfo().startsWith(QStringLiteral("error: Cannot write the file")));
 }
 

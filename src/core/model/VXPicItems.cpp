@@ -75,7 +75,6 @@ void TVXItem::Assign(const TVXItem& source) {
     Picture = source.Picture; // QImage copies detach on write, so the copy is independent
     PicKind = source.PicKind;
     Loaded = source.Loaded;
-    Icon = source.Icon;
     Memo1 = source.Memo1;
     Memo2 = source.Memo2;
     Memo3 = source.Memo3;

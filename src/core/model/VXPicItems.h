@@ -3,7 +3,6 @@
 #include "VXOwnedList.h"
 #include "VXPicture.h"
 
-#include <QIcon>
 #include <QString>
 
 #include <memory>
@@ -37,7 +36,6 @@ public:
     TVXPicture Picture;
     TVXPicKind PicKind = pkNone;
     bool Loaded = false;
-    QIcon Icon;
     QString Memo1;
     QString Memo2;
     QString Memo3;

@@ -2,27 +2,33 @@
 
 #include <QAction>
 
-const std::vector<TVXCommandDef>& VXCommandDefs() {
-#define VX_COMMAND_DEF(cat, name, caption, shortCut, image)                                        \
-    TVXCommandDef{"Act_" #cat "_" #name, #cat, caption, TVXShortCut(shortCut), image},
-    static const std::vector<TVXCommandDef> defs{VX_COMMANDS(VX_COMMAND_DEF)};
-#undef VX_COMMAND_DEF
-    return defs;
+TVXShortCut VXParseDefaultShortCut(const char* text) {
+    if (text == nullptr || *text == '\0') return 0;
+    return KeySequenceToShortCut(
+        QKeySequence::fromString(QString::fromLatin1(text), QKeySequence::PortableText));
 }
 
-TVXActionList::TVXActionList(QObject* parent) : QObject(parent) {
+TVXActionList::TVXActionList(std::vector<TVXCommandDef> table, QObject* parent)
+    : QObject(parent), FTable(std::move(table)) {
     setObjectName(QStringLiteral("ActionListMain"));
-    for (const TVXCommandDef& def : VXCommandDefs()) {
+    for (const TVXCommandDef& def : FTable) {
         auto* action = new QAction(QString::fromUtf8(def.Caption), this);
         action->setObjectName(QString::fromLatin1(def.Name));
         action->setProperty("category", QString::fromLatin1(def.Category));
         action->setProperty("imageIndex", def.ImageIndex);
-        action->setToolTip(action->text());
-        action->setStatusTip(action->text());
-        SetActionShortCut(action, def.ShortCut);
+        const QString hint = QString::fromUtf8(def.Hint);
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+        SetActionShortCut(action, VXParseDefaultShortCut(def.ShortCut));
+        if (!def.Execute) action->setEnabled(false);
+        if (def.Bind) *def.Bind = action;
+        connect(action, &QAction::triggered, this, [this, action] { Execute(action); });
         FActions.append(action);
     }
-    FUpdates.resize(size_t(FActions.size()));
+}
+
+qsizetype TVXActionList::IndexOf(const QAction* action) const {
+    return FActions.indexOf(action);
 }
 
 QAction* TVXActionList::FindAction(const QString& name) const {
@@ -31,12 +37,30 @@ QAction* TVXActionList::FindAction(const QString& name) const {
     return nullptr;
 }
 
-void TVXActionList::SetUpdate(QAction* action, std::function<bool()> test) {
-    const qsizetype i = FActions.indexOf(action);
-    if (i >= 0) FUpdates[size_t(i)] = std::move(test);
+void TVXActionList::Execute(const QAction* action) const {
+    const qsizetype i = IndexOf(action);
+    if (i < 0) return;
+    if (const TVXCommandHandler& handler = FTable[size_t(i)].Execute) handler();
+}
+
+bool TVXActionList::IsBuilt(const QAction* action) const {
+    const qsizetype i = IndexOf(action);
+    return i >= 0 && bool(FTable[size_t(i)].Execute);
+}
+
+void TVXActionList::SetUpdate(QAction* action, TVXCommandUpdate test) {
+    const qsizetype i = IndexOf(action);
+    if (i >= 0) FTable[size_t(i)].Update = std::move(test);
 }
 
 void TVXActionList::UpdateActions() {
-    for (qsizetype i = 0; i < FActions.size(); ++i)
-        if (const auto& test = FUpdates[size_t(i)]) FActions[i]->setEnabled(test());
+    for (qsizetype i = 0; i < FActions.size(); ++i) {
+        const TVXCommandDef& def = FTable[size_t(i)];
+        if (!def.Execute)
+            FActions[i]->setEnabled(false);
+        else if (def.Update)
+            FActions[i]->setEnabled(def.Update());
+        else
+            FActions[i]->setEnabled(true);
+    }
 }

@@ -16,11 +16,11 @@ TVXCommandMacros CommandMacros(const TFormMain& form) {
     TVXCommandMacros macros;
     macros.ExeDir = form.ExeDir;
     const int frameRow = form.ListBoxFrames->ItemIndex();
-    if (frameRow >= 0 && frameRow < form.Frames.Count())
-        macros.SelFrameName = form.Frames.Frames(frameRow)->Name;
+    if (frameRow >= 0 && frameRow < form.Session.Frames.Count())
+        macros.SelFrameName = form.Session.Frames.Frames(frameRow)->Name;
     const int itemRow = form.ListBoxItems->ItemIndex();
-    if (form.CurFrame && itemRow >= 0 && itemRow < form.CurFrame->Count())
-        macros.SelItemPath = form.CurFrame->Items(itemRow)->Path;
+    if (form.Session.CurFrame && itemRow >= 0 && itemRow < form.Session.CurFrame->Count())
+        macros.SelItemPath = form.Session.CurFrame->Items(itemRow)->Path;
     return macros;
 }
 
@@ -43,6 +43,3 @@ void TFormMain::BuildCommandMenu() {
     }
 }
 
-void TFormMain::Act_tool_CommandUpExecute() {
-    BuildCommandMenu();
-}

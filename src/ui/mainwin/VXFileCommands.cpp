@@ -1,45 +1,9 @@
-// Open, Save and Save As, and the project operations behind them.
+// Open, Save and Save As: the dialogs and questions around the session's project operations.
 #include "FileUtilsW.h"
 #include "VXConst.h"
 #include "VXMain.h"
 #include "VXProject.h"
 #include "VXPrompt.h"
-
-#include <exception>
-
-void TFormMain::OpenProject(const QString& path) {
-    if (!IsProjectPath(path)) return;
-    DrawList.clear();
-    Frames.Clear();
-    Infos.Clear();
-    // Nothing may refer to the freed frames, nor the item list keep selection marks of their rows,
-    // even when the reading fails.
-    SelectFrame(nullptr);
-
-    QStringList errors;
-    std::exception_ptr failure;
-    try {
-        errors = ReadProjectFile(Frames, path);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    for (const QString& text : errors)
-        Infos.AddError(text);
-
-    // The lists, the current frame and the draw list follow what was actually read.
-    SetProjectFile(path);
-    RefreshFrameList();
-    RefreshInfoList();
-    SelectFrame(Frames.Count() >= 1 ? Frames.Frames(0) : nullptr);
-    ComposeDrawList();
-    if (failure) std::rethrow_exception(failure);
-}
-
-void TFormMain::SaveProject(const QString& path) {
-    if (!IsProjectPath(path)) return;
-    WriteProjectFile(Frames, path);
-    if (ProjectFile != path) SetProjectFile(path);
-}
 
 bool TFormMain::RunFileDialog(TVXFileDialogKind kind, const QString& title, const QString& filter,
                               const QString& defaultExt, const QString& initialDir,
@@ -59,27 +23,27 @@ bool TFormMain::RunFileDialog(TVXFileDialogKind kind, const QString& title, cons
 
 void TFormMain::Act_file_OpenExecute() {
     // The question only empties the project; the dialog comes whatever the answer.
-    if (Frames.Count() >= 1) ClearProject();
+    if (Session.Frames.Count() >= 1) ClearProject();
     QString path;
     if (RunFileDialog(TVXFileDialogKind::Open, rsOpenTitle, rsProjectFilter, rsProjectExt, ExeDir,
-                      ProjectFile, path))
-        OpenProject(path);
+                      Session.ProjectFile, path))
+        Session.OpenProject(path);
 }
 
 void TFormMain::Act_file_SaveExecute() {
-    if (Frames.Count() < 1) return;
-    if (FileExistsW(ProjectFile)) {
+    if (Session.Frames.Count() < 1) return;
+    if (FileExistsW(Session.ProjectFile)) {
         if (Prompts->Confirm(rsOverwriteCaption, rsOverwriteText))
-            WriteProjectFile(Frames, ProjectFile);
+            WriteProjectFile(Session.Frames, Session.ProjectFile);
     } else {
         Act_file_SaveAsExecute();
     }
 }
 
 void TFormMain::Act_file_SaveAsExecute() {
-    if (Frames.Count() < 1) return;
+    if (Session.Frames.Count() < 1) return;
     QString path;
     if (RunFileDialog(TVXFileDialogKind::Save, rsSaveAsTitle, rsProjectFilter, rsProjectExt, ExeDir,
-                      ProjectFile, path))
-        SaveProject(path);
+                      Session.ProjectFile, path))
+        Session.SaveProject(path);
 }

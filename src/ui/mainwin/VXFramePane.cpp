@@ -2,33 +2,41 @@
 
 #include "VXConst.h"
 #include "VXDrawUtils.h"
+#include "VXHeader.h"
 #include "VXListBox.h"
-#include "VXMain.h"
+#include "VXPaneHost.h"
 #include "VXPrompt.h"
+#include "VXSession.h"
 
-#include <QAction>
+#include <QHeaderView>
+#include <QLayout>
 #include <QPainter>
 
 #include <algorithm>
 
-TVXFramePane::TVXFramePane(TFormMain& form) : Form(form) {
-    connect(Form.Act_frame_Add, &QAction::triggered, this, [this] { Act_frame_AddExecute(); });
-    connect(Form.Act_frame_Delete, &QAction::triggered, this,
-            [this] { Act_frame_DeleteExecute(); });
-    connect(Form.Act_frame_MoveUp, &QAction::triggered, this,
-            [this] { Act_frame_MoveUpExecute(); });
-    connect(Form.Act_frame_MoveDown, &QAction::triggered, this,
-            [this] { Act_frame_MoveDownExecute(); });
-    connect(Form.Act_frame_Rename, &QAction::triggered, this,
-            [this] { Act_frame_RenameExecute(); });
+namespace {
 
-    TVXActionList& actions = *Form.ActionListMain;
-    actions.SetUpdate(Form.Act_frame_Delete, [this] { return Act_frame_DeleteUpdate(); });
-    actions.SetUpdate(Form.Act_frame_Rename, [this] { return Act_frame_DeleteUpdate(); });
-    actions.SetUpdate(Form.Act_frame_MoveUp, [this] { return Act_frame_MoveUpUpdate(); });
-    actions.SetUpdate(Form.Act_frame_MoveDown, [this] { return Act_frame_MoveDownUpdate(); });
+constexpr int SpareSectionWidth = 18;
+constexpr int DesignWidth = 105;
 
-    TVXListBox& list = *Form.ListBoxFrames;
+} // namespace
+
+TVXFramePane::TVXFramePane(TVXSession& session, TVXPaneHost& host, QWidget* parent)
+    : QWidget(parent), FSession(session), FHost(host) {
+    setObjectName(QStringLiteral("PanelFrame"));
+    VXStackLayout(this);
+    HeaderFrames = VXMakeHeader(QStringLiteral("HeaderFrames"),
+                                {{"Frames", DesignWidth - SpareSectionWidth, Qt::AlignLeft},
+                                 {"", SpareSectionWidth, Qt::AlignLeft}},
+                                this);
+    HeaderFrames->setSectionResizeMode(0, QHeaderView::Stretch);
+    HeaderFrames->setSectionResizeMode(1, QHeaderView::Fixed);
+    ListBoxFrames = new TVXListBox(false, this);
+    ListBoxFrames->setObjectName(QStringLiteral("ListBoxFrames"));
+    layout()->addWidget(HeaderFrames);
+    layout()->addWidget(ListBoxFrames);
+
+    TVXListBox& list = *ListBoxFrames;
     list.OnDrawItem() = [this](QPainter& canvas, int index, const QRect& rect,
                                TVXDrawItemState state) {
         ListBoxFramesDrawItem(canvas, index, rect, state);
@@ -38,50 +46,49 @@ TVXFramePane::TVXFramePane(TFormMain& form) : Form(form) {
         ListBoxFramesMouseUp(button, pos);
     };
     // A double click on the frame list renames the frame.
-    list.OnDblClick = [this] { Form.Act_frame_Rename->trigger(); };
+    list.OnDblClick = [this] { Act_frame_RenameExecute(); };
+
+    connect(&FSession, &TVXSession::FrameListChanged, this, [this] { RefreshFrameList(); });
+    // The item counts in parentheses follow the current frame's items.
+    connect(&FSession, &TVXSession::ItemListChanged, this, [this] { ListBoxFrames->Invalidate(); });
+    connect(&FSession, &TVXSession::CurFrameChanged, this,
+            [this](TVXList* frame) { CurFrameChanged(frame); });
+}
+
+void TVXFramePane::RefreshFrameList() {
+    ListBoxFrames->SetCount(int(FSession.Frames.Count()));
+}
+
+void TVXFramePane::CurFrameChanged(TVXList* frame) {
+    // None leaves the highlighted row where it was.
+    if (frame) ListBoxFrames->SetItemIndex(int(FSession.Frames.IndexOf(frame)));
 }
 
 int TVXFramePane::SelectedRow() const {
-    const int row = Form.ListBoxFrames->ItemIndex();
-    return row < Form.Frames.Count() ? row : -1;
+    const int row = ListBoxFrames->ItemIndex();
+    return row < FSession.Frames.Count() ? row : -1;
 }
 
 // ---------------------------------------------------------------------------- commands
 
 void TVXFramePane::Act_frame_AddExecute() {
     // After the selected frame, or at the end when none is selected.
-    TVXList* frame = Form.Frames.AddFrame(SelectedRow());
-    Form.RefreshFrameList();
-    Form.SelectFrame(frame);
+    FSession.AddFrame(SelectedRow());
 }
 
 void TVXFramePane::Act_frame_DeleteExecute() {
     const int row = SelectedRow();
     if (row < 0) return;
-    if (!Form.Prompts->Confirm(rsFrameDeleteCaption, rsFrameDeleteText)) return;
-    // The deleted frame may be the current one: nothing may reach it before SelectFrame below.
-    if (Form.CurFrame == Form.Frames.Frames(row)) Form.CurFrame = nullptr;
-    Form.Frames.DeleteFrame(row);
-    Form.DrawListDirty = true;
-    Form.RefreshFrameList();
-
-    // The frame that moved up into the row, else the new last one.
-    const qsizetype count = Form.Frames.Count();
-    TVXList* next = nullptr;
-    if (count > 0) next = Form.Frames.Frames(row < count ? row : count - 1);
-    Form.SelectFrame(next);
+    if (!FHost.PanePrompts().Confirm(rsFrameDeleteCaption, rsFrameDeleteText)) return;
+    FSession.DeleteFrame(row);
 }
 
 void TVXFramePane::MoveSelected(int delta) {
-    TVXListBox& list = *Form.ListBoxFrames;
+    TVXListBox& list = *ListBoxFrames;
     const int row = SelectedRow();
-    const int to = row + delta;
-    if (row < 0 || to < 0 || to >= Form.Frames.Count()) return;
-    // One repaint of the list for the whole move.
+    // One repaint of the list for the whole move; the current frame stays the same frame.
     list.setUpdatesEnabled(false);
-    Form.Frames.Move(row, to);
-    list.SetItemIndex(to);
-    Form.DrawListDirty = true;
+    if (row >= 0 && FSession.MoveFrame(row, row + delta)) list.SetItemIndex(row + delta);
     list.setUpdatesEnabled(true);
     list.Invalidate();
 }
@@ -97,34 +104,32 @@ void TVXFramePane::Act_frame_MoveDownExecute() {
 void TVXFramePane::Act_frame_RenameExecute() {
     const int row = SelectedRow();
     if (row < 0) return;
-    TVXList* frame = Form.Frames.Frames(row);
-    QString name = frame->Name;
+    QString name = FSession.Frames.Frames(row)->Name;
     // Any text is taken as it is: empty names and names in use included.
-    if (!Form.Prompts->InputQuery(rsFrameRenameCaption, rsFrameRenamePrompt, name)) return;
-    frame->Name = name;
-    Form.ListBoxFrames->Invalidate();
+    if (!FHost.PanePrompts().InputQuery(rsFrameRenameCaption, rsFrameRenamePrompt, name)) return;
+    FSession.RenameFrame(row, name);
 }
 
 bool TVXFramePane::Act_frame_DeleteUpdate() const {
-    return Form.Frames.Count() > 0 && Form.ListBoxFrames->ItemIndex() >= 0;
+    return FSession.Frames.Count() > 0 && ListBoxFrames->ItemIndex() >= 0;
 }
 
 bool TVXFramePane::Act_frame_MoveUpUpdate() const {
-    return Form.ListBoxFrames->ItemIndex() > 0;
+    return ListBoxFrames->ItemIndex() > 0;
 }
 
 bool TVXFramePane::Act_frame_MoveDownUpdate() const {
-    const int row = Form.ListBoxFrames->ItemIndex();
-    return row >= 0 && row < Form.ListBoxFrames->Count() - 1;
+    const int row = ListBoxFrames->ItemIndex();
+    return row >= 0 && row < ListBoxFrames->Count() - 1;
 }
 
 // ---------------------------------------------------------------------------- list events
 
 void TVXFramePane::ListBoxFramesDrawItem(QPainter& canvas, int index, const QRect& rect,
                                          TVXDrawItemState state) {
-    if (index < 0 || index >= Form.Frames.Count()) return;
-    const TVXList* frame = Form.Frames.Frames(index);
-    const QPalette& pal = Form.ListBoxFrames->palette();
+    if (index < 0 || index >= FSession.Frames.Count()) return;
+    const TVXList* frame = FSession.Frames.Frames(index);
+    const QPalette& pal = ListBoxFrames->palette();
     const QColor background =
         state.Selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
     const QColor text =
@@ -159,17 +164,14 @@ void TVXFramePane::ListBoxFramesDrawItem(QPainter& canvas, int index, const QRec
 void TVXFramePane::ListBoxFramesClick() {
     const int row = SelectedRow();
     if (row < 0) return;
-    TVXList* frame = Form.Frames.Frames(row);
-    if (frame != Form.CurFrame) Form.SelectFrame(frame);
+    TVXList* frame = FSession.Frames.Frames(row);
+    if (frame != FSession.CurFrame) FSession.SelectFrame(frame);
 }
 
 void TVXFramePane::ListBoxFramesMouseUp(Qt::MouseButton button, const QPoint& pos) {
-    TVXListBox& list = *Form.ListBoxFrames;
-    const int row = list.ItemAtPos(pos);
-    if (Form.Frames.Count() == 0 || row < 0 || row >= Form.Frames.Count()) return;
+    const int row = ListBoxFrames->ItemAtPos(pos);
+    if (FSession.Frames.Count() == 0 || row < 0 || row >= FSession.Frames.Count()) return;
     if (button != Qt::LeftButton || pos.x() >= BoxRight) return;
-    TVXList* frame = Form.Frames.Frames(row);
-    frame->Visible = !frame->Visible;
-    list.InvalidateItem(row);
-    Form.DrawListDirty = true;
+    FSession.SetFrameVisible(row, !FSession.Frames.Frames(row)->Visible);
+    ListBoxFrames->InvalidateItem(row);
 }

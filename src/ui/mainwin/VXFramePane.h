@@ -1,19 +1,25 @@
 #pragma once
-// The frame list panel: handlers of the frame list and the frame commands.
-#include <QObject>
+// The frame list panel (PanelFrame): the header and the frame list, their handlers and the frame
+// commands. Rows are the frames of the session; the list's selected row is the frame row.
+#include <QWidget>
 
+class QHeaderView;
 class QPainter;
 class QPoint;
 class QRect;
-class TFormMain;
+class TVXList;
+class TVXListBox;
+class TVXPaneHost;
+class TVXSession;
 struct TVXDrawItemState;
 
-class TVXFramePane : public QObject {
+class TVXFramePane : public QWidget {
     Q_OBJECT
 public:
-    explicit TVXFramePane(TFormMain& form);
+    TVXFramePane(TVXSession& session, TVXPaneHost& host, QWidget* parent = nullptr);
 
-    TFormMain& Form;
+    QHeaderView* HeaderFrames = nullptr;
+    TVXListBox* ListBoxFrames = nullptr;
 
     // A left click left of this x coordinate of the list toggles the frame's visibility.
     static constexpr int BoxRight = 24;
@@ -39,4 +45,10 @@ private:
     // The selected frame row, -1 when none (or when it names no frame).
     int SelectedRow() const;
     void MoveSelected(int delta);
+    // Session events: the rows follow the frames, the selected row the current frame.
+    void RefreshFrameList();
+    void CurFrameChanged(TVXList* frame);
+
+    TVXSession& FSession;
+    TVXPaneHost& FHost;
 };

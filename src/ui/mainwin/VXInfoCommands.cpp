@@ -1,9 +1,7 @@
-// Commands around the message list: clearing it and the find command.
+// Commands around the message list.
 #include "VXMain.h"
 
 void TFormMain::menu_tool_MsgClearClick() {
-    Infos.Clear();
-    RefreshInfoList();
+    Session.Infos.Clear();
+    Session.RefreshInfoList();
 }
-
-void TFormMain::Act_find_FindItemExecute(QAction*) {}

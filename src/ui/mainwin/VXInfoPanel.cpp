@@ -1,11 +1,15 @@
 #include "VXInfoPanel.h"
 
 #include "FileUtilsW.h"
+#include "VXHeader.h"
 #include "VXInfoList.h"
-#include "VXMain.h"
+#include "VXItemSelection.h"
+#include "VXPaneHost.h"
+#include "VXSession.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QPolygon>
 
@@ -18,8 +22,16 @@ constexpr int TextIndent = 22;
 
 } // namespace
 
-TVXInfoPanel::TVXInfoPanel(TFormMain& form) : Form(form) {
-    TVXListBox* list = Form.ListBoxInfos;
+TVXInfoPanel::TVXInfoPanel(TVXSession& session, TVXPaneHost& host, TVXItemSelection& items,
+                           QWidget* parent)
+    : QWidget(parent), FSession(session), FHost(host), FItems(items) {
+    setObjectName(QStringLiteral("PanelInfo"));
+    VXStackLayout(this);
+    ListBoxInfos = new TVXListBox(false, this);
+    ListBoxInfos->setObjectName(QStringLiteral("ListBoxInfos"));
+    layout()->addWidget(ListBoxInfos);
+
+    TVXListBox* list = ListBoxInfos;
     list->OnDrawItem() = [this](QPainter& canvas, int index, const QRect& rect,
                                 TVXDrawItemState state) {
         ListBoxInfosDrawItem(canvas, index, rect, state);
@@ -27,19 +39,24 @@ TVXInfoPanel::TVXInfoPanel(TFormMain& form) : Form(form) {
     list->OnClick = [this] { ListBoxInfosClick(); };
     list->OnDblClick = [this] { ListBoxInfosDblClick(); };
     list->OnKeyPress = [this](QKeyEvent* event) { return ListBoxInfosKeyPress(event); };
+
+    connect(&FSession, &TVXSession::InfoListChanged, this, [this] { RefreshInfoList(); });
+    // Item hits name their frame and row as they are now.
+    for (auto signal : {&TVXSession::FrameListChanged, &TVXSession::ItemListChanged})
+        connect(&FSession, signal, this, [this] { ListBoxInfos->Invalidate(); });
 }
 
-TVXInfoPanel::~TVXInfoPanel() {
-    // The list outlives this panel by a little while the main window is taken down.
-    TVXListBox* list = Form.ListBoxInfos;
-    list->OnDrawItem() = nullptr;
-    list->OnClick = nullptr;
-    list->OnDblClick = nullptr;
-    list->OnKeyPress = nullptr;
+void TVXInfoPanel::RefreshInfoList() {
+    // One repaint for the count and the scroll to the last line.
+    ListBoxInfos->setUpdatesEnabled(false);
+    const int count = FSession.Infos.LineCount();
+    ListBoxInfos->SetCount(count);
+    if (count >= 1) ListBoxInfos->SetItemIndex(count - 1);
+    ListBoxInfos->setUpdatesEnabled(true);
 }
 
 QString TVXInfoPanel::LineText(int line) const {
-    const TVXInfoItem* entry = Form.Infos.LineAt(line);
+    const TVXInfoItem* entry = FSession.Infos.LineAt(line);
     if (!entry) return {};
     switch (entry->Kind) {
     case ikFindParent:
@@ -50,8 +67,8 @@ QString TVXInfoPanel::LineText(int line) const {
         // Looked up by identity every time: the item may have moved, been renamed or be gone.
         const auto* hit = static_cast<const TVXInfoFindItemSub*>(entry);
         int f = 0, p = 0;
-        if (!Form.FindItemOwner(hit->Item, f, p)) return TreeMarkMid + GoneItemLabel;
-        const TVXList* frame = Form.Frames.Frames(f);
+        if (!FSession.FindItemOwner(hit->Item, f, p)) return TreeMarkMid + GoneItemLabel;
+        const TVXList* frame = FSession.Frames.Frames(f);
         return TreeMarkMid + frame->Name + QStringLiteral(" - ") + QString::number(p + 1) + u' ' +
                frame->Items(p)->FileName;
     }
@@ -68,7 +85,7 @@ QString TVXInfoPanel::LineText(int line) const {
 
 void TVXInfoPanel::ListBoxInfosDrawItem(QPainter& canvas, int index, const QRect& rect,
                                         TVXDrawItemState state) {
-    const TVXListBox* list = Form.ListBoxInfos;
+    const TVXListBox* list = ListBoxInfos;
     const QPalette& pal = list->palette();
     canvas.fillRect(rect, state.Selected ? pal.highlight() : pal.base());
 
@@ -107,19 +124,19 @@ void TVXInfoPanel::ListBoxInfosDrawItem(QPainter& canvas, int index, const QRect
 }
 
 void TVXInfoPanel::ListBoxInfosClick() {
-    const int line = Form.ListBoxInfos->ItemIndex();
+    const int line = ListBoxInfos->ItemIndex();
     if (line < 0) return;
-    const TVXInfoItem* entry = Form.Infos.LineAt(line);
+    const TVXInfoItem* entry = FSession.Infos.LineAt(line);
     if (!entry) return;
     if (entry->Kind == ikFindItemSub) {
         // The positions recorded at search time, not the item: whatever sits there now.
         const auto* hit = static_cast<const TVXInfoFindItemSub*>(entry);
-        if (hit->FrameIndex < 0 || hit->FrameIndex >= Form.Frames.Count()) return;
-        const TVXList* frame = Form.Frames.Frames(hit->FrameIndex);
+        if (hit->FrameIndex < 0 || hit->FrameIndex >= FSession.Frames.Count()) return;
+        const TVXList* frame = FSession.Frames.Frames(hit->FrameIndex);
         if (hit->ItemIndex < 0 || hit->ItemIndex >= frame->Count()) return;
-        Form.ShowInImageView(frame->Items(hit->ItemIndex)->Path);
+        FHost.ShowInImageView(frame->Items(hit->ItemIndex)->Path);
     } else if (entry->Kind == ikFindFileSub) {
-        Form.ShowInImageView(static_cast<const TVXInfoFindFileSub*>(entry)->Text);
+        FHost.ShowInImageView(static_cast<const TVXInfoFindFileSub*>(entry)->Text);
     }
 }
 
@@ -130,9 +147,9 @@ bool TVXInfoPanel::ListBoxInfosKeyPress(QKeyEvent* event) {
 }
 
 void TVXInfoPanel::ListBoxInfosDblClick() {
-    const int line = Form.ListBoxInfos->ItemIndex();
+    const int line = ListBoxInfos->ItemIndex();
     if (line < 0) return;
-    const TVXInfoItem* entry = Form.Infos.LineAt(line);
+    const TVXInfoItem* entry = FSession.Infos.LineAt(line);
     if (!entry) return;
     if (entry->Kind == ikFindItemSub)
         JumpToItemHit(*static_cast<const TVXInfoFindItemSub*>(entry));
@@ -142,18 +159,16 @@ void TVXInfoPanel::ListBoxInfosDblClick() {
 
 void TVXInfoPanel::JumpToItemHit(const TVXInfoFindItemSub& hit) {
     int f = 0, p = 0;
-    if (!Form.FindItemOwner(hit.Item, f, p)) return;
-    Form.SelectFrame(Form.Frames.Frames(f));
+    if (!FSession.FindItemOwner(hit.Item, f, p)) return;
+    FSession.SelectFrame(FSession.Frames.Frames(f));
     // The found row joins the selection, as a click in the preview does.
-    TVXListBox* items = Form.ListBoxItems;
-    items->SetItemIndex(p);
-    items->SetSelected(p, true);
+    FItems.SelectRow(p);
     // The preview outlines the selected items of the current frame, which have just changed.
-    Form.ViewDirty = true;
+    FSession.ViewDirty = true;
 }
 
 void TVXInfoPanel::AddFileHitAsItem(const TVXInfoFindFileSub& hit) {
-    if (!FileExistsW(hit.Text) || !Form.HasCurFrame()) return;
-    Form.AddItemFile(hit.Text);
-    Form.RefreshItemList();
+    if (!FileExistsW(hit.Text) || !FSession.HasCurFrame()) return;
+    FSession.AddItemFile(hit.Text);
+    FSession.RefreshItemList();
 }

@@ -1,25 +1,27 @@
 #pragma once
-// The message list panel: draws the lines of the main window's message list as a small tree,
-// shows the picture of a selected hit, and on a double click jumps to an item hit or adds a file
-// hit to the current frame.
+// The message list panel (PanelInfo): draws the lines of the session's message list as a small
+// tree, shows the picture of a selected hit, and on a double click jumps to an item hit or adds a
+// file hit to the current frame.
 #include "VXListBox.h"
 
-#include <QObject>
 #include <QString>
+#include <QWidget>
 
 class QKeyEvent;
 class QPainter;
-class TFormMain;
 class TVXInfoFindFileSub;
 class TVXInfoFindItemSub;
+class TVXItemSelection;
+class TVXPaneHost;
+class TVXSession;
 
-class TVXInfoPanel : public QObject {
+class TVXInfoPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit TVXInfoPanel(TFormMain& form);
-    ~TVXInfoPanel() override;
+    TVXInfoPanel(TVXSession& session, TVXPaneHost& host, TVXItemSelection& items,
+                 QWidget* parent = nullptr);
 
-    TFormMain& Form;
+    TVXListBox* ListBoxInfos = nullptr;
 
     void ListBoxInfosDrawItem(QPainter& canvas, int index, const QRect& rect,
                               TVXDrawItemState state);
@@ -32,4 +34,12 @@ public:
     // The text drawn on a display line, worked out from the current document; empty for a line
     // without an entry.
     QString LineText(int line) const;
+
+private:
+    // Sets the row count to the number of lines and makes the last line current.
+    void RefreshInfoList();
+
+    TVXSession& FSession;
+    TVXPaneHost& FHost;
+    TVXItemSelection& FItems;
 };

@@ -1,61 +1,33 @@
 #pragma once
-// The item list panel: handlers of the item list, the item editing commands, the panel switches
-// and the commands that show the file browser and the image view.
-#include <QFileIconProvider>
-#include <QObject>
-#include <QPoint>
+// The item list panel (PanelItems): the header and the item list of the current frame, their
+// handlers, the selection that the item commands work on and the icons of the items' files.
+#include "VXItemSelection.h"
 
-class QAction;
+#include <QFileIconProvider>
+#include <QHash>
+#include <QIcon>
+#include <QPoint>
+#include <QWidget>
+
+class QHeaderView;
 class QPainter;
 class QRect;
-class TFormMain;
+class TVXActionList;
 class TVXItem;
+class TVXList;
+class TVXListBox;
+class TVXPaneHost;
 struct TVXDrawItemState;
 
-class TVXItemPane : public QObject {
+class TVXItemPane : public QWidget, public TVXItemSelection {
     Q_OBJECT
 public:
-    explicit TVXItemPane(TFormMain& form);
+    // actions: the command list whose commands a double click opens.
+    TVXItemPane(TVXSession& session, TVXPaneHost& host, TVXActionList& actions,
+                QWidget* parent = nullptr);
 
-    TFormMain& Form;
-
-    void Act_item_AddExecute(); // also Act_tool_FileBrowser
-    void Act_item_DeleteExecute();
-    void Act_item_CutExecute();
-    void Act_item_CopyExecute();
-    void Act_item_PasteExecute();
-    void Act_item_MoveUpExecute();
-    void Act_item_MoveDownExecute();
-    void Act_item_PosLExecute();
-    void Act_item_PosRExecute();
-    void Act_item_PosUExecute();
-    void Act_item_PosDExecute();
-    void Act_item_InputXExecute();
-    void Act_item_InputYExecute();
-    void Act_item_VisibleOnExecute();
-    void Act_item_VisibleOffExecute();
-    void Act_item_TransOnExecute();
-    void Act_item_TransOffExecute();
-    void Act_item_TransColorExecute();
-    void Act_item_InputMemo1Execute();
-    void Act_item_InputMemo2Execute();
-    void Act_item_InputMemo3Execute();
-    void pop_item_FileNameAllClick(QAction* sender); // both file-name lists
-
-    // The panel switches: Qt has already inverted the checked state when these run.
-    void Act_show_FrameListExecute();
-    void Act_show_ItemListExecute();
-    void Act_show_InfoListExecute();
-    void Act_tool_ImageViewExecute();
-
-    // Enabling tests.
-    bool Act_item_AddUpdate() const;
-    bool Act_item_DeleteUpdate() const; // shared by every command that needs a selection
-    bool Act_item_PasteUpdate() const;
-    bool Act_item_MoveUpUpdate() const;
-    bool Act_item_MoveDownUpdate() const;
-
-    // ---- The item list (VXItemPaneList.cpp, drawing in VXItemPaneDraw.cpp)
+    QHeaderView* HeaderItems = nullptr;
+    TVXListBox* ListBoxItems = nullptr;
 
     // Columns of the item list: the sections of HeaderItems.
     enum TItemColumn {
@@ -81,7 +53,25 @@ public:
     // header has them now.
     int SectionLeft(int section) const;
     int SectionRight(int section) const;
+    // The command that a double click at x opens, empty for none.
+    QString ColumnCommand(int x) const;
 
+    // ---- The selection
+    TVXRows SelectedRows() const override;
+    void SelectRow(int row) override;
+    void ClearSelection() override;
+    int CurrentRow() const; // -1 when none
+    // No current frame, or no row selected.
+    bool NoItemSelected() const;
+
+    // ---- Enabling tests of the item commands
+    bool Act_item_AddUpdate() const;    // a frame is current
+    bool Act_item_DeleteUpdate() const; // shared by every command that needs a selection
+    bool Act_item_PasteUpdate() const;
+    bool Act_item_MoveUpUpdate() const;
+    bool Act_item_MoveDownUpdate() const;
+
+    // ---- List events
     void ListBoxItemsDrawItem(QPainter& canvas, int index, const QRect& rect,
                               TVXDrawItemState state);
     void ListBoxItemsClick();
@@ -89,17 +79,28 @@ public:
     void ListBoxItemsMouseUp(Qt::MouseButton button, const QPoint& pos);
     void HeaderItemsSectionResize();
 
+    // The small icon of a picture file, asked for once per path; null while the desktop has none.
+    QIcon FileIcon(const QString& path);
+
+signals:
+    // Rows were selected or deselected, by the user or by a command.
+    void SelectionChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Hooks the handlers above to the list and its header.
-    void ConnectItemList();
     // The item on a row of the list, null when no frame is current or the row names no item.
     TVXItem* RowItem(int row) const;
-    // The shell icon of an item, fetched on first use and kept by the item.
-    void FetchIcon(TVXItem& item);
+    // Session events: the rows follow the current frame's items; another frame's rows start
+    // unselected.
+    void RefreshItemList();
+    void CurFrameChanged(TVXList* frame, TVXList* previous);
 
+    TVXSession& FSession;
+    TVXPaneHost& FHost;
+    TVXActionList& FActions;
     QFileIconProvider FIconProvider;
+    QHash<QString, QIcon> FIcons;
     QPoint FLastMousePos; // of the last press or double click in the list
 };

@@ -4,7 +4,6 @@
 #include "FileUtilsW.h"
 #include "VXDrawUtils.h"
 #include "VXListBox.h"
-#include "VXMain.h"
 #include "VXPrompt.h"
 
 #include <QFileInfo>
@@ -21,16 +20,18 @@ void CellText(QPainter& canvas, const TVXEdges& cell, Qt::Alignment align, const
 
 } // namespace
 
-void TVXItemPane::FetchIcon(TVXItem& item) {
-    if (!item.Icon.isNull()) return;
-    // When no icon comes back the item keeps none and asks again at its next drawing.
-    const QIcon icon = FIconProvider.icon(QFileInfo(item.Path));
-    if (!icon.isNull()) item.Icon = icon;
+QIcon TVXItemPane::FileIcon(const QString& path) {
+    const auto it = FIcons.constFind(path);
+    if (it != FIcons.constEnd()) return *it;
+    // A file without an icon is asked about again at its next drawing.
+    const QIcon icon = FIconProvider.icon(QFileInfo(path));
+    if (!icon.isNull()) FIcons.insert(path, icon);
+    return icon;
 }
 
 void TVXItemPane::ListBoxItemsDrawItem(QPainter& canvas, int index, const QRect& rect,
                                        TVXDrawItemState state) {
-    TVXItem* item = RowItem(index);
+    const TVXItem* item = RowItem(index);
     if (!item) return;
     const TVXEdges R = TVXEdges::Of(rect);
     // The cell of a section: the row between the section's edges, 3 pixels in on each side.
@@ -38,8 +39,9 @@ void TVXItemPane::ListBoxItemsDrawItem(QPainter& canvas, int index, const QRect&
         return TVXEdges{SectionLeft(section) + 3, R.Top, SectionRight(section) - 3, R.Bottom};
     };
 
-    // 1-2: colours and background. Grey text: the file is gone; silver ground: not loaded.
-    const QPalette& pal = Form.ListBoxItems->palette();
+    // A row that is not selected tells by its colours whether the file is still there (grey text
+    // when it is gone) and whether its picture has loaded (silver ground until it has).
+    const QPalette& pal = ListBoxItems->palette();
     QColor background, text;
     if (state.Selected) {
         background = pal.color(QPalette::Highlight);
@@ -51,7 +53,8 @@ void TVXItemPane::ListBoxItemsDrawItem(QPainter& canvas, int index, const QRect&
     canvas.fillRect(rect, background);
     canvas.setPen(text);
 
-    // 3: number and load-state square.
+    // The row number, with the load state as a small square at the left: lime once the picture
+    // has loaded, yellow before.
     const TVXEdges id = cell(colId);
     CellText(canvas, id, Qt::AlignRight, QString::number(index + 1));
     const TVXEdges square{id.Left + 2, id.Top + 5, id.Left + 12 - 2, id.Bottom - 5};
@@ -60,36 +63,35 @@ void TVXItemPane::ListBoxItemsDrawItem(QPainter& canvas, int index, const QRect&
     else
         VXRectangle(canvas, square, QColor(128, 128, 0), QColor(255, 255, 0));
 
-    // 4: visibility box, shell icon, file name.
+    // The visibility box, then the file's icon and its name.
     TVXEdges name = cell(colName);
     DrawCheckBox(canvas, {name.Left, name.Top, name.Left + BoxWidth, name.Bottom}, item->Visible);
-    FetchIcon(*item);
-    if (!item->Icon.isNull() && name.Right > name.Left + BoxWidth) {
+    const QIcon icon = FileIcon(item->Path);
+    if (!icon.isNull() && name.Right > name.Left + BoxWidth) {
         // Clipped to the cell, like the text after it.
         canvas.save();
         canvas.setClipRect(name.ToRect());
-        item->Icon.paint(&canvas, QRect(name.Left + BoxWidth, R.Top + 1, 16, 16));
+        icon.paint(&canvas, QRect(name.Left + BoxWidth, R.Top + 1, 16, 16));
         canvas.restore();
     }
     name.Left += BoxWidth + 20;
     CellText(canvas, name, Qt::AlignLeft, item->FileName);
 
-    // 5: focus mark.
+    // The focus mark goes round the whole row, under the cells that follow.
     if (state.Focused) VXDrawFocusRect(canvas, rect, text);
 
-    // 6-7: type, X, Y.
     CellText(canvas, cell(colType), Qt::AlignHCenter, ExtractFileExtW(item->FileName));
     CellText(canvas, cell(colX), Qt::AlignRight, QString::number(item->PosX));
     CellText(canvas, cell(colY), Qt::AlignRight, QString::number(item->PosY));
 
-    // 8: transparency box and the swatch, which shows the colour even when the box is clear.
+    // The transparency box and a swatch of the transparent colour, which shows the colour even
+    // when the box is clear.
     const TVXEdges trans = cell(colTrans);
     DrawCheckBox(canvas, {trans.Left, trans.Top, trans.Left + 20, trans.Bottom}, item->Trans);
     VXRectangle(canvas,
                 {trans.Left + BoxWidth + 2, trans.Top + 2, trans.Right - 2, trans.Bottom - 2},
                 QColor(128, 128, 128), VXColorToQColor(item->TrColor));
 
-    // 9: the memos.
     CellText(canvas, cell(colMemo1), Qt::AlignLeft, item->Memo1);
     CellText(canvas, cell(colMemo2), Qt::AlignLeft, item->Memo2);
     CellText(canvas, cell(colMemo3), Qt::AlignLeft, item->Memo3);

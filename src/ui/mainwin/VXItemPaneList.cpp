@@ -1,119 +1,97 @@
 // The item list: column hit tests, box toggles, selection and double clicks.
 #include "VXItemPane.h"
 
+#include "VXActions.h"
 #include "VXListBox.h"
-#include "VXMain.h"
+#include "VXPaneHost.h"
 
-#include <QAction>
 #include <QEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 
-void TVXItemPane::ConnectItemList() {
-    TVXListBox& list = *Form.ListBoxItems;
-    list.OnDrawItem() = [this](QPainter& canvas, int index, const QRect& rect,
-                               TVXDrawItemState state) {
-        ListBoxItemsDrawItem(canvas, index, rect, state);
-    };
-    list.OnClick = [this] { ListBoxItemsClick(); };
-    list.OnDblClick = [this] { ListBoxItemsDblClick(); };
-    list.OnMouseUp = [this](Qt::MouseButton button, const QPoint& pos) {
-        ListBoxItemsMouseUp(button, pos);
-    };
-    // The double click hook carries no position; the press that makes it is seen here first.
-    list.viewport()->installEventFilter(this);
-    connect(Form.HeaderItems, &QHeaderView::sectionResized, this,
-            [this] { HeaderItemsSectionResize(); });
-}
-
 bool TVXItemPane::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Form.ListBoxItems->viewport() &&
+    if (watched == ListBoxItems->viewport() &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
         FLastMousePos = static_cast<QMouseEvent*>(event)->position().toPoint();
-    return QObject::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------- columns
 
 int TVXItemPane::SectionLeft(int section) const {
-    return Form.HeaderItems->sectionViewportPosition(section);
+    return HeaderItems->sectionViewportPosition(section);
 }
 
 int TVXItemPane::SectionRight(int section) const {
-    return SectionLeft(section) + Form.HeaderItems->sectionSize(section);
+    return SectionLeft(section) + HeaderItems->sectionSize(section);
 }
 
 int TVXItemPane::ColumnAt(int x) const {
-    const int count = Form.HeaderItems->count();
+    const int count = HeaderItems->count();
     for (int s = 0; s < count; ++s)
         if (SectionRight(s) >= x) return s;
     return count;
 }
 
+QString TVXItemPane::ColumnCommand(int x) const {
+    switch (ColumnAt(x)) {
+    case colX:
+        return QStringLiteral("Act_item_InputX");
+    case colY:
+        return QStringLiteral("Act_item_InputY");
+    case colTrans:
+        // On the swatch only; a double click on the box just toggles it twice.
+        return x >= SectionLeft(colTrans) + BoxWidth ? QStringLiteral("Act_item_TransColor")
+                                                     : QString();
+    case colMemo1:
+        return QStringLiteral("Act_item_InputMemo1");
+    case colMemo2:
+        return QStringLiteral("Act_item_InputMemo2");
+    case colMemo3:
+        return QStringLiteral("Act_item_InputMemo3");
+    default:
+        return {};
+    }
+}
+
 TVXItem* TVXItemPane::RowItem(int row) const {
-    if (!Form.CurFrame || row < 0 || row >= Form.CurFrame->Count()) return nullptr;
-    return Form.CurFrame->Items(row);
+    const TVXList* frame = FSession.CurFrame;
+    if (!frame || row < 0 || row >= frame->Count()) return nullptr;
+    return frame->Items(row);
 }
 
 // ---------------------------------------------------------------------------- events
 
 void TVXItemPane::HeaderItemsSectionResize() {
-    Form.ListBoxItems->Invalidate();
+    ListBoxItems->Invalidate();
 }
 
 void TVXItemPane::ListBoxItemsClick() {
     // One selected row goes to the image view; several show nothing.
-    TVXListBox& list = *Form.ListBoxItems;
-    const int row = list.ItemIndex();
-    if (row < 0 || list.SelCount() != 1) return;
-    if (const TVXItem* item = RowItem(row)) Form.ShowInImageView(item->Path);
+    const int row = ListBoxItems->ItemIndex();
+    if (row < 0 || ListBoxItems->SelCount() != 1) return;
+    if (const TVXItem* item = RowItem(row)) FHost.ShowInImageView(item->Path);
 }
 
 void TVXItemPane::ListBoxItemsMouseUp(Qt::MouseButton button, const QPoint& pos) {
-    TVXListBox& list = *Form.ListBoxItems;
-    const int row = list.ItemAtPos(pos);
-    TVXItem* item = RowItem(row);
+    const int row = ListBoxItems->ItemAtPos(pos);
+    const TVXItem* item = RowItem(row);
     if (!item || button != Qt::LeftButton) return;
     // Only the clicked row's item, whatever else is selected.
     const int x = pos.x();
     const int column = ColumnAt(x);
     if (column == colName && x < SectionLeft(colName) + BoxWidth)
-        item->SetVisible(!item->Visible); // loads or frees the picture
+        FSession.SetItemsVisible({row}, !item->Visible); // loads or frees the picture
     else if (column == colTrans && x < SectionLeft(colTrans) + BoxWidth)
-        item->SetTrans(!item->Trans);
+        FSession.SetItemsTrans({row}, !item->Trans);
     else
         return;
-    list.InvalidateItem(row);
-    Form.DrawListDirty = true;
+    ListBoxItems->InvalidateItem(row);
 }
 
 void TVXItemPane::ListBoxItemsDblClick() {
-    const int row = Form.ListBoxItems->ItemIndex();
-    if (!RowItem(row)) return;
-    const int x = FLastMousePos.x();
-    QAction* command = nullptr;
-    switch (ColumnAt(x)) {
-    case colX:
-        command = Form.Act_item_InputX;
-        break;
-    case colY:
-        command = Form.Act_item_InputY;
-        break;
-    case colTrans:
-        // On the swatch only; a double click on the box just toggles it twice.
-        if (x >= SectionLeft(colTrans) + BoxWidth) command = Form.Act_item_TransColor;
-        break;
-    case colMemo1:
-        command = Form.Act_item_InputMemo1;
-        break;
-    case colMemo2:
-        command = Form.Act_item_InputMemo2;
-        break;
-    case colMemo3:
-        command = Form.Act_item_InputMemo3;
-        break;
-    default:
-        break;
-    }
-    if (command) command->trigger();
+    if (!RowItem(ListBoxItems->ItemIndex())) return;
+    // The command itself tests whether it may run.
+    const QString command = ColumnCommand(FLastMousePos.x());
+    if (!command.isEmpty()) FActions.Execute(FActions.FindAction(command));
 }

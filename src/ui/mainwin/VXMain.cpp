@@ -6,6 +6,7 @@
 #include "VXFiler.h"
 #include "VXFind.h"
 #include "VXFramePane.h"
+#include "VXHeader.h"
 #include "VXImageView.h"
 #include "VXInfoPanel.h"
 #include "VXItemPane.h"
@@ -13,6 +14,7 @@
 #include "VXMemo.h"
 #include "VXPaintBox.h"
 #include "VXPreview.h"
+#include "VXProject.h"
 #include "VXPrompt.h"
 #include "VXSettingDir.h"
 
@@ -27,13 +29,21 @@
 
 #include <algorithm>
 
-TFormMain::TFormMain(const QStringList& args, const QString& exeDir) {
+namespace {
+
+QString ProgramFolder(const QString& exeDir) {
+    return IncludeTrailingPathDelimiterW(QDir::toNativeSeparators(
+        exeDir.isEmpty() ? QCoreApplication::applicationDirPath() : exeDir));
+}
+
+} // namespace
+
+TFormMain::TFormMain(const QStringList& args, const QString& exeDir)
+    : ExeDir(ProgramFolder(exeDir)), Session(ExeDir + rsNewFileName) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(rsAppTitle);
     FDefaultPrompts = std::make_unique<TVXQtPrompts>(this);
     Prompts = FDefaultPrompts.get();
-    ExeDir = IncludeTrailingPathDelimiterW(QDir::toNativeSeparators(
-        exeDir.isEmpty() ? QCoreApplication::applicationDirPath() : exeDir));
 
     if (TVXApplication* app = TVXApplication::Instance())
         app->SetExceptionHandler(this, [this](const QString& text) { AppEventsVXException(text); });
@@ -42,11 +52,8 @@ TFormMain::TFormMain(const QStringList& args, const QString& exeDir) {
     CreateControls();
     CreateMenus();
     CreateToolBars();
-    ConnectCommands();
-    FramePane = std::make_unique<TVXFramePane>(*this);
-    ItemPane = std::make_unique<TVXItemPane>(*this);
-    InfoPanel = std::make_unique<TVXInfoPanel>(*this);
-    Preview = std::make_unique<TVXPreview>(*this);
+    connect(&Session, &TVXSession::ProjectFileChanged, this,
+            [this](const QString& path) { ProjectFileChanged(path); });
 
     FIdleConnection =
         connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
@@ -57,7 +64,8 @@ TFormMain::TFormMain(const QStringList& args, const QString& exeDir) {
 TFormMain::~TFormMain() {
     disconnect(FIdleConnection);
     if (TVXApplication* app = TVXApplication::Instance()) app->ResetExceptionHandler(this);
-    // The side windows go first, in reverse order of creation, while the document still exists.
+    // The side windows go first, in reverse order of creation, then the panes, while the session
+    // they show still exists.
     delete FormMemo;
     FormMemo = nullptr;
     delete FormImageView;
@@ -66,13 +74,14 @@ TFormMain::~TFormMain() {
     FormFindDlg = nullptr;
     delete FormFileBrowser;
     FormFileBrowser = nullptr;
+    delete takeCentralWidget();
 }
 
 void TFormMain::CreateSideWindows() {
     const auto addFiles = [this](const QStringList& paths) {
         for (const QString& path : paths)
-            AddItemFile(path);
-        RefreshItemList();
+            Session.AddItemFile(path);
+        Session.RefreshItemList();
     };
     FormFileBrowser =
         new TFormFileBrowser({ExeDir, SettingPath(rsDirRecentFile), addFiles,
@@ -98,11 +107,10 @@ void TFormMain::FormCreate(const QStringList& args) {
         BuildCommandMenu();
         LoadShortcuts();
         if (args.isEmpty()) {
-            SetProjectFile(ExeDir + rsNewFileName);
+            Session.SetProjectFile(Session.NewProjectFile);
         } else {
             const QString& arg = args.constFirst();
-            if (FileExistsW(arg) && IsProjectPath(arg))
-                OpenProject(arg);
+            if (FileExistsW(arg) && IsProjectPath(arg)) Session.OpenProject(arg);
         }
     } catch (...) {
         TVXApplication::HandleCurrentException();
@@ -137,49 +145,8 @@ void TFormMain::changeEvent(QEvent* event) {
 
 // ---------------------------------------------------------------------------- shared operations
 
-bool TFormMain::HasCurFrame() const {
-    return CurFrame != nullptr;
-}
-
 bool TFormMain::NoItemSelected() const {
-    return !HasCurFrame() || ListBoxItems->SelCount() == 0;
-}
-
-void TFormMain::SelectFrame(TVXList* frame) {
-    // Selection marks belong to rows: the rows of another frame start unselected.
-    if (frame != CurFrame) {
-        ListBoxItems->ClearSelection();
-        ListBoxItems->SetItemIndex(-1);
-    }
-    CurFrame = frame;
-    if (frame) ListBoxFrames->SetItemIndex(int(Frames.IndexOf(frame)));
-    RefreshItemList();
-}
-
-void TFormMain::RefreshFrameList() {
-    ListBoxFrames->SetCount(int(Frames.Count()));
-}
-
-void TFormMain::RefreshItemList() {
-    ListBoxItems->SetCount(CurFrame ? int(CurFrame->Count()) : 0);
-    ListBoxFrames->Invalidate();
-}
-
-void TFormMain::RefreshInfoList() {
-    ListBoxInfos->setUpdatesEnabled(false);
-    const int count = Infos.LineCount();
-    ListBoxInfos->SetCount(count);
-    if (count >= 1) ListBoxInfos->SetItemIndex(count - 1);
-    ListBoxInfos->setUpdatesEnabled(true);
-}
-
-void TFormMain::AddItemFile(const QString& path) {
-    if (CurFrame) AddPictureItem(CurFrame, path);
-}
-
-void TFormMain::SetProjectFile(const QString& path) {
-    ProjectFile = path;
-    setWindowTitle(rsAppTitle + rsTitleSeparator + ExtractFileNameW(path));
+    return ItemPane->NoItemSelected();
 }
 
 void TFormMain::ShowInImageView(const QString& path) {
@@ -187,47 +154,28 @@ void TFormMain::ShowInImageView(const QString& path) {
         FormImageView->ShowPicture(path);
 }
 
-bool TFormMain::FindItemOwner(const TVXItem* item, int& frameIndex, int& itemIndex) const {
-    for (qsizetype f = 0; f < Frames.Count(); ++f) {
-        const qsizetype i = Frames.Frames(f)->IndexOf(item);
-        if (i >= 0) {
-            frameIndex = int(f);
-            itemIndex = int(i);
-            return true;
-        }
-    }
-    return false;
+void TFormMain::ProjectFileChanged(const QString& path) {
+    setWindowTitle(rsAppTitle + rsTitleSeparator + ExtractFileNameW(path));
 }
-
-// ---------------------------------------------------------------------------- project
 
 void TFormMain::ClearProject() {
     if (!Prompts->Confirm(rsClearCaption, rsClearText)) return;
-    DrawList.clear();
-    Frames.Clear();
-    Infos.Clear();
-    SelectFrame(nullptr);
-    ViewDirty = true;
-    SetProjectFile(ExeDir + rsNewFileName);
-    RefreshFrameList();
-    RefreshItemList();
-    RefreshInfoList();
+    Session.ClearProject();
 }
 
 // ---------------------------------------------------------------------------- application hooks
 
 void TFormMain::AppEventsVXException(const QString& message) {
-    Infos.AddError(message);
-    RefreshInfoList();
+    Session.AddError(message);
 }
 
 void TFormMain::AppEventsVXIdle() {
     // Called outside any event delivery, so errors are routed to the handler here.
     try {
         ActionListMain->UpdateActions();
-        if (ViewDirty || DrawListDirty) {
-            PaintBoxView->update();
-            ViewDirty = false;
+        if (Session.ViewDirty || Session.DrawListDirty) {
+            Preview->update();
+            Session.ViewDirty = false;
         }
     } catch (...) {
         TVXApplication::HandleCurrentException();
@@ -237,11 +185,11 @@ void TFormMain::AppEventsVXIdle() {
 // ---------------------------------------------------------------------------- own commands
 
 void TFormMain::Act_file_NewExecute() {
-    if (Frames.Count() >= 1) ClearProject();
+    if (Session.Frames.Count() >= 1) ClearProject();
 }
 
 bool TFormMain::Act_file_NewUpdate() const {
-    return Frames.Count() >= 1;
+    return Session.Frames.Count() >= 1;
 }
 
 void TFormMain::Act_file_ExitExecute() {
@@ -271,10 +219,10 @@ void TFormMain::dropEvent(QDropEvent* event) {
             const QString name = QDir::toNativeSeparators(url.toLocalFile());
             if (name.isEmpty()) continue;
             if (IsProjectPath(name)) {
-                OpenProject(name);
+                Session.OpenProject(name);
             } else {
-                AddItemFile(name);
-                RefreshItemList();
+                Session.AddItemFile(name);
+                Session.RefreshItemList();
             }
         }
     } catch (...) {

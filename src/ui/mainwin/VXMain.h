@@ -1,19 +1,17 @@
 #pragma once
-// The main window: owner of the document, the message list, the item clipboard and the preview's
-// draw list, and of the shared operations through which every panel and command works.
+// The main window: owner of the editing session, the panes, the commands, the menus and the side
+// windows. The document and its operations are the session's; the window places the panes, serves
+// the commands and the idle moments, and shows the side windows.
 #include "VXActions.h"
-#include "VXCompose.h"
-#include "VXInfoList.h"
-#include "VXPicItems.h"
+#include "VXPaneHost.h"
+#include "VXSession.h"
 
-#include <QImage>
 #include <QMainWindow>
 #include <QStringList>
 
 #include <memory>
 
 class QHeaderView;
-class QPainter;
 class QMenu;
 class QSplitter;
 class QToolBar;
@@ -30,10 +28,7 @@ class TFormFindDlg;
 class TFormImageView;
 class TFormMemo;
 
-// Height of the header controls above the frame list and the item list.
-inline constexpr int VXHeaderHeight = 17;
-
-class TFormMain : public QMainWindow {
+class TFormMain : public QMainWindow, public TVXPaneHost {
     Q_OBJECT
 public:
     // args: the command-line arguments without the program's own name. exeDir: the folder of the
@@ -45,36 +40,14 @@ public:
     void CreateSideWindows();
 
     // ---- State
-    QString ExeDir;
-    QString ProjectFile;
-    TVXFrames Frames;
-    TVXInfoList Infos;
-    TVXList* CurFrame = nullptr; // none or a member of Frames
-    TVXList ItemClipboard;
-    TVXDrawList DrawList; // items of Frames, not owned; stale while DrawListDirty
-    bool DrawListDirty = false;
-    bool ViewDirty = false;
-    bool Dragging = false;
-    qint32 DragX = 0;
-    qint32 DragY = 0;
-    QImage ViewBitmap;
+    const QString ExeDir;
+    TVXSession Session; // the document
 
-    // ---- Shared operations
-    bool HasCurFrame() const;
+    // ---- Shared operations that need the window
+    // No current frame, or no item row selected.
     bool NoItemSelected() const;
-    void SelectFrame(TVXList* frame);
-    void RefreshFrameList();
-    void RefreshItemList();
-    void RefreshInfoList();
-    void AddItemFile(const QString& path);
-    void SetProjectFile(const QString& path);
-    void ShowInImageView(const QString& path);
-    bool FindItemOwner(const TVXItem* item, int& frameIndex, int& itemIndex) const;
-
-    // ---- Project
-    void ClearProject();
-    void OpenProject(const QString& path); // VXFileCommands.cpp
-    void SaveProject(const QString& path); // VXFileCommands.cpp
+    void ShowInImageView(const QString& path) override;
+    TVXPrompts& PanePrompts() override { return *Prompts; }
 
     // ---- Application hooks
     void AppEventsVXException(const QString& message);
@@ -82,6 +55,12 @@ public:
 
     // The prompt service; tests put their own in place. Not owned unless it is the default.
     TVXPrompts* Prompts = nullptr;
+
+    // ---- Panes (children of the window)
+    TVXFramePane* FramePane = nullptr; // PanelFrame
+    TVXItemPane* ItemPane = nullptr;   // PanelItems
+    TVXPreview* Preview = nullptr;     // PaintBoxView
+    TVXInfoPanel* InfoPanel = nullptr; // PanelInfo
 
     // ---- Controls
     QToolBar* ToolBarFile = nullptr;
@@ -107,7 +86,7 @@ public:
     QMenu* menu_show = nullptr;
     QMenu* menu_tool = nullptr;
     QMenu* menu_help = nullptr;
-    QMenu* menu_tool_Command = nullptr; // filled from the command file
+    QMenu* menu_tool_Command = nullptr;  // filled from the command file
     QAction* menu_file_Export = nullptr; // a plain entry, not a command: no shortcut line
     QAction* menu_tool_ShortcutSave = nullptr;
     QAction* menu_tool_MsgClear = nullptr;
@@ -118,12 +97,49 @@ public:
     QAction* pop_item_FileNameSel = nullptr;
     QAction* pop_item_FileNameAll = nullptr;
 
-    // ---- Commands, in the order of the command list
+    // ---- Commands, in the order of the command list (VXCommands.cpp has the table)
     TVXActionList* ActionListMain = nullptr;
-#define VX_DECLARE_ACTION(cat, name, caption, shortCut, image)                                     \
-    QAction* Act_##cat##_##name = nullptr;
-    VX_COMMANDS(VX_DECLARE_ACTION)
-#undef VX_DECLARE_ACTION
+    QAction* Act_show_FrameList = nullptr;
+    QAction* Act_show_ItemList = nullptr;
+    QAction* Act_show_InfoList = nullptr;
+    QAction* Act_tool_FileBrowser = nullptr;
+    QAction* Act_file_New = nullptr;
+    QAction* Act_file_Open = nullptr;
+    QAction* Act_file_Save = nullptr;
+    QAction* Act_file_SaveAs = nullptr;
+    QAction* Act_file_Exit = nullptr;
+    QAction* Act_help_About = nullptr;
+    QAction* Act_frame_Add = nullptr;
+    QAction* Act_frame_Delete = nullptr;
+    QAction* Act_item_Add = nullptr;
+    QAction* Act_item_Delete = nullptr;
+    QAction* Act_item_Cut = nullptr;
+    QAction* Act_item_Copy = nullptr;
+    QAction* Act_item_Paste = nullptr;
+    QAction* Act_item_MoveUp = nullptr;
+    QAction* Act_item_MoveDown = nullptr;
+    QAction* Act_frame_MoveUp = nullptr;
+    QAction* Act_frame_MoveDown = nullptr;
+    QAction* Act_frame_Rename = nullptr;
+    QAction* Act_item_PosL = nullptr;
+    QAction* Act_item_PosR = nullptr;
+    QAction* Act_item_PosU = nullptr;
+    QAction* Act_item_PosD = nullptr;
+    QAction* Act_item_InputX = nullptr;
+    QAction* Act_item_InputY = nullptr;
+    QAction* Act_item_VisibleOn = nullptr;
+    QAction* Act_item_VisibleOff = nullptr;
+    QAction* Act_item_TransOn = nullptr;
+    QAction* Act_item_TransOff = nullptr;
+    QAction* Act_item_TransColor = nullptr;
+    QAction* Act_item_InputMemo1 = nullptr;
+    QAction* Act_item_InputMemo2 = nullptr;
+    QAction* Act_item_InputMemo3 = nullptr;
+    QAction* Act_find_FindItem = nullptr;
+    QAction* Act_find_FindFile = nullptr;
+    QAction* Act_tool_CommandUp = nullptr;
+    QAction* Act_tool_ShortcutUp = nullptr;
+    QAction* Act_tool_ImageView = nullptr;
 
     // ---- Side windows (created by CreateSideWindows)
     TFormFileBrowser* FormFileBrowser = nullptr;
@@ -131,20 +147,17 @@ public:
     TFormImageView* FormImageView = nullptr;
     TFormMemo* FormMemo = nullptr;
 
-    // ---- Panes that hold the handlers of the lists and their commands
-    std::unique_ptr<TVXFramePane> FramePane;
-    std::unique_ptr<TVXItemPane> ItemPane;
-    std::unique_ptr<TVXInfoPanel> InfoPanel;
-    std::unique_ptr<TVXPreview> Preview; // the preview's paint and mouse handlers
-
-    // Rebuilds DrawList from the visible items of the visible frames and repaints (VXPreview.cpp).
-    void ComposeDrawList();
-
     // ---- Handlers of this window's own commands
     void Act_file_NewExecute();
     bool Act_file_NewUpdate() const;
     void Act_file_ExitExecute();
     void Act_help_AboutExecute();
+    // Asks "初期化しますか？"; on OK the session empties the project.
+    void ClearProject();
+
+    // Side windows (VXShowCommands.cpp)
+    void Act_item_AddExecute(); // also Act_tool_FileBrowser
+    void Act_tool_ImageViewExecute();
 
     // File commands (VXFileCommands.cpp)
     void Act_file_OpenExecute();
@@ -155,17 +168,15 @@ public:
                        const QString& defaultExt, const QString& initialDir,
                        const QString& fileName, QString& path);
 
-    // Settings-driven tools and the message list commands (VXToolCommands.cpp)
+    // Settings-driven tools (VXLayoutFile.cpp, VXCommandMenu.cpp, VXShortcutFile.cpp), the
+    // export (VXExportCommand.cpp) and the message list commands (VXInfoCommands.cpp)
     void ReadLayout(const QString& path);
     void WriteLayout(const QString& path);
     void BuildCommandMenu();
-    void Act_tool_CommandUpExecute();
     void LoadShortcuts();
-    void Act_tool_ShortcutUpExecute();
-    void menu_file_ExportClick();
     void menu_tool_ShortcutSaveClick();
+    void menu_file_ExportClick();
     void menu_tool_MsgClearClick();
-    void Act_find_FindItemExecute(QAction* action);
 
     // ---- Sizes of the parts the splitters divide
     int PanelFrameWidth() const;
@@ -188,12 +199,15 @@ protected:
 private:
     void FormCreate(const QStringList& args);
     void FormClose();
+    // The command table: one row per command with its handler and enabling test (VXCommands.cpp).
+    std::vector<TVXCommandDef> CommandTable();
     // Building the window (VXMainLayout.cpp)
     void CreateActions();
     void CreateControls();
     void CreateMenus();
     void CreateToolBars();
-    void ConnectCommands();
+    // The window title follows the project file.
+    void ProjectFileChanged(const QString& path);
 
     std::unique_ptr<TVXPrompts> FDefaultPrompts;
     QMetaObject::Connection FIdleConnection;

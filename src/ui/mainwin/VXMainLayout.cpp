@@ -2,21 +2,23 @@
 #include "VXMain.h"
 
 #include "VXConst.h"
+#include "VXFramePane.h"
 #include "VXGlyphs.h"
+#include "VXHeader.h"
+#include "VXInfoPanel.h"
+#include "VXItemPane.h"
 #include "VXListBox.h"
-#include "VXPaintBox.h"
+#include "VXPreview.h"
 
 #include <QAction>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -27,21 +29,6 @@ constexpr int DesignFrameWidth = 105;
 constexpr int DesignListItemsHeight = 116;
 constexpr int DesignInfoHeight = 83;
 constexpr int SplitterWidth = 6;
-constexpr int SpareSectionWidth = 18;
-
-struct TSectionDef {
-    const char* Text;
-    int Width;
-    Qt::Alignment Align;
-};
-
-const TSectionDef ItemSections[] = {
-    {"ID", 40, Qt::AlignRight},    {"表示:Name", 105, Qt::AlignLeft},
-    {"Type", 50, Qt::AlignLeft},   {"X", 40, Qt::AlignRight},
-    {"Y", 40, Qt::AlignRight},     {"透過:色", 60, Qt::AlignHCenter},
-    {"Memo1", 150, Qt::AlignLeft}, {"Memo2", 60, Qt::AlignLeft},
-    {"Memo3", 60, Qt::AlignLeft},  {"", SpareSectionWidth, Qt::AlignLeft},
-};
 
 // "MS UI Gothic" where it exists, else a Japanese UI font; 12 pixels high.
 QFont DesignFont() {
@@ -57,45 +44,12 @@ QFont DesignFont() {
     return font;
 }
 
-QWidget* Panel(const QString& name, QWidget* parent) {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(name);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return panel;
-}
-
 QSplitter* Splitter(const QString& name, Qt::Orientation orientation, QWidget* parent) {
     auto* splitter = new QSplitter(orientation, parent);
     splitter->setObjectName(name);
     splitter->setHandleWidth(SplitterWidth);
     splitter->setOpaqueResize(true);
     return splitter;
-}
-
-// A standalone header over a model that holds only the section texts and alignments.
-QHeaderView* Header(const QString& name, const QList<TSectionDef>& sections, QWidget* parent) {
-    auto* header = new QHeaderView(Qt::Horizontal, parent);
-    header->setObjectName(name);
-    auto* model = new QStandardItemModel(0, int(sections.size()), header);
-    for (int i = 0; i < sections.size(); ++i) {
-        auto* item = new QStandardItem(QString::fromUtf8(sections[i].Text));
-        item->setTextAlignment(sections[i].Align | Qt::AlignVCenter);
-        model->setHorizontalHeaderItem(i, item);
-    }
-    header->setModel(model);
-    header->setFixedHeight(VXHeaderHeight);
-    header->setMinimumSectionSize(0);
-    header->setHighlightSections(false);
-    header->setSectionsClickable(true);
-    header->setSectionsMovable(false);
-    header->setStretchLastSection(false);
-    for (int i = 0; i < sections.size(); ++i) {
-        header->setSectionResizeMode(i, QHeaderView::Interactive);
-        header->resizeSection(i, sections[i].Width);
-    }
-    return header;
 }
 
 void SetAllFonts(QWidget* root, const QFont& font) {
@@ -107,11 +61,7 @@ void SetAllFonts(QWidget* root, const QFont& font) {
 } // namespace
 
 void TFormMain::CreateActions() {
-    ActionListMain = new TVXActionList(this);
-#define VX_BIND_ACTION(cat, name, caption, shortCut, image)                                        \
-    Act_##cat##_##name = ActionListMain->FindAction(QStringLiteral("Act_" #cat "_" #name));
-    VX_COMMANDS(VX_BIND_ACTION)
-#undef VX_BIND_ACTION
+    ActionListMain = new TVXActionList(CommandTable(), this);
     for (QAction* action : ActionListMain->List()) {
         const int image = action->property("imageIndex").toInt();
         if (image >= 0) action->setIcon(VXGlyph(image));
@@ -131,32 +81,26 @@ void TFormMain::CreateControls() {
     SplitterL = Splitter(QStringLiteral("SplitterL"), Qt::Horizontal, SplitterB);
 
     // Left: the frame list under its header.
-    PanelFrame = Panel(QStringLiteral("PanelFrame"), SplitterL);
-    HeaderFrames = Header(QStringLiteral("HeaderFrames"),
-                          {{"Frames", DesignFrameWidth - SpareSectionWidth, Qt::AlignLeft},
-                           {"", SpareSectionWidth, Qt::AlignLeft}},
-                          PanelFrame);
-    HeaderFrames->setSectionResizeMode(0, QHeaderView::Stretch);
-    HeaderFrames->setSectionResizeMode(1, QHeaderView::Fixed);
-    ListBoxFrames = new TVXListBox(false, PanelFrame);
-    ListBoxFrames->setObjectName(QStringLiteral("ListBoxFrames"));
-    PanelFrame->layout()->addWidget(HeaderFrames);
-    PanelFrame->layout()->addWidget(ListBoxFrames);
+    FramePane = new TVXFramePane(Session, *this, SplitterL);
+    PanelFrame = FramePane;
+    HeaderFrames = FramePane->HeaderFrames;
+    ListBoxFrames = FramePane->ListBoxFrames;
 
     // Right: the item list under its header, then the preview.
-    PanelR = Panel(QStringLiteral("PanelR"), SplitterL);
+    PanelR = new QWidget(SplitterL);
+    PanelR->setObjectName(QStringLiteral("PanelR"));
+    VXStackLayout(PanelR);
     SplitterR = Splitter(QStringLiteral("SplitterR"), Qt::Vertical, PanelR);
-    PanelItems = Panel(QStringLiteral("PanelItems"), SplitterR);
-    HeaderItems =
-        Header(QStringLiteral("HeaderItems"),
-               QList<TSectionDef>(std::begin(ItemSections), std::end(ItemSections)), PanelItems);
-    HeaderItems->setSectionResizeMode(1, QHeaderView::Stretch);
-    ListBoxItems = new TVXListBox(true, PanelItems);
-    ListBoxItems->setObjectName(QStringLiteral("ListBoxItems"));
-    PanelItems->layout()->addWidget(HeaderItems);
-    PanelItems->layout()->addWidget(ListBoxItems);
-    PaintBoxView = new TVXPaintBox(SplitterR);
-    PaintBoxView->setObjectName(QStringLiteral("PaintBoxView"));
+    ItemPane = new TVXItemPane(Session, *this, *ActionListMain, SplitterR);
+    PanelItems = ItemPane;
+    HeaderItems = ItemPane->HeaderItems;
+    ListBoxItems = ItemPane->ListBoxItems;
+    Preview = new TVXPreview(Session, *ItemPane, SplitterR);
+    PaintBoxView = Preview;
+    // The outlines follow the selection of the item list, however it changes. Only the view is
+    // invalidated (Qt folds any number of these into one paint); the dirty flags stay the
+    // commands' own.
+    connect(ItemPane, &TVXItemPane::SelectionChanged, Preview, [this] { Preview->update(); });
     SplitterR->addWidget(PanelItems);
     SplitterR->addWidget(PaintBoxView);
     SplitterR->setStretchFactor(0, 0);
@@ -168,10 +112,9 @@ void TFormMain::CreateControls() {
     SplitterL->setStretchFactor(1, 1);
 
     // Bottom: the message list.
-    PanelInfo = Panel(QStringLiteral("PanelInfo"), SplitterB);
-    ListBoxInfos = new TVXListBox(false, PanelInfo);
-    ListBoxInfos->setObjectName(QStringLiteral("ListBoxInfos"));
-    PanelInfo->layout()->addWidget(ListBoxInfos);
+    InfoPanel = new TVXInfoPanel(Session, *this, *ItemPane, SplitterB);
+    PanelInfo = InfoPanel;
+    ListBoxInfos = InfoPanel->ListBoxInfos;
     SplitterB->addWidget(SplitterL);
     SplitterB->addWidget(PanelInfo);
     SplitterB->setStretchFactor(0, 1);
@@ -217,6 +160,9 @@ void TFormMain::CreateMenus() {
         entry->setToolTip(entry->text());
         entry->setStatusTip(entry->text());
     }
+    connect(menu_tool_MsgClear, &QAction::triggered, this, [this] { menu_tool_MsgClearClick(); });
+    connect(menu_tool_ShortcutSave, &QAction::triggered, this,
+            [this] { menu_tool_ShortcutSaveClick(); });
 
     menu_help = menuBar()->addMenu(rsMenuHelp);
     menu_help->setObjectName(QStringLiteral("menu_help"));
@@ -245,6 +191,8 @@ void TFormMain::CreateMenus() {
     pop_item_FileNameSel->setObjectName(QStringLiteral("pop_item_FileNameSel"));
     pop_item_FileNameAll = PopMenuItems->addAction(rsPopFileNameAll);
     pop_item_FileNameAll->setObjectName(QStringLiteral("pop_item_FileNameAll"));
+    for (QAction* entry : {pop_item_FileNameSel, pop_item_FileNameAll})
+        entry->setEnabled(false); // not built yet
     ListBoxItems->PopupMenu = PopMenuItems;
 
     SetAllFonts(this, DesignFont());
@@ -305,25 +253,4 @@ void TFormMain::CreateToolBars() {
     ToolBarPic->setWindowTitle(rsToolBarPic);
     // The window starts with the design client area below the menu bar.
     resize(DesignClientWidth, DesignClientHeight + menuBar()->sizeHint().height());
-}
-
-void TFormMain::ConnectCommands() {
-    connect(Act_file_New, &QAction::triggered, this, [this] { Act_file_NewExecute(); });
-    connect(Act_file_Open, &QAction::triggered, this, [this] { Act_file_OpenExecute(); });
-    connect(Act_file_Save, &QAction::triggered, this, [this] { Act_file_SaveExecute(); });
-    connect(Act_file_SaveAs, &QAction::triggered, this, [this] { Act_file_SaveAsExecute(); });
-    connect(Act_file_Exit, &QAction::triggered, this, [this] { Act_file_ExitExecute(); });
-    connect(Act_help_About, &QAction::triggered, this, [this] { Act_help_AboutExecute(); });
-    for (QAction* action : {Act_file_New, Act_file_Save, Act_file_SaveAs})
-        ActionListMain->SetUpdate(action, [this] { return Act_file_NewUpdate(); });
-
-    connect(Act_tool_CommandUp, &QAction::triggered, this, [this] { Act_tool_CommandUpExecute(); });
-    connect(Act_tool_ShortcutUp, &QAction::triggered, this,
-            [this] { Act_tool_ShortcutUpExecute(); });
-    connect(menu_tool_ShortcutSave, &QAction::triggered, this,
-            [this] { menu_tool_ShortcutSaveClick(); });
-    connect(menu_tool_MsgClear, &QAction::triggered, this, [this] { menu_tool_MsgClearClick(); });
-    for (QAction* action : {Act_find_FindItem, Act_find_FindFile})
-        connect(action, &QAction::triggered, this,
-                [this, action] { Act_find_FindItemExecute(action); });
 }

@@ -1,11 +1,8 @@
 #include "VXPreview.h"
 
-#include "VXListBox.h"
-#include "VXMain.h"
-#include "VXPaintBox.h"
 #include "VXPicItems.h"
+#include "VXSession.h"
 
-#include <QItemSelectionModel>
 #include <QPainter>
 #include <QRegion>
 
@@ -13,12 +10,6 @@
 #include <limits>
 
 namespace {
-
-// Positions have no bound, so sums are taken wide and kept in range.
-qint32 Saturate(qint64 value) {
-    return qint32(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(),
-                                     std::numeric_limits<qint32>::max()));
-}
 
 QRect ClipRect(qint64 x, qint64 y, qint64 width, qint64 height, const QRect& bounds) {
     const qint64 left = std::max<qint64>(x, bounds.left());
@@ -128,37 +119,24 @@ void VXDrawPreview(QImage& bitmap, const TVXDrawList& list,
 
 // ---------------------------------------------------------------------------- TVXPreview
 
-TVXPreview::TVXPreview(TFormMain& form) : Form(form) {
-    TVXPaintBox& box = *Form.PaintBoxView;
-    box.OnPaint = [this](QPainter& canvas) { PaintBoxViewPaint(canvas); };
-    box.OnMouseDown = [this](Qt::MouseButton b, int x, int y) { PaintBoxViewMouseDown(b, x, y); };
-    box.OnMouseMove = [this](int x, int y) { PaintBoxViewMouseMove(x, y); };
-    box.OnMouseUp = [this](Qt::MouseButton b, int x, int y) { PaintBoxViewMouseUp(b, x, y); };
-    // The outlines follow the selection of the item list, however it changes. Only the view is
-    // invalidated (Qt folds any number of these into one paint); the dirty flags stay the
-    // commands' own.
-    FSelectionConnection =
-        QObject::connect(Form.ListBoxItems->selectionModel(),
-                         &QItemSelectionModel::selectionChanged, &box, [&box] { box.update(); });
-}
-
-TVXPreview::~TVXPreview() {
-    QObject::disconnect(FSelectionConnection);
-    TVXPaintBox& box = *Form.PaintBoxView;
-    box.OnPaint = nullptr;
-    box.OnMouseDown = nullptr;
-    box.OnMouseMove = nullptr;
-    box.OnMouseUp = nullptr;
+TVXPreview::TVXPreview(TVXSession& session, TVXItemSelection& selection, QWidget* parent)
+    : TVXPaintBox(parent), FSession(session), FSelection(selection) {
+    setObjectName(QStringLiteral("PaintBoxView"));
+    OnPaint = [this](QPainter& canvas) { PaintBoxViewPaint(canvas); };
+    OnMouseDown = [this](Qt::MouseButton b, int x, int y) { PaintBoxViewMouseDown(b, x, y); };
+    OnMouseMove = [this](int x, int y) { PaintBoxViewMouseMove(x, y); };
+    OnMouseUp = [this](Qt::MouseButton b, int x, int y) { PaintBoxViewMouseUp(b, x, y); };
+    connect(&FSession, &TVXSession::PreviewInvalidated, this, [this] { update(); });
 }
 
 bool TVXPreview::HitTest(int x, int y, int& frameIndex, int& itemIndex) const {
-    const auto& frames = Form.Frames.List();
+    const auto& frames = FSession.Frames.List();
     for (qsizetype f = qsizetype(frames.size()) - 1; f >= 0; --f) {
-        const TVXList* frame = frames[size_t(f)];
+        const TVXList* frame = frames[f];
         if (!frame->Visible) continue;
         const auto& items = frame->List();
         for (qsizetype i = qsizetype(items.size()) - 1; i >= 0; --i) {
-            const TVXItem* item = items[size_t(i)];
+            const TVXItem* item = items[i];
             if (!item->Visible) continue;
             if (item->PosX <= x && x <= qint64(item->PosX) + item->Width && item->PosY <= y &&
                 y <= qint64(item->PosY) + item->Height) {
@@ -173,82 +151,64 @@ bool TVXPreview::HitTest(int x, int y, int& frameIndex, int& itemIndex) const {
 
 std::vector<const TVXItem*> TVXPreview::SelectedItems() const {
     std::vector<const TVXItem*> result;
-    if (Form.CurFrame == nullptr) return result;
-    const auto& items = Form.CurFrame->List();
-    for (int row : Form.ListBoxItems->SelectedRows())
-        if (row >= 0 && size_t(row) < items.size()) result.push_back(items[size_t(row)]);
+    if (FSession.CurFrame == nullptr) return result;
+    const auto& items = FSession.CurFrame->List();
+    const auto count = qsizetype(items.size());
+    for (int row : FSelection.SelectedRows())
+        if (row >= 0 && row < count) result.push_back(items[row]);
     std::sort(result.begin(), result.end());
     return result;
 }
 
 void TVXPreview::RenderViewBitmap() {
-    const QSize size = Form.PaintBoxView->size();
-    if (Form.ViewBitmap.size() != size || Form.ViewBitmap.format() != VXViewBitmapFormat)
-        Form.ViewBitmap = QImage(size, VXViewBitmapFormat);
-    if (Form.ViewBitmap.isNull()) return;
-    VXDrawPreview(Form.ViewBitmap, Form.DrawList, SelectedItems());
+    if (ViewBitmap.size() != size() || ViewBitmap.format() != VXViewBitmapFormat)
+        ViewBitmap = QImage(size(), VXViewBitmapFormat);
+    if (ViewBitmap.isNull()) return;
+    VXDrawPreview(ViewBitmap, FSession.DrawList, SelectedItems());
 }
 
 void TVXPreview::PaintBoxViewPaint(QPainter& canvas) {
     // A stale draw list is rebuilt and drawn in this same paint, so that no paint ever shows
     // what a stale list would.
-    if (Form.DrawListDirty) {
-        Form.DrawList = ComposeItemList(Form.Frames);
-        Form.DrawListDirty = false;
+    if (FSession.DrawListDirty) {
+        FSession.DrawList = ComposeItemList(FSession.Frames);
+        FSession.DrawListDirty = false;
     }
     RenderViewBitmap();
-    if (!Form.ViewBitmap.isNull()) canvas.drawImage(QPoint(0, 0), Form.ViewBitmap);
+    if (!ViewBitmap.isNull()) canvas.drawImage(QPoint(0, 0), ViewBitmap);
 }
 
 void TVXPreview::PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y) {
     if (button != Qt::LeftButton && button != Qt::RightButton && button != Qt::MiddleButton) return;
-    Form.Dragging = false;
-    Form.ViewDirty = false;
-    Form.DragX = x;
-    Form.DragY = y;
+    Dragging = false;
+    FSession.ViewDirty = false;
+    DragX = x;
+    DragY = y;
     // The right button drags the selection as it is.
     if (button != Qt::RightButton) {
         int f = -1, i = -1;
         if (!HitTest(x, y, f, i)) {
-            Form.ListBoxItems->ClearSelection();
+            FSelection.ClearSelection();
             return;
         }
-        Form.SelectFrame(Form.Frames.Frames(f));
-        Form.ListBoxItems->SetItemIndex(i);
-        Form.ListBoxItems->SetSelected(i, true);
+        FSession.SelectFrame(FSession.Frames.Frames(f));
+        FSelection.SelectRow(i);
         if (button == Qt::MiddleButton) return;
     }
-    Form.Dragging = true;
+    Dragging = true;
 }
 
 void TVXPreview::PaintBoxViewMouseMove(int x, int y) {
-    if (!Form.Dragging || Form.CurFrame == nullptr) return;
-    const qint64 dx = qint64(x) - Form.DragX;
-    const qint64 dy = qint64(y) - Form.DragY;
-    const auto& items = Form.CurFrame->List();
-    for (int row : Form.ListBoxItems->SelectedRows()) {
-        if (row < 0 || size_t(row) >= items.size()) continue;
-        TVXItem* item = items[size_t(row)];
-        item->PosX = Saturate(item->PosX + dx);
-        item->PosY = Saturate(item->PosY + dy);
-    }
-    Form.ViewDirty = true;
-    Form.DragX = x;
-    Form.DragY = y;
+    if (!Dragging || FSession.CurFrame == nullptr) return;
+    FSession.MoveItemsBy(FSelection.SelectedRows(), qint64(x) - DragX, qint64(y) - DragY);
+    DragX = x;
+    DragY = y;
 }
 
 void TVXPreview::PaintBoxViewMouseUp(Qt::MouseButton, int, int) {
-    if (!Form.Dragging) return;
-    Form.ViewDirty = true;
-    Form.Dragging = false;
+    if (!Dragging) return;
+    FSession.ViewDirty = true;
+    Dragging = false;
     // The X and Y columns show the new positions.
-    Form.ListBoxItems->Invalidate();
-}
-
-// ---------------------------------------------------------------------------- TFormMain
-
-void TFormMain::ComposeDrawList() {
-    DrawList = ComposeItemList(Frames);
-    DrawListDirty = false;
-    PaintBoxView->update();
+    FSession.RefreshItemList();
 }

@@ -2,15 +2,15 @@
 // The preview: paints the draw list through the off-screen bitmap with the selected items of the
 // current frame outlined, selects an item by a click on it and moves the selection by dragging.
 #include "VXCompose.h"
+#include "VXItemSelection.h"
+#include "VXPaintBox.h"
 
 #include <QImage>
-#include <QObject>
 #include <QRect>
 
 #include <vector>
 
 class QPainter;
-class TFormMain;
 class TVXItem;
 
 // Format of the off-screen bitmap: opaque, so that copying it to the screen is a plain copy.
@@ -35,14 +35,18 @@ void VXDrawOutline(QPainter& painter, int x, int y, int width, int height);
 // lies wholly outside or has no size.
 QRect VXItemRectIn(const TVXItem& item, const QRect& bounds);
 
-class TVXPreview {
+// The preview (PaintBoxView): its paint and mouse handlers and its own state, the drag and the
+// off-screen bitmap. It paints the session's draw list and moves the selected items of the
+// current frame.
+class TVXPreview : public TVXPaintBox {
+    Q_OBJECT
 public:
-    explicit TVXPreview(TFormMain& form);
-    ~TVXPreview();
-    TVXPreview(const TVXPreview&) = delete;
-    TVXPreview& operator=(const TVXPreview&) = delete;
+    TVXPreview(TVXSession& session, TVXItemSelection& selection, QWidget* parent = nullptr);
 
-    TFormMain& Form;
+    bool Dragging = false; // a drag is moving the selected items
+    qint32 DragX = 0;      // mouse position at the last step of the drag
+    qint32 DragY = 0;
+    QImage ViewBitmap; // redrawn whole at every paint, then copied to the screen
 
     // The topmost visible item under the point, both limits of its rectangle included: later
     // frames first, within a frame later items first.
@@ -59,5 +63,6 @@ public:
     void RenderViewBitmap();
 
 private:
-    QMetaObject::Connection FSelectionConnection;
+    TVXSession& FSession;
+    TVXItemSelection& FSelection;
 };

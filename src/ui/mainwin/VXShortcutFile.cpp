@@ -37,18 +37,14 @@ void TFormMain::LoadShortcuts() {
             SetActionShortCut(action, commands[i].ShortCut);
     }
     for (const QString& w : warnings)
-        Infos.AddMessage(w);
-    if (!warnings.isEmpty()) RefreshInfoList();
-}
-
-void TFormMain::Act_tool_ShortcutUpExecute() {
-    LoadShortcuts();
+        Session.Infos.AddMessage(w);
+    if (!warnings.isEmpty()) Session.RefreshInfoList();
 }
 
 void TFormMain::menu_tool_ShortcutSaveClick() {
     const QString path = SettingPath(rsShortcutFile);
     if (!SaveShortcutFile(path, CommandShortcuts(*ActionListMain)))
         throw EVXError(QStringLiteral("Cannot write the file %1").arg(path));
-    Infos.AddMessage(ShortcutFileTitle() + rsShortcutSaved);
-    RefreshInfoList();
+    Session.Infos.AddMessage(ShortcutFileTitle() + rsShortcutSaved);
+    Session.RefreshInfoList();
 }

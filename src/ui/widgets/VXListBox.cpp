@@ -118,15 +118,34 @@ void TVXListBox::SetSelected(int index, bool selected) {
 }
 
 int TVXListBox::SelCount() const {
-    return int(selectionModel()->selectedRows().size());
+    return int(SelectedRows().size());
 }
 
 std::vector<int> TVXListBox::SelectedRows() const {
+    // From the ranges, which may overlap: a row at a time through the model's indexes would cost
+    // a walk over every range for each row.
     std::vector<int> rows;
-    for (const QModelIndex& i : selectionModel()->selectedRows())
-        rows.push_back(i.row());
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
+}
+
+void TVXListBox::SetSelectedRows(const std::vector<int>& rows) {
+    // Runs of adjacent rows become one range each.
+    QItemSelection selection;
+    for (size_t i = 0; i < rows.size();) {
+        size_t j = i + 1;
+        while (j < rows.size() && rows[j] == rows[j - 1] + 1)
+            ++j;
+        const int first = rows[i], last = rows[j - 1];
+        if (first >= 0 && last < Count())
+            selection.select(FModel->index(first), FModel->index(last));
+        i = j;
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void TVXListBox::ClearSelection() {

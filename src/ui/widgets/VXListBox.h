@@ -78,6 +78,8 @@ public:
     void SetSelected(int index, bool selected);
     int SelCount() const;
     std::vector<int> SelectedRows() const; // ascending
+    // Exactly these rows (ascending) selected; the current row stays.
+    void SetSelectedRows(const std::vector<int>& rows);
     void ClearSelection();
 
     // The row shown at the top, and scrolling so that a row is there (as far as the rows

@@ -1,0 +1,24 @@
+#pragma once
+// The header controls above the lists, and the plain panels that stack a header over its list.
+#include <QList>
+#include <QString>
+
+class QHeaderView;
+class QWidget;
+
+// Height of the header controls above the frame list and the item list.
+inline constexpr int VXHeaderHeight = 17;
+
+struct TVXSectionDef {
+    const char* Text; // UTF-8
+    int Width;
+    Qt::Alignment Align;
+};
+
+// A standalone header over a model that holds only the section texts and alignments; every
+// section can be resized and none moved.
+QHeaderView* VXMakeHeader(const QString& name, const QList<TVXSectionDef>& sections,
+                          QWidget* parent);
+
+// Gives a widget a vertical layout without margins or spacing, for panels whose controls stack.
+void VXStackLayout(QWidget* panel);

@@ -1,0 +1,290 @@
+// The editing session without any window: the project, the current frame, the draw list and its
+// dirty flags, the frame operations, and what the signals tell the lists.
+#include "VXProject.h"
+#include "VXSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Session : public ::testing::Test {
+protected:
+    QString Picture(const QString& name) {
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        const QString path = Dir.filePath(name);
+        EXPECT_TRUE(image.save(path));
+        return QDir::toNativeSeparators(path);
+    }
+    TVXItem* AddItem(TVXList* frame, const QString& path, bool visible = false) {
+        auto* item = new TVXItem;
+        item->SetPath(path);
+        frame->Add(item);
+        if (visible) item->SetVisible(true);
+        return item;
+    }
+    // Frames named by the letters, without touching the current frame.
+    void MakeFrames(const QString& names) {
+        for (QChar c : names)
+            S.Frames.AddFrame(-1)->Name = c;
+    }
+    QString Names() const {
+        QString names;
+        for (const TVXList* f : S.Frames.List())
+            names += f->Name;
+        return names;
+    }
+    QString Current() const { return S.CurFrame ? S.CurFrame->Name : QStringLiteral("-"); }
+
+    QTemporaryDir Dir;
+    TVXSession S{QStringLiteral("/program/newfile.kvt")};
+};
+
+TEST_F(Session, OpeningAProjectSelectsTheFirstFrameAndComposesTheDrawList) {
+    // Frame A (visible): a visible picture, a hidden one. Frame B (hidden): a visible picture.
+    {
+        TVXFrames frames;
+        TVXList* a = frames.AddFrame(-1);
+        TVXList* b = frames.AddFrame(-1);
+        a->Name = "A";
+        b->Name = "B";
+        b->Visible = false;
+        AddItem(a, Picture("a1.png"), true);
+        AddItem(a, Picture("a2.png"));
+        AddItem(b, Picture("b1.png"), true);
+        WriteProjectFile(frames, Dir.filePath("p.kvt"));
+    }
+    S.Infos.AddMessage("old");
+    S.DrawListDirty = true;
+    QSignalSpy title(&S, &TVXSession::ProjectFileChanged);
+    QSignalSpy current(&S, &TVXSession::CurFrameChanged);
+    QSignalSpy frameList(&S, &TVXSession::FrameListChanged);
+    QSignalSpy infoList(&S, &TVXSession::InfoListChanged);
+    QSignalSpy preview(&S, &TVXSession::PreviewInvalidated);
+
+    S.OpenProject(Dir.filePath("p.kvt"));
+
+    EXPECT_EQ(Names(), "AB");
+    EXPECT_EQ(Current(), "A");
+    EXPECT_EQ(S.ProjectFile, Dir.filePath("p.kvt"));
+    EXPECT_EQ(S.Infos.LineCount(), 0);
+    ASSERT_EQ(S.DrawList.size(), 1u); // hidden items and hidden frames are not drawn
+    EXPECT_EQ(S.DrawList[0], S.Frames.Frames(0)->Items(0));
+    EXPECT_FALSE(S.DrawListDirty);
+    ASSERT_EQ(title.size(), 1);
+    EXPECT_EQ(title[0][0].toString(), Dir.filePath("p.kvt"));
+    ASSERT_GE(current.size(), 1);
+    EXPECT_EQ(current.last()[0].value<TVXList*>(), S.Frames.Frames(0));
+    EXPECT_GE(frameList.size(), 1);
+    EXPECT_GE(infoList.size(), 1);
+    EXPECT_EQ(preview.size(), 1);
+
+    // Another extension changes nothing; a name that does not exist opens as an empty project.
+    S.OpenProject(Dir.filePath("p.txt"));
+    EXPECT_EQ(Names(), "AB");
+    S.OpenProject(Dir.filePath("none.KVT"));
+    EXPECT_EQ(Names(), "");
+    EXPECT_EQ(S.CurFrame, nullptr);
+    EXPECT_TRUE(S.DrawList.empty());
+    EXPECT_EQ(S.ProjectFile, Dir.filePath("none.KVT"));
+}
+
+TEST_F(Session, AnItemOfNoFrameIsReportedAndTheRestAgrees) {
+    QFile file(Dir.filePath("bad.kvt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[KVT]\r\nFrameCount=1\r\nItemCount=2\r\n[Item_1]\r\nName=\"/x/a.png\"\r\n"
+               "Frame=0\r\n[Item_2]\r\nName=\"/x/b.png\"\r\nFrame=7\r\n");
+    file.close();
+    S.OpenProject(file.fileName());
+    ASSERT_EQ(S.Frames.Count(), 1);
+    EXPECT_EQ(S.CurFrame, S.Frames.Frames(0));
+    EXPECT_EQ(S.CurFrame->Count(), 1);
+    EXPECT_EQ(S.Infos.LineCount(), 1);
+    EXPECT_FALSE(S.DrawListDirty);
+}
+
+TEST_F(Session, ClearingKeepsTheClipboardAndNamesTheNewProject) {
+    MakeFrames("AB");
+    S.SelectFrame(S.Frames.Frames(1));
+    AddItem(&S.ItemClipboard, "/x/copy.png");
+    S.Infos.AddError("e");
+    S.ComposeDrawList();
+    QSignalSpy itemList(&S, &TVXSession::ItemListChanged);
+
+    S.ClearProject();
+
+    EXPECT_EQ(S.Frames.Count(), 0);
+    EXPECT_EQ(S.CurFrame, nullptr);
+    EXPECT_EQ(S.Infos.LineCount(), 0);
+    EXPECT_EQ(S.ItemClipboard.Count(), 1);
+    EXPECT_TRUE(S.ViewDirty);
+    EXPECT_EQ(S.ProjectFile, "/program/newfile.kvt");
+    EXPECT_GE(itemList.size(), 1);
+}
+
+TEST_F(Session, SaveWritesOnlyKvtPathsAndRenamesTheProject) {
+    MakeFrames("A");
+    QSignalSpy title(&S, &TVXSession::ProjectFileChanged);
+    S.SaveProject(Dir.filePath("p.png"));
+    EXPECT_FALSE(QFile::exists(Dir.filePath("p.png")));
+    S.SaveProject(Dir.filePath("p.kvt"));
+    EXPECT_TRUE(QFile::exists(Dir.filePath("p.kvt")));
+    EXPECT_EQ(S.ProjectFile, Dir.filePath("p.kvt"));
+    S.SaveProject(Dir.filePath("p.kvt")); // the same name: no second title change
+    EXPECT_EQ(title.size(), 1);
+}
+
+TEST_F(Session, SelectFrameTellsTheFrameBeforeAndRefreshesTheItems) {
+    MakeFrames("AB");
+    QSignalSpy current(&S, &TVXSession::CurFrameChanged);
+    QSignalSpy itemList(&S, &TVXSession::ItemListChanged);
+    S.SelectFrame(S.Frames.Frames(1));
+    S.SelectFrame(S.Frames.Frames(1));
+    S.SelectFrame(nullptr);
+    ASSERT_EQ(current.size(), 3);
+    EXPECT_EQ(current[0][1].value<TVXList*>(), nullptr);
+    EXPECT_EQ(current[1][0].value<TVXList*>(), current[1][1].value<TVXList*>());
+    EXPECT_EQ(current[2][0].value<TVXList*>(), nullptr);
+    EXPECT_EQ(itemList.size(), 3);
+    EXPECT_FALSE(S.HasCurFrame());
+}
+
+TEST_F(Session, FrameOperations) {
+    struct TCase {
+        const char* Frames;
+        const char* Operation; // a: add after row, d: delete, u: up, n: down, v: hide
+        int Row;
+        const char* After;
+        const char* Current; // "-" for none; empty: as before
+        bool DrawListDirty;
+    };
+    const TCase cases[] = {
+        {"", "a", -1, "1", "1", false}, // named Frame1 (the test shows its last letter)
+        {"AB", "a", 0, "A1B", "1", false}, {"AB", "a", -1, "AB1", "1", false},
+        {"A", "d", 0, "", "-", true},      {"ABC", "d", 1, "AC", "C", true},
+        {"ABC", "d", 2, "AB", "B", true},  {"ABC", "d", 3, "ABC", "", false},
+        {"ABC", "u", 1, "BAC", "", true},  {"ABC", "u", 0, "ABC", "", false},
+        {"ABC", "n", 1, "ACB", "", true},  {"ABC", "n", 2, "ABC", "", false},
+        {"ABC", "v", 1, "ABC", "", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Frames) + " " + c.Operation + " " + std::to_string(c.Row));
+        S.ClearProject();
+        MakeFrames(QString::fromLatin1(c.Frames));
+        if (S.Frames.Count() > 0) S.SelectFrame(S.Frames.Frames(0));
+        const QString before = Current();
+        S.DrawListDirty = false;
+        switch (c.Operation[0]) {
+        case 'a':
+            S.AddFrame(c.Row);
+            break;
+        case 'd':
+            S.DeleteFrame(c.Row);
+            break;
+        case 'u':
+            EXPECT_EQ(S.MoveFrame(c.Row, c.Row - 1), c.DrawListDirty);
+            break;
+        case 'n':
+            EXPECT_EQ(S.MoveFrame(c.Row, c.Row + 1), c.DrawListDirty);
+            break;
+        case 'v':
+            S.SetFrameVisible(c.Row, false);
+            EXPECT_FALSE(S.Frames.Frames(c.Row)->Visible);
+            break;
+        }
+        QString names = Names();
+        names.replace("Frame", "");
+        EXPECT_EQ(names, QString::fromLatin1(c.After));
+        QString current = Current();
+        current.replace("Frame", "");
+        EXPECT_EQ(current, *c.Current ? QString::fromLatin1(c.Current) : before);
+        EXPECT_EQ(S.DrawListDirty, c.DrawListDirty);
+    }
+}
+
+TEST_F(Session, RenameTakesAnyTextAndRefreshesTheFrameList) {
+    MakeFrames("AB");
+    QSignalSpy frameList(&S, &TVXSession::FrameListChanged);
+    S.RenameFrame(1, "");
+    S.RenameFrame(0, "");
+    S.RenameFrame(2, "x");
+    EXPECT_EQ(Names(), "");
+    EXPECT_EQ(S.Frames.Count(), 2);
+    EXPECT_EQ(frameList.size(), 2);
+}
+
+// A message line that pointed at a freed item never names an item made later, even one that
+// happens to get the same address.
+TEST_F(Session, DeletingAFrameLeavesNoMessageLinePointingIntoIt) {
+    MakeFrames("AB");
+    TVXItem* gone = AddItem(S.Frames.Frames(1), "/x/a.png");
+    TVXItem* kept = AddItem(S.Frames.Frames(0), "/x/a.png");
+    TVXInfoFindParent* group = S.Infos.AddItemSearch("[Item検索] a");
+    S.Infos.AddItemHit(group, 1, 0, gone);
+    S.Infos.AddItemHit(group, 0, 0, kept);
+
+    S.DeleteFrame(1);
+
+    const auto* first = static_cast<const TVXInfoFindItemSub*>(S.Infos.LineAt(1));
+    const auto* second = static_cast<const TVXInfoFindItemSub*>(S.Infos.LineAt(2));
+    EXPECT_EQ(first->Item, nullptr);
+    EXPECT_EQ(second->Item, kept);
+    int f = -1, i = -1;
+    EXPECT_FALSE(S.FindItemOwner(first->Item, f, i));
+    EXPECT_TRUE(S.FindItemOwner(kept, f, i));
+}
+
+TEST_F(Session, AddItemFileNeedsACurrentFrameAndRefreshesNothing) {
+    const QString picture = Picture("a.png");
+    MakeFrames("A");
+    QSignalSpy itemList(&S, &TVXSession::ItemListChanged);
+    S.AddItemFile(picture);
+    EXPECT_EQ(S.Frames.Frames(0)->Count(), 0);
+    S.SelectFrame(S.Frames.Frames(0));
+    itemList.clear();
+    S.AddItemFile(picture);
+    S.AddItemFile(Dir.filePath("missing.png"));
+    S.AddItemFile(Dir.path());
+    ASSERT_EQ(S.CurFrame->Count(), 1);
+    EXPECT_FALSE(S.CurFrame->Items(0)->Visible);
+    EXPECT_FALSE(S.CurFrame->Items(0)->Loaded);
+    EXPECT_EQ(itemList.size(), 0);
+}
+
+TEST_F(Session, VisibilityMarksTheDrawListAndMovesOnlyTheView) {
+    MakeFrames("A");
+    S.SelectFrame(S.Frames.Frames(0));
+    TVXItem* a = AddItem(S.CurFrame, Picture("a.png"));
+    TVXItem* b = AddItem(S.CurFrame, Picture("b.png"));
+    S.ComposeDrawList();
+    EXPECT_TRUE(S.DrawList.empty());
+
+    S.SetItemsVisible({1, 5, -1}, true); // rows that name no item are passed over
+    EXPECT_TRUE(S.DrawListDirty);
+    EXPECT_TRUE(b->Loaded);
+    EXPECT_FALSE(a->Visible);
+    S.ComposeDrawList();
+    EXPECT_EQ(S.DrawList, (TVXDrawList{b}));
+
+    S.SetItemsTrans({0}, true);
+    EXPECT_TRUE(S.DrawListDirty);
+    EXPECT_TRUE(a->Trans);
+
+    S.DrawListDirty = false;
+    S.MoveItemsBy({0, 1}, -3, 2);
+    EXPECT_TRUE(S.ViewDirty);
+    EXPECT_FALSE(S.DrawListDirty);
+    EXPECT_EQ(QPoint(a->PosX, a->PosY), QPoint(-3, 2));
+    EXPECT_EQ(QPoint(b->PosX, b->PosY), QPoint(-3, 2));
+    // Positions stop at the ends of their range instead of wrapping round.
+    S.MoveItemsBy({0}, qint64(1) << 40, -(qint64(1) << 40));
+    EXPECT_EQ(a->PosX, std::numeric_limits<qint32>::max());
+    EXPECT_EQ(a->PosY, std::numeric_limits<qint32>::min());
+}
+
+} // namespace
