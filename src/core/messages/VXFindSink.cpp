@@ -6,6 +6,18 @@
 
 #include <QElapsedTimer>
 
+#include <time.h>
+
+namespace {
+
+qint64 ThreadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+} // namespace
+
 TVXFindFileSink::TVXFindFileSink(TVXInfoList& infos, std::function<void()> refresh,
                                  QObject* parent)
     : QObject(parent), FInfos(infos), FRefresh(std::move(refresh)),
@@ -42,6 +54,7 @@ TVXFindFileThread* TVXFindFileSink::StartFileSearch(const QString& folder, const
 void TVXFindFileSink::Deliver() {
     QElapsedTimer timer;
     timer.start();
+    const qint64 cpuStart = ThreadCpuNs();
     bool more = false;
     std::vector<TVXFindEffect> batch = FGate->Take(DeliveryBatch, more);
     // The rest waits for the next turn, so that painting and input come in between.
@@ -49,6 +62,7 @@ void TVXFindFileSink::Deliver() {
     for (TVXFindEffect& effect : batch)
         Apply(effect);
     FLongestDeliveryNs = std::max(FLongestDeliveryNs, timer.nsecsElapsed());
+    FLongestDeliveryCpuNs = std::max(FLongestDeliveryCpuNs, ThreadCpuNs() - cpuStart);
 }
 
 void TVXFindFileSink::Apply(TVXFindEffect& effect) {

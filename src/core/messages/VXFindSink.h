@@ -26,8 +26,10 @@ public:
     int RunningSearches() const { return FRunning; }
     // True while a worker runs or some of its effects wait to be applied.
     bool Searching() const { return FRunning > 0 || FGate->Pending(); }
-    // The longest time a single delivery held this thread so far, in nanoseconds.
+    // The longest time a single delivery held this thread so far, in nanoseconds: wall time
+    // (preemption by other programs included) and this thread's processor time.
     qint64 LongestDeliveryNs() const { return FLongestDeliveryNs; }
+    qint64 LongestDeliveryCpuNs() const { return FLongestDeliveryCpuNs; }
 
     // Effects applied per delivery at most; more wait for the next turn of the event loop.
     static constexpr size_t DeliveryBatch = 128;
@@ -41,4 +43,5 @@ private:
     std::shared_ptr<TVXFindGate> FGate;
     int FRunning = 0;
     qint64 FLongestDeliveryNs = 0;
+    qint64 FLongestDeliveryCpuNs = 0;
 };
