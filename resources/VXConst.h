@@ -5,7 +5,8 @@
 // Program
 inline const QString rsAppTitle = QStringLiteral("Vextal2");
 inline const QString rsTitleSeparator = QStringLiteral(" - ");
-inline const QString rsVersionLine = QStringLiteral(" ver2.0.0.1");
+// VX_VERSION comes from the build: the project VERSION in CMakeLists.txt.
+inline const QString rsVersionLine = QStringLiteral(" ver" VX_VERSION);
 inline const QString rsAboutCaption = QStringLiteral("バージョン情報");
 inline const QString rsUnknownError = QStringLiteral("不明なエラーが発生しました。");
 

@@ -16,7 +16,8 @@ namespace {
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
-const char* const HelpText =
+// %1 .. %3: the export's own limits and default, filled in by HelpText.
+const char* const HelpTemplate =
     "Usage: vextal2-render [OPTIONS] PROJECT.kvt OUT.png\n"
     "\n"
     "Writes what the preview of the project shows as a PNG file: the visible items of the\n"
@@ -31,12 +32,12 @@ const char* const HelpText =
     "      bounds: the smallest rectangle that holds every visible picture, negative\n"
     "          positions included.\n"
     "      WxH: a fixed size from (0, 0), for example 1920x1080.\n"
-    "      A canvas may be at most 32768 pixels a side and 536870912 pixels in all.\n"
+    "      A canvas may be at most %1 pixels a side and %2 pixels in all.\n"
     "  --background transparent|#RRGGBB\n"
     "      transparent (default) keeps the alpha channel; a colour fills the canvas first and\n"
     "      gives an opaque RGB file.\n"
     "  --level 0-9\n"
-    "      compression level of the PNG: 1 (default) is fast, 9 gives the smallest file.\n"
+    "      compression level of the PNG (default %3): 1 is fast, 9 gives the smallest file.\n"
     "  --help      show this text and exit\n"
     "  --version   show the version and exit\n"
     "\n"
@@ -45,6 +46,13 @@ const char* const HelpText =
     "\n"
     "Exit status: 0 written; 1 the project cannot be read, nothing is visible, the canvas is\n"
     "empty or too large, or the output cannot be written; 2 bad arguments.\n";
+
+QString HelpText() {
+    return QString::fromLatin1(HelpTemplate)
+        .arg(VXMaxCanvasSide)
+        .arg(VXMaxCanvasPixels)
+        .arg(VXDefaultPngLevel);
+}
 
 void PrintLine(FILE* stream, const QString& text) {
     std::fputs(qPrintable(text + QLatin1Char('\n')), stream);
@@ -135,7 +143,7 @@ int main(int argc, char** argv) {
         if (arg == QLatin1String("--")) {
             optionsDone = true;
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            std::fputs(HelpText, stdout);
+            std::fputs(qPrintable(HelpText()), stdout);
             return 0;
         } else if (arg == QLatin1String("--version")) {
             std::fputs("vextal2-render " VX_VERSION "\n", stdout);

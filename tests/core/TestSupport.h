@@ -1,12 +1,36 @@
 #pragma once
-// Helpers shared by the core tests.
+// Helpers shared by the core and the widget tests: whole files, small pictures, and the folder of
+// the pictures made by others.
+#include <QByteArray>
+#include <QImage>
 #include <QString>
 
-// Folder of the pictures made by others, or an empty string when it is not on this machine.
+#include <ostream>
+#include <string>
+
+// The whole file; empty when it cannot be read.
+QByteArray ReadTestFile(const QString& path);
+// Writes the bytes as the whole file. False, and a test failure, when it cannot be written.
+bool WriteTestFile(const QString& path, const QByteArray& bytes);
+// Writes the bytes as the file dir/name; returns its path (native separators).
+QString MakeTestFile(const QString& dir, const QString& name, const QByteArray& bytes = {});
+// Saves the image as dir/name, the format chosen by the extension; returns its path (native
+// separators). A test failure when it cannot be saved.
+QString SavePicture(const QString& dir, const QString& name, const QImage& image);
+// A picture of one colour (format by extension) as dir/name; returns its path.
+QString MakePicture(const QString& dir, const QString& name, int width = 4, int height = 3,
+                    QRgb colour = qRgb(255, 0, 0));
+
+// The folder of the pictures made by others (picture suites, sample photographs), or an empty
+// string when it is not there: the environment variable VX_TESTDATA_DIR when it is set, else the
+// folder the build was given (-DVX_TESTDATA_DIR=, by default ../shared/testdata beside the
+// repository).
 QString TestDataDir();
+// The skip message of a test that needs those pictures: where they were looked for, and how to
+// provide them.
+std::string NoTestDataMessage();
 
 // Readable QStrings in test failure messages.
-#include <ostream>
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }

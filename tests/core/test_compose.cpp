@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "VXCompose.h"
 #include "VXPicItems.h"
 
@@ -7,14 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString Solid(const QTemporaryDir& dir, const QString& name, QRgb colour, int w = 2, int h = 2) {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(colour);
-    const QString path = dir.filePath(name);
-    EXPECT_TRUE(img.save(path));
-    return path;
-}
 
 TVXItem* AddShown(TVXList* frame, const QString& path, int x, int y) {
     auto* item = new TVXItem;
@@ -41,9 +34,9 @@ TEST(Compose, BottomFrameFirstThenItemOrder) {
     TVXFrames frames;
     TVXList* bottom = frames.AddFrame(-1);
     TVXList* top = frames.AddFrame(-1);
-    AddShown(bottom, Solid(dir, "r.png", qRgb(255, 0, 0)), 0, 0);
-    AddShown(bottom, Solid(dir, "g.png", qRgb(0, 255, 0)), 1, 1);
-    TVXItem* blue = AddShown(top, Solid(dir, "b.png", qRgb(0, 0, 255)), 1, 0);
+    AddShown(bottom, MakePicture(dir.path(), "r.png", 2, 2, qRgb(255, 0, 0)), 0, 0);
+    AddShown(bottom, MakePicture(dir.path(), "g.png", 2, 2, qRgb(0, 255, 0)), 1, 1);
+    TVXItem* blue = AddShown(top, MakePicture(dir.path(), "b.png", 2, 2, qRgb(0, 0, 255)), 1, 0);
 
     QImage img = Compose(frames);
     EXPECT_EQ(img.pixel(0, 0), qRgb(255, 0, 0));
@@ -65,7 +58,7 @@ TEST(Compose, TransparentBitmapLeavesItsColourOutAndNegativePositionsClip) {
     QTemporaryDir dir;
     TVXFrames frames;
     TVXList* f = frames.AddFrame(-1);
-    AddShown(f, Solid(dir, "r.png", qRgb(255, 0, 0), 4, 4), 0, 0);
+    AddShown(f, MakePicture(dir.path(), "r.png", 4, 4, qRgb(255, 0, 0)), 0, 0);
     QImage pic(2, 2, QImage::Format_RGB32);
     pic.fill(qRgb(0, 255, 0));
     pic.setPixel(1, 0, qRgb(9, 9, 9));

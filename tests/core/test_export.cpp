@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "VXError.h"
 #include "VXExport.h"
 #include "VXPicItems.h"
@@ -17,17 +18,6 @@
 namespace {
 
 // ---------------------------------------------------------------------------- fixture
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Tiny pictures with every kind of pixel the composite must get right.
 struct TPictures {
@@ -59,20 +49,18 @@ struct TPictures {
         RedBmp = Save(bmp, "red.bmp");
 
         Broken = Dir.filePath("broken.png");
-        WriteAll(Broken, "not a picture at all");
+        WriteTestFile(Broken, "not a picture at all");
         // A header that claims 100 x 100 over data cut short.
         QImage big(100, 100, QImage::Format_RGB32);
         big.fill(qRgb(1, 2, 3));
         Truncated = Dir.filePath("truncated.png");
-        const QByteArray whole = ReadAll(Save(big, "whole.png"));
-        WriteAll(Truncated, whole.left(40));
+        const QByteArray whole = ReadTestFile(Save(big, "whole.png"));
+        WriteTestFile(Truncated, whole.left(40));
         Missing = Dir.filePath("missing.png");
     }
 
     QString Save(const QImage& img, const char* name) {
-        const QString path = Dir.filePath(QString::fromLatin1(name));
-        EXPECT_TRUE(img.save(path));
-        return path;
+        return SavePicture(Dir.path(), QString::fromLatin1(name), img);
     }
 };
 
@@ -111,7 +99,7 @@ QString WriteProject(const QString& path, const std::vector<bool>& frameVisible,
         if (it.Trans) text += QStringLiteral("Trans=%1\r\n").arg(int(*it.Trans));
         if (it.TrColor) text += QStringLiteral("TrColor=%1\r\n").arg(*it.TrColor);
     }
-    WriteAll(path, text.toUtf8());
+    WriteTestFile(path, text.toUtf8());
     return path;
 }
 
@@ -343,7 +331,7 @@ TEST(Export, FailuresLeaveTheOutputAsItWas) {
     const TPictures& p = Pictures();
     QTemporaryDir dir;
     const QString out = dir.filePath("out.png");
-    WriteAll(out, "keep");
+    WriteTestFile(out, "keep");
     const QString good =
         WriteProject(dir.filePath("good.kvt"), {true}, {{p.Opaque, 0, 0}, {p.Alpha, 1, 1}});
     // A special file that a rename would replace.
@@ -390,7 +378,7 @@ TEST(Export, FailuresLeaveTheOutputAsItWas) {
             EXPECT_TRUE(e.Message.contains(c.Message)) << qPrintable(e.Message);
             EXPECT_FALSE(e.Message.contains('\n'));
         }
-        EXPECT_EQ(ReadAll(out), "keep");
+        EXPECT_EQ(ReadTestFile(out), "keep");
     }
     EXPECT_EQ(QDir(dir.path()).entryList({"*.png"}, QDir::Files), QStringList{"out.png"});
     ExportProjectFile(good, out, {});
@@ -414,12 +402,19 @@ TEST(RenderCli, ExitCodesAndMessages) {
     struct {
         QStringList Args;
         int Exit;
-        const char* Stdout; // a text the output holds
+        QString Stdout; // a text the output holds
         int StderrLines;
         QString Stderr;
     } cases[] = {
-        {{"--version"}, 0, "vextal2-render 2.0.0.1\n", 0, ""},
+        {{"--version"}, 0, "vextal2-render " VX_VERSION "\n", 0, ""},
         {{"--help"}, 0, "--background transparent|#RRGGBB", 0, ""},
+        {{"--help"},
+         0,
+         QStringLiteral("at most %1 pixels a side and %2 pixels in all")
+             .arg(VXMaxCanvasSide)
+             .arg(VXMaxCanvasPixels),
+         0,
+         ""},
         {{}, 2, "", 1, "error: a project and an output file are needed"},
         {{good}, 2, "", 1, "error:"},
         {{good, out, "extra"}, 2, "", 1, "too many arguments"},
@@ -448,7 +443,7 @@ TEST(RenderCli, ExitCodesAndMessages) {
         EXPECT_EQ(proc.exitCode(), c.Exit);
         const QString so = QString::fromUtf8(proc.readAllStandardOutput());
         const QString se = QString::fromUtf8(proc.readAllStandardError());
-        EXPECT_TRUE(so.contains(QString::fromUtf8(c.Stdout))) << qPrintable(so);
+        EXPECT_TRUE(so.contains(c.Stdout)) << qPrintable(so);
         EXPECT_EQ(se.count('\n'), c.StderrLines) << qPrintable(se);
         EXPECT_TRUE(se.contains(c.Stderr)) << qPrintable(se);
     }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -22,14 +23,13 @@ namespace {
 
 // The search only reads names: empty files do.
 void Touch(const QString& path) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    MakeTestFile(QFileInfo(path).path(), QFileInfo(path).fileName());
 }
 
 void MakeFiles(const QString& dir, const QString& pattern, int count) {
     QDir().mkpath(dir);
     for (int i = 0; i < count; ++i)
-        Touch(dir + u'/' + pattern.arg(i, 4, 10, QChar(u'0')));
+        MakeTestFile(dir, pattern.arg(i, 4, 10, QChar(u'0')));
 }
 
 // Names of a folder as the file system lists them.

@@ -1,8 +1,10 @@
-// The INI layer: reading rules, value encodings, writer order and update, bad input.
+// The INI layer: reading rules, value encodings, writer order and update, bad input, and the
+// files of plain name=value lines.
+#include "TestSupport.h"
 #include "VXIniFile.h"
+#include "VXIniPairs.h"
 #include "VXTextFile.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -34,17 +36,6 @@ const QString HandWritten = u"junk=before the first section\r\n"
                             "Top=0x11\r\n"
                             "Extra=x\r\n"
                             "[Empty]\r\n"_qs;
-
-QByteArray GetFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void PutFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 } // namespace
 
@@ -177,7 +168,7 @@ TEST(IniFile, WriterOrderAndEncodings) {
     const QString path = dir.filePath(u"p.kvt"_qs);
     ini.WriteText(u"Frame_1"_qs, u"Name"_qs, u"テスト"_qs);
     ASSERT_TRUE(ini.SaveToFile(path));
-    const QByteArray bytes = GetFile(path);
+    const QByteArray bytes = ReadTestFile(path);
     EXPECT_TRUE(bytes.startsWith("[KVT]\r\nFrameCount=3\r\n")); // no byte-order mark
     EXPECT_TRUE(bytes.contains("Name=\"\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88\"\r\n"));
     EXPECT_FALSE(bytes.contains("\n\n"));
@@ -213,11 +204,11 @@ TEST(IniFile, TextsRoundTripThroughTheFile) {
 TEST(IniFile, SavingOverAnOlderFileKeepsItsSurplusSections) {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"old.kvt"_qs);
-    PutFile(path, "; made by hand\r\n"
-                  "[KVT]\r\nFrameCount=3\r\nItemCount=0\r\n\r\n"
-                  "[Frame_1]\r\nName=\"one\"\r\n"
-                  "[Frame_2]\r\nName=\"two\"\r\nVisible=0\r\n"
-                  "[Frame_3]\r\nName=\"three\"\r\n");
+    WriteTestFile(path, "; made by hand\r\n"
+                        "[KVT]\r\nFrameCount=3\r\nItemCount=0\r\n\r\n"
+                        "[Frame_1]\r\nName=\"one\"\r\n"
+                        "[Frame_2]\r\nName=\"two\"\r\nVisible=0\r\n"
+                        "[Frame_3]\r\nName=\"three\"\r\n");
     TVXIniFile ini;
     ASSERT_TRUE(ini.LoadFromFile(path));
     ini.WriteInteger(u"KVT"_qs, u"FrameCount"_qs, 1);
@@ -225,17 +216,18 @@ TEST(IniFile, SavingOverAnOlderFileKeepsItsSurplusSections) {
     ini.WriteBool(u"Frame_1"_qs, u"Visible"_qs, true);
     ini.WriteInteger(u"KVT"_qs, u"ItemCount"_qs, 0);
     ASSERT_TRUE(ini.SaveToFile(path));
-    EXPECT_EQ(GetFile(path), QByteArray("[KVT]\r\nFrameCount=1\r\nItemCount=0\r\n\r\n"
-                                        "[Frame_1]\r\nName=\"new\"\r\nVisible=1\r\n\r\n"
-                                        "[Frame_2]\r\nName=\"two\"\r\nVisible=0\r\n\r\n"
-                                        "[Frame_3]\r\nName=\"three\"\r\n\r\n"));
+    EXPECT_EQ(ReadTestFile(path), QByteArray("[KVT]\r\nFrameCount=1\r\nItemCount=0\r\n\r\n"
+                                             "[Frame_1]\r\nName=\"new\"\r\nVisible=1\r\n\r\n"
+                                             "[Frame_2]\r\nName=\"two\"\r\nVisible=0\r\n\r\n"
+                                             "[Frame_3]\r\nName=\"three\"\r\n\r\n"));
 }
 
 TEST(IniFile, ReadsCodePage932Files) {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"sjis.kvt"_qs);
-    PutFile(path, "[KVT]\r\nFrameCount=1\r\n[Frame_1]\r\nName=\"" + EncodeCp932(u"テスト"_qs) +
-                      "\"\r\n[\x83\x65]\r\n\x83\x58=\x83\x67\r\n");
+    WriteTestFile(path, "[KVT]\r\nFrameCount=1\r\n[Frame_1]\r\nName=\"" +
+                            EncodeCp932(u"テスト"_qs) +
+                            "\"\r\n[\x83\x65]\r\n\x83\x58=\x83\x67\r\n");
     TVXIniFile ini;
     ASSERT_TRUE(ini.LoadFromFile(path));
     EXPECT_EQ(ini.ReadInteger(u"KVT"_qs, u"FrameCount"_qs, 0), 1);
@@ -389,10 +381,60 @@ TEST(IniFile, HostileInput) {
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(u"junk.ini"_qs);
-    PutFile(path, junk);
+    WriteTestFile(path, junk);
     ASSERT_TRUE(ini.LoadFromFile(path));
     const QString once = ini.ToText();
     TVXIniFile again;
     again.LoadFromText(once);
     EXPECT_EQ(again.ToText(), once);
+}
+
+// ---------------------------------------------------------------- files without sections
+
+TEST(IniPairs, ReadingTakesLinesAsTheyStandAndTheFirstOfANameCounts) {
+    TVXIniPairs pairs;
+    pairs.LoadFromText(u"[Window]\r\n"
+                       "left=10\r\n"
+                       "Left=11\n"
+                       " Top=20\r"
+                       "Top = 21\r\n"
+                       "NoPair\r\n"
+                       "Width= 0x20 \r\n"
+                       "Height=12abc\r\n"
+                       "Eq=a=b\r\n"
+                       "=empty name"_qs);
+    EXPECT_EQ(pairs.Pairs().size(), 8);
+    EXPECT_EQ(pairs.Pairs()[2].Name, u" Top"_qs);
+    EXPECT_EQ(pairs.ReadInteger(u"LEFT"_qs, -1), 10);
+    EXPECT_EQ(pairs.ReadInteger(u"Top"_qs, -1), -1); // " Top" and "Top " are other names
+    EXPECT_EQ(pairs.ReadString(u"Top "_qs, {}), u" 21"_qs);
+    EXPECT_EQ(pairs.ReadInteger(u"Width"_qs, -1), 32); // numbers as the INI reader takes them
+    EXPECT_EQ(pairs.ReadInteger(u"Height"_qs, -1), -1);
+    EXPECT_EQ(pairs.ReadString(u"Eq"_qs, {}), u"a=b"_qs);
+    EXPECT_EQ(pairs.ReadString(u""_qs, {}), u"empty name"_qs);
+    EXPECT_EQ(pairs.ReadString(u"[Window]"_qs, u"none"_qs), u"none"_qs);
+}
+
+TEST(IniPairs, WritingReplacesTheFirstOfANameAndKeepsEveryLineOneLine) {
+    TVXIniPairs pairs;
+    pairs.LoadFromText(u"a=1\r\nb=2\r\nA=3\r\n"_qs);
+    pairs.WriteInteger(u"A"_qs, -5);
+    pairs.WriteString(u"New"_qs, u"x\r\nInjected=1"_qs);
+    EXPECT_EQ(pairs.ToText(), u"a=-5\r\nb=2\r\nA=3\r\nNew=x  Injected=1\r\n"_qs);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"pairs.ini"_qs);
+    pairs.WriteString(u"Text"_qs, u"日本語"_qs);
+    ASSERT_TRUE(pairs.SaveToFile(path));
+    EXPECT_TRUE(ReadTestFile(path).endsWith("Text=\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\r\n"));
+    TVXIniPairs back;
+    ASSERT_TRUE(back.LoadFromFile(path));
+    EXPECT_EQ(back.ReadString(u"text"_qs, {}), u"日本語"_qs);
+    EXPECT_EQ(back.Pairs().size(), 5);
+
+    // Missing and oversized files give no pairs; an unwritable path is refused.
+    EXPECT_FALSE(back.LoadFromFile(path, 8));
+    EXPECT_TRUE(back.Pairs().isEmpty());
+    EXPECT_FALSE(back.LoadFromFile(dir.filePath(u"missing.ini"_qs)));
+    EXPECT_FALSE(pairs.SaveToFile(dir.filePath(u"missing/pairs.ini"_qs)));
 }

@@ -1,7 +1,7 @@
 #include "FileUtilsW.h"
+#include "TestSupport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -83,10 +83,7 @@ TEST(Paths, PosixStyle) {
 
 TEST(Paths, ExistenceTests) {
     QTemporaryDir dir;
-    const QString file = dir.filePath("a.png");
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    const QString file = MakeTestFile(dir.path(), "a.png");
     const QString folder = QDir::toNativeSeparators(dir.path());
     EXPECT_TRUE(FileExistsW(file));
     EXPECT_FALSE(DirectoryExistsW(file));
@@ -103,9 +100,15 @@ TEST(Paths, ExpandFileName) {
     EXPECT_EQ(ExpandFileNameW("/a/b/../c"), QDir::toNativeSeparators("/a/c"));
 }
 
-TEST(Paths, PictureExtensions) {
+TEST(Paths, PictureExtensionsAndProjectPaths) {
     for (const char* e : {".bmp", ".jpg", ".jpeg", ".gif", ".png"})
         EXPECT_TRUE(IsPictureExt(e)) << e;
     for (const char* e : {".JPEG", ".ico", "", ".pn", "png", ".tiff"})
         EXPECT_FALSE(IsPictureExt(e)) << e;
+
+    EXPECT_TRUE(IsProjectPath("/a/B.KVT"));
+    EXPECT_FALSE(IsProjectPath("/a.kvt/b"));
+    EXPECT_FALSE(IsProjectPath("/a/p.kvt.bak"));
+    EXPECT_TRUE(IsProjectPath(u"C:\\d\\p.Kvt"_qs, W));
+    EXPECT_FALSE(IsProjectPath(u"C:\\d.kvt\\p"_qs, W));
 }

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "VXError.h"
 #include "VXPicItems.h"
 
@@ -10,23 +11,13 @@
 namespace {
 
 // A 3 x 2 picture: top row red, bottom row blue except the bottom-left pixel, which is green.
-QString MakePicture(const QTemporaryDir& dir, const QString& name, const char* format) {
+QString PatternPicture(const QTemporaryDir& dir, const QString& name) {
     QImage img(3, 2, QImage::Format_RGB32);
     img.fill(qRgb(255, 0, 0));
     for (int x = 0; x < 3; ++x)
         img.setPixel(x, 1, qRgb(0, 0, 255));
     img.setPixel(0, 1, qRgb(0, 255, 0));
-    const QString path = dir.filePath(name);
-    EXPECT_TRUE(img.save(path, format));
-    return path;
-}
-
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
+    return SavePicture(dir.path(), name, img);
 }
 
 constexpr TVXColor GreenBmp = 0x0000FF00 | VXBitmapColorFlag;
@@ -76,7 +67,7 @@ TEST(Frames, IndexErrorsAndIgnoredDeletes) {
 
 TEST(Items, AddPictureItem) {
     QTemporaryDir dir;
-    const QString pic = MakePicture(dir, "a.png", "PNG");
+    const QString pic = PatternPicture(dir, "a.png");
     TVXList frame;
     EXPECT_EQ(AddPictureItem(&frame, dir.path()), -1);
     EXPECT_EQ(AddPictureItem(&frame, dir.filePath("missing.png")), -1);
@@ -95,7 +86,7 @@ TEST(Items, AddPictureItem) {
 TEST(Items, BitmapLoadTakesBottomLeftColourAndHidingFreesPixels) {
     QTemporaryDir dir;
     TVXItem item;
-    item.SetPath(MakePicture(dir, "a.bmp", "BMP"));
+    item.SetPath(PatternPicture(dir, "a.bmp"));
     item.SetVisible(true);
     EXPECT_TRUE(item.Loaded);
     EXPECT_EQ(item.PicKind, pkBitmap);
@@ -124,7 +115,7 @@ TEST(Items, BitmapLoadTakesBottomLeftColourAndHidingFreesPixels) {
 
 TEST(Items, MissingFileKeepsStateWhenShown) {
     QTemporaryDir dir;
-    const QString path = MakePicture(dir, "a.png", "PNG");
+    const QString path = PatternPicture(dir, "a.png");
     TVXItem hidden;
     hidden.SetPath(path);
     hidden.SetVisible(true);
@@ -148,9 +139,9 @@ TEST(Items, MissingFileKeepsStateWhenShown) {
 TEST(Items, FailedLoadsResetTheItem) {
     QTemporaryDir dir;
     const QString cases[] = {
-        WriteFile(dir, "notes.txt", "just text"),
-        WriteFile(dir, "fake.png", "just text"),
-        WriteFile(dir, "empty.bmp", ""),
+        MakeTestFile(dir.path(), "notes.txt", "just text"),
+        MakeTestFile(dir.path(), "fake.png", "just text"),
+        MakeTestFile(dir.path(), "empty.bmp", ""),
     };
     for (const QString& path : cases) {
         TVXItem item;
@@ -192,7 +183,7 @@ TEST(Items, IconLoadsAsKindNoneAndKeepsTransparency) {
 TEST(Items, AssignCopiesFieldsAndAnIndependentPicture) {
     QTemporaryDir dir;
     TVXItem source;
-    source.SetPath(MakePicture(dir, "a.bmp", "BMP"));
+    source.SetPath(PatternPicture(dir, "a.bmp"));
     source.SetVisible(true);
     source.PosX = -4;
     source.Memo2 = "memo";

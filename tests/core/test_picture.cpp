@@ -33,19 +33,6 @@ TVXColor Col(QRgb c) {
     return TVXColor(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16));
 }
 
-QString Save(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        ADD_FAILURE() << "cannot write " << path.toStdString();
-    return path;
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QImage Draw(const TVXPicture& pic) {
     QImage canvas(pic.Width(), pic.Height(), QImage::Format_ARGB32_Premultiplied);
     canvas.fill(kBack);
@@ -285,7 +272,7 @@ bool WriteGif(const QString& path, int sw, int sh, std::vector<QRgb> colours, in
     return ok;
 }
 
-struct PngSpec {
+struct TPngLayout {
     int W = 0, H = 0, ColorType = PNG_COLOR_TYPE_RGB, Depth = 8;
     std::vector<uint8_t> Rows; // packed, big-endian samples, row after row
     std::vector<png_color> Palette;
@@ -294,7 +281,7 @@ struct PngSpec {
     bool Interlace = false;
 };
 
-bool WritePng(const QString& path, const PngSpec& s) {
+bool WritePng(const QString& path, const TPngLayout& s) {
     FILE* f = fopen(QFile::encodeName(path).constData(), "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -382,8 +369,8 @@ TEST_F(PictureTest, BitmapsOfEveryDepthDecodeAndReportTheBottomLeftColour) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        const QString path = Save(Dir, QString::fromLatin1(c.Name) + ".BMP",
-                                  MakeBmp(c.Pixels, c.Bpp, c.Compression, c.TopDown));
+        const QString path = MakeTestFile(Dir.path(), QString::fromLatin1(c.Name) + ".BMP",
+                                          MakeBmp(c.Pixels, c.Bpp, c.Compression, c.TopDown));
         TVXPicture pic = Load(path);
         EXPECT_EQ(pic.Kind(), pkBitmap);
         EXPECT_EQ(pic.Width(), int(c.Pixels[0].size()));
@@ -398,7 +385,7 @@ TEST_F(PictureTest, BitmapsOfEveryDepthDecodeAndReportTheBottomLeftColour) {
 
 TEST_F(PictureTest, JpegDecodesLikeTheReferenceDecoder) {
     const QString data = TestDataDir();
-    if (data.isEmpty()) GTEST_SKIP() << "no test pictures";
+    if (data.isEmpty()) GTEST_SKIP() << NoTestDataMessage();
     const QImage reference(data + "/jpeg/testorig.png");
     ASSERT_FALSE(reference.isNull());
     TVXPicture pic = Load(data + "/jpeg/testorig.jpg");
@@ -437,8 +424,9 @@ TEST_F(PictureTest, JpegDecodesLikeTheReferenceDecoder) {
 
     // Progressive and baseline files of the same quality hold the same coefficients.
     const QImage source = reference.convertToFormat(QImage::Format_RGB32);
-    TVXPicture baseline = Load(Save(Dir, "base.jpg", Encode(source, "jpeg", 90)));
-    TVXPicture progressive = Load(Save(Dir, "prog.jpeg", Encode(source, "jpeg", 90, true)));
+    TVXPicture baseline = Load(MakeTestFile(Dir.path(), "base.jpg", Encode(source, "jpeg", 90)));
+    TVXPicture progressive =
+        Load(MakeTestFile(Dir.path(), "prog.jpeg", Encode(source, "jpeg", 90, true)));
     EXPECT_EQ(baseline.Drawable(), progressive.Drawable());
 
     // Twelve-bit samples are not for an eight-bit decoder.
@@ -482,7 +470,8 @@ bool WriteCmykJpeg(const QString& path) {
 TEST_F(PictureTest, JpegGreyAndFourColourFiles) {
     QImage grey(8, 8, QImage::Format_Grayscale8);
     grey.fill(QColor(90, 90, 90));
-    const QImage g = Load(Save(Dir, "grey.jpg", Encode(grey, "jpeg", 100))).Drawable();
+    const QImage g =
+        Load(MakeTestFile(Dir.path(), "grey.jpg", Encode(grey, "jpeg", 100))).Drawable();
     EXPECT_EQ(g.format(), QImage::Format_RGB32);
     EXPECT_NEAR(qRed(g.pixel(4, 4)), 90, 1);
     EXPECT_EQ(qRed(g.pixel(4, 4)), qBlue(g.pixel(4, 4)));
@@ -499,10 +488,10 @@ TEST_F(PictureTest, JpegGreyAndFourColourFiles) {
 
 TEST_F(PictureTest, GifFilesOfOthers) {
     const QString data = TestDataDir();
-    if (data.isEmpty()) GTEST_SKIP() << "no test pictures";
+    if (data.isEmpty()) GTEST_SKIP() << NoTestDataMessage();
 
     // The transparent colour is the global table's entry at the screen's background index.
-    const QByteArray raw = ReadAll(data + "/gif/x-trans.gif");
+    const QByteArray raw = ReadTestFile(data + "/gif/x-trans.gif");
     ASSERT_GT(raw.size(), 13 + 3 * 256);
     const int bg = uchar(raw[11]);
     const uchar* entry = reinterpret_cast<const uchar*>(raw.constData()) + 13 + 3 * bg;
@@ -526,8 +515,8 @@ TEST_F(PictureTest, GifFilesOfOthers) {
     EXPECT_TRUE(trans.Drawable().hasAlphaChannel());
 
     // Damage after the first image leaves that image whole: it loads.
-    const QByteArray fire = ReadAll(data + "/gif/fire.gif");
-    TVXPicture cut = Load(Save(Dir, "cut.gif", fire.left(fire.size() * 2 / 3)));
+    const QByteArray fire = ReadTestFile(data + "/gif/fire.gif");
+    TVXPicture cut = Load(MakeTestFile(Dir.path(), "cut.gif", fire.left(fire.size() * 2 / 3)));
     EXPECT_EQ(cut.Drawable(), Load(data + "/gif/fire.gif").Drawable());
 
     TVXPicture plain = Load(data + "/gif/treescap.gif");
@@ -601,7 +590,7 @@ TEST_F(PictureTest, GifFirstImageSitsOnItsScreen) {
 
 TEST_F(PictureTest, PngSuite) {
     const QString data = TestDataDir();
-    if (data.isEmpty()) GTEST_SKIP() << "no test pictures";
+    if (data.isEmpty()) GTEST_SKIP() << NoTestDataMessage();
     const QDir dir(data + "/pngsuite");
     const QStringList files = dir.entryList({"*.png"}, QDir::Files, QDir::Name);
     ASSERT_GT(files.size(), 150);
@@ -617,7 +606,7 @@ TEST_F(PictureTest, PngSuite) {
             continue;
         }
         ASSERT_TRUE(pic.LoadFromFile(path));
-        const QByteArray raw = ReadAll(path);
+        const QByteArray raw = ReadTestFile(path);
         auto be32 = [&](int at) {
             return int((uchar(raw[at]) << 24) | (uchar(raw[at + 1]) << 16) |
                        (uchar(raw[at + 2]) << 8) | uchar(raw[at + 3]));
@@ -663,7 +652,7 @@ TEST_F(PictureTest, PngTransparentColourAsRead) {
     const std::vector<png_color> palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
     struct Case {
         const char* Name;
-        PngSpec Spec;
+        TPngLayout Png;
         bool Transparent;
         TVXColor Colour;
     };
@@ -684,10 +673,10 @@ TEST_F(PictureTest, PngTransparentColourAsRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const QString path = Dir.filePath(QString::fromLatin1(c.Name) + ".png");
-        ASSERT_TRUE(WritePng(path, c.Spec));
+        ASSERT_TRUE(WritePng(path, c.Png));
         TVXPicture pic = Load(path);
         EXPECT_EQ(pic.Kind(), pkPng);
-        EXPECT_EQ(pic.Width(), c.Spec.W);
+        EXPECT_EQ(pic.Width(), c.Png.W);
         EXPECT_EQ(pic.Transparent(), c.Transparent);
         EXPECT_EQ(pic.TransparentColor(), c.Colour);
     }
@@ -695,120 +684,150 @@ TEST_F(PictureTest, PngTransparentColourAsRead) {
 
 // ---------------------------------------------------------------- drawing per kind
 
+// One row per kind of picture: what a load reads, then what it draws on the background after
+// each change of the transparent flag or colour.
+struct TDrawStep {
+    std::optional<bool> Flag;       // set first, when given
+    std::optional<TVXColor> Colour; // then set, when given
+    Grid Drawn;                     // over kBack, afterwards
+    bool Rgb32 = false;             // the drawable is then plain RGB32 (nothing left out)
+};
+
+struct TKindRow {
+    const char* Name;
+    QString File;
+    TVXPicKind Kind;
+    bool FlagRead;
+    TVXColor ColourRead;
+    std::vector<TDrawStep> Steps;
+    int Tolerance = 0; // channel difference allowed: blending with alpha rounds
+};
+
+std::string HexRows(const Grid& g) {
+    std::string out;
+    for (const auto& row : g) {
+        out += '\n';
+        for (QRgb c : row)
+            out += QStringLiteral(" %1").arg(c, 8, 16, QLatin1Char('0')).toStdString();
+    }
+    return out;
+}
+
 TEST_F(PictureTest, DrawingFollowsFlagAndColourPerKind) {
     const QRgb half = qRgba(200, 100, 50, 128);
     const QRgb halfOnBack =
         qRgb((200 * 128 + qRed(kBack) * 127) / 255, (100 * 128 + qGreen(kBack) * 127) / 255,
              (50 * 128 + qBlue(kBack) * 127) / 255);
-    auto within1 = [](const Grid& a, const Grid& b) {
-        return MaxChannelDiff(GridImage(a), GridImage(b)) <= 1;
-    };
 
-    // BMP: colour match on RGB only, the 0x02000000 bit and top byte ignored.
-    {
-        TVXPicture pic = Load(Save(Dir, "d.bmp", MakeBmp({{kRed, kGreen}, {kBlue, kRed}}, 24)));
-        EXPECT_EQ(pic.TransparentColor(), 0x02FF0000);
-        EXPECT_EQ(Pixels(Draw(pic)), (Grid{{kRed, kGreen}, {kBlue, kRed}}));
-        pic.SetTransparent(true);
-        EXPECT_EQ(Pixels(Draw(pic)), (Grid{{kRed, kGreen}, {kBack, kRed}}));
-        pic.SetTransparentColor(0x7A0000FF);
-        EXPECT_EQ(pic.TransparentColor(), 0x7A0000FF | VXBitmapColorFlag);
-        EXPECT_EQ(Pixels(Draw(pic)), (Grid{{kBack, kGreen}, {kBlue, kBack}}));
-        pic.SetTransparent(false);
-        EXPECT_EQ(Pixels(Draw(pic)), (Grid{{kRed, kGreen}, {kBlue, kRed}}));
-        EXPECT_EQ(pic.Drawable().format(), QImage::Format_RGB32);
-    }
-    // JPEG: opaque whatever the flag and colour.
-    {
-        QImage solid(8, 8, QImage::Format_RGB32);
-        solid.fill(kWhite);
-        TVXPicture pic = Load(Save(Dir, "d.jpg", Encode(solid, "jpeg", 100)));
-        pic.SetTransparentColor(Col(kWhite));
-        pic.SetTransparent(true);
-        EXPECT_TRUE(pic.Transparent());
-        EXPECT_EQ(pic.TransparentColor(), Col(kWhite));
-        EXPECT_EQ(Draw(pic).pixel(3, 3), kWhite);
-    }
-    // GIF with a transparent index (1): off shows the transparent colour there, on leaves out.
-    {
-        const QString path = Dir.filePath("d.gif");
-        ASSERT_TRUE(
-            WriteGif(path, 3, 1, {kRed, kGreen, kBlue, kWhite}, 2, {{0, 0, 3, 1, {0, 1, 2}, 1}}));
-        TVXPicture pic = Load(path);
-        EXPECT_EQ(Pixels(Draw(pic)), (Grid{{kRed, kBack, kBlue}}));
-        pic.SetTransparent(false);
-        EXPECT_EQ(Pixels(Draw(pic)), (Grid{{kRed, kBlue, kBlue}}));
-        pic.SetTransparentColor(Col(kGrey));
-        EXPECT_EQ(Pixels(Draw(pic)), (Grid{{kRed, kGrey, kBlue}}));
-        EXPECT_EQ(pic.Drawable().format(), QImage::Format_RGB32);
-    }
-    // GIF without a transparent index: on leaves out pixels of the transparent colour.
-    {
-        const QString path = Dir.filePath("e.gif");
-        ASSERT_TRUE(
-            WriteGif(path, 3, 1, {kRed, kGreen, kBlue, kWhite}, 2, {{0, 0, 3, 1, {0, 1, 2}}}));
-        TVXPicture pic = Load(path);
-        EXPECT_EQ(Pixels(Draw(pic)), (Grid{{kRed, kGreen, kBlue}}));
-        pic.SetTransparent(true);
-        EXPECT_EQ(Pixels(Draw(pic)), (Grid{{kRed, kGreen, kBack}}));
-        pic.SetTransparentColor(Col(kRed));
-        EXPECT_EQ(Pixels(Draw(pic)), (Grid{{kBack, kGreen, kBlue}}));
-    }
-    // PNG with alpha, as a channel or as a palette tRNS: off ignores alpha, on blends with it.
-    {
-        const QString rgba = Dir.filePath("d.png"), pal = Dir.filePath("p.png");
-        ASSERT_TRUE(WritePng(
-            rgba,
-            {3, 1, PNG_COLOR_TYPE_RGBA, 8, {255, 0, 0, 0, 200, 100, 50, 128, 0, 0, 255, 255}}));
-        ASSERT_TRUE(WritePng(pal, {3,
-                                   1,
-                                   PNG_COLOR_TYPE_PALETTE,
-                                   8,
-                                   {0, 1, 2},
-                                   {{255, 0, 0}, {200, 100, 50}, {0, 0, 255}},
-                                   {0, 128}}));
-        for (const QString& path : {rgba, pal}) {
-            SCOPED_TRACE(path.toStdString());
-            TVXPicture pic = Load(path);
-            EXPECT_TRUE(pic.Transparent());
-            EXPECT_TRUE(within1(Pixels(Draw(pic)), Grid{{kBack, halfOnBack, kBlue}}));
-            pic.SetTransparentColor(Col(kBlue)); // no effect on alpha drawing
-            pic.SetTransparent(false);
-            EXPECT_EQ(Pixels(Draw(pic)), (Grid{{kRed, half | 0xFF000000, kBlue}}));
+    QImage white(2, 2, QImage::Format_RGB32);
+    white.fill(kWhite);
+    QImage icon(2, 1, QImage::Format_ARGB32);
+    icon.setPixel(0, 0, 0);
+    icon.setPixel(1, 0, kGreen);
+    const QString gifKey = Dir.filePath("key.gif"), gifPlain = Dir.filePath("plain.gif");
+    ASSERT_TRUE(
+        WriteGif(gifKey, 3, 1, {kRed, kGreen, kBlue, kWhite}, 2, {{0, 0, 3, 1, {0, 1, 2}, 1}}));
+    ASSERT_TRUE(
+        WriteGif(gifPlain, 3, 1, {kRed, kGreen, kBlue, kWhite}, 2, {{0, 0, 3, 1, {0, 1, 2}}}));
+    const QString rgba = Dir.filePath("rgba.png"), pal = Dir.filePath("pal.png"),
+                  keyed = Dir.filePath("keyed.png");
+    ASSERT_TRUE(WritePng(
+        rgba, {3, 1, PNG_COLOR_TYPE_RGBA, 8, {255, 0, 0, 0, 200, 100, 50, 128, 0, 0, 255, 255}}));
+    ASSERT_TRUE(WritePng(pal, {3,
+                               1,
+                               PNG_COLOR_TYPE_PALETTE,
+                               8,
+                               {0, 1, 2},
+                               {{255, 0, 0}, {200, 100, 50}, {0, 0, 255}},
+                               {0, 128}}));
+    png_color_16 green{};
+    green.green = 255;
+    ASSERT_TRUE(WritePng(
+        keyed, {3, 1, PNG_COLOR_TYPE_RGB, 8, {255, 0, 0, 0, 255, 0, 0, 0, 255}, {}, {}, green}));
+
+    const std::vector<TDrawStep> alphaSteps = {
+        {{}, {}, {{kBack, halfOnBack, kBlue}}},
+        // The colour plays no part in drawing with alpha; without the flag alpha is ignored.
+        {false, Col(kBlue), {{kRed, half | 0xFF000000, kBlue}}},
+    };
+    const TKindRow rows[] = {
+        {"bitmap: the colour matches on RGB only, bit 0x02000000 and the top byte ignored",
+         MakeTestFile(Dir.path(), "d.bmp", MakeBmp({{kRed, kGreen}, {kBlue, kRed}}, 24)),
+         pkBitmap,
+         false,
+         0x02FF0000,
+         {{{}, {}, {{kRed, kGreen}, {kBlue, kRed}}},
+          {true, {}, {{kRed, kGreen}, {kBack, kRed}}},
+          {{}, 0x7A0000FF, {{kBack, kGreen}, {kBlue, kBack}}},
+          {false, {}, {{kRed, kGreen}, {kBlue, kRed}}, true}}},
+        {"jpeg: opaque whatever the flag and colour",
+         MakeTestFile(Dir.path(), "d.jpg", Encode(white, "jpeg", 100)),
+         pkJpeg,
+         false,
+         0,
+         {{true, Col(kWhite), {{kWhite, kWhite}, {kWhite, kWhite}}}}},
+        {"gif with a transparent index: off shows the colour there, on leaves it out",
+         gifKey,
+         pkGif,
+         true,
+         Col(kBlue),
+         {{{}, {}, {{kRed, kBack, kBlue}}},
+          {false, {}, {{kRed, kBlue, kBlue}}},
+          {{}, Col(kGrey), {{kRed, kGrey, kBlue}}, true}}},
+        {"gif without a transparent index: on leaves out pixels of the colour",
+         gifPlain,
+         pkGif,
+         false,
+         Col(kBlue),
+         {{{}, {}, {{kRed, kGreen, kBlue}}},
+          {true, {}, {{kRed, kGreen, kBack}}},
+          {{}, Col(kRed), {{kBack, kGreen, kBlue}}}}},
+        {"png with an alpha channel: on blends with the alpha", rgba, pkPng, true, 0, alphaSteps,
+         1},
+        {"png palette with alpha: as an alpha channel", pal, pkPng, true, Col(kRed), alphaSteps, 1},
+        {"png with a colour key: on leaves out pixels of the colour",
+         keyed,
+         pkPng,
+         true,
+         Col(kGreen),
+         {{{}, {}, {{kRed, kBack, kBlue}}},
+          {{}, Col(kBlue), {{kRed, kGreen, kBack}}},
+          {false, {}, {{kRed, kGreen, kBlue}}}}},
+        {"icon: as decoded with its alpha; flag and colour are not its own",
+         MakeTestFile(Dir.path(), "d.ico", Encode(icon, "ico")),
+         pkNone,
+         false,
+         0,
+         {{true, Col(kGreen), {{kBack, kGreen}}}}},
+    };
+    for (const TKindRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TVXPicture pic = Load(row.File);
+        ASSERT_EQ(pic.Kind(), row.Kind);
+        EXPECT_EQ(pic.Transparent(), row.FlagRead);
+        EXPECT_EQ(pic.TransparentColor(), row.ColourRead);
+        bool flag = row.FlagRead;
+        TVXColor colour = row.ColourRead;
+        for (size_t n = 0; n < row.Steps.size(); ++n) {
+            SCOPED_TRACE("step " + std::to_string(n));
+            const TDrawStep& step = row.Steps[n];
+            if (step.Flag) pic.SetTransparent(flag = *step.Flag);
+            if (step.Colour) pic.SetTransparentColor(colour = *step.Colour);
+            // A bitmap's colour carries bit 0x02000000; an icon keeps neither flag nor colour.
+            EXPECT_EQ(pic.Transparent(), row.Kind != pkNone && flag);
+            EXPECT_EQ(pic.TransparentColor(), row.Kind == pkNone     ? 0
+                                              : row.Kind == pkBitmap ? colour | VXBitmapColorFlag
+                                                                     : colour);
+            const QImage drawn = Draw(pic);
+            EXPECT_LE(MaxChannelDiff(drawn, GridImage(step.Drawn)), row.Tolerance)
+                << "drawn:" << HexRows(Pixels(drawn)) << "\nexpected:" << HexRows(step.Drawn);
+            if (step.Rgb32) EXPECT_EQ(pic.Drawable().format(), QImage::Format_RGB32);
         }
-    }
-    // PNG grey or truecolour with a tRNS colour: on leaves out pixels of that colour.
-    {
-        png_color_16 tc{};
-        tc.red = 0, tc.green = 255, tc.blue = 0;
-        const QString path = Dir.filePath("t.png");
-        ASSERT_TRUE(WritePng(
-            path, {3, 1, PNG_COLOR_TYPE_RGB, 8, {255, 0, 0, 0, 255, 0, 0, 0, 255}, {}, {}, tc}));
-        TVXPicture pic = Load(path);
-        EXPECT_EQ(Pixels(Draw(pic)), (Grid{{kRed, kBack, kBlue}}));
-        pic.SetTransparentColor(Col(kBlue));
-        EXPECT_EQ(Pixels(Draw(pic)), (Grid{{kRed, kGreen, kBack}}));
-        pic.SetTransparent(false);
-        EXPECT_EQ(Pixels(Draw(pic)), (Grid{{kRed, kGreen, kBlue}}));
-    }
-    // Icons: as decoded, with alpha; flag and colour are not theirs.
-    {
-        QImage icon(2, 1, QImage::Format_ARGB32);
-        icon.setPixel(0, 0, 0);
-        icon.setPixel(1, 0, kGreen);
-        TVXPicture pic = Load(Save(Dir, "d.ico", Encode(icon, "ico")));
-        EXPECT_EQ(pic.Kind(), pkNone);
-        EXPECT_EQ(pic.Width(), 2);
-        pic.SetTransparent(true);
-        pic.SetTransparentColor(Col(kGreen));
-        EXPECT_FALSE(pic.Transparent());
-        EXPECT_EQ(pic.TransparentColor(), 0);
-        EXPECT_EQ(Pixels(Draw(pic)), (Grid{{kBack, kGreen}}));
     }
 }
 
 TEST_F(PictureTest, CopiesAreIndependentAndDrawingIsBuiltOnce) {
-    TVXPicture pic = Load(Save(Dir, "c.bmp", MakeBmp({{kRed, kGreen}}, 24)));
+    TVXPicture pic = Load(MakeTestFile(Dir.path(), "c.bmp", MakeBmp({{kRed, kGreen}}, 24)));
     const qint64 key = pic.Drawable().cacheKey();
     QImage canvas(4, 4, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&canvas);
@@ -846,7 +865,7 @@ TEST_F(PictureTest, BadFilesFailCleanly) {
     const QString gifPath = Dir.filePath("whole.gif");
     ASSERT_TRUE(WriteGif(gifPath, 40, 30, {kRed, kGreen, kBlue, kWhite}, 0,
                          {{0, 0, 40, 30, std::vector<GifPixelType>(1200, 2)}}));
-    const QByteArray gif = ReadAll(gifPath);
+    const QByteArray gif = ReadTestFile(gifPath);
     QByteArray hugeJpeg = jpeg;
     const qsizetype sof = hugeJpeg.indexOf("\xff\xc0");
     ASSERT_GT(sof, 0);
@@ -885,7 +904,7 @@ TEST_F(PictureTest, BadFilesFailCleanly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TVXPicture pic;
-        EXPECT_FALSE(pic.LoadFromFile(Save(Dir, c.Name, c.Bytes)));
+        EXPECT_FALSE(pic.LoadFromFile(MakeTestFile(Dir.path(), c.Name, c.Bytes)));
         EXPECT_TRUE(pic.IsEmpty());
         EXPECT_EQ(pic.Kind(), pkNone);
         EXPECT_EQ(pic.Width(), 0);
@@ -893,7 +912,7 @@ TEST_F(PictureTest, BadFilesFailCleanly) {
     // The whole files load, so the failures above are the damage's doing.
     for (const char* name : {"whole.png", "whole.jpg", "whole.bmp"}) {
         const QByteArray& bytes = name[6] == 'p' ? png : name[6] == 'j' ? jpeg : bmp;
-        EXPECT_TRUE(TVXPicture().LoadFromFile(Save(Dir, name, bytes))) << name;
+        EXPECT_TRUE(TVXPicture().LoadFromFile(MakeTestFile(Dir.path(), name, bytes))) << name;
     }
     EXPECT_TRUE(TVXPicture().LoadFromFile(gifPath));
 

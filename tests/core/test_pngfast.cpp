@@ -237,11 +237,7 @@ class PngFastTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(Dir.isValid()); }
     QString Save(const QByteArray& bytes, const QString& name = QStringLiteral("t.png")) {
-        const QString path = Dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            ADD_FAILURE() << "cannot write " << path.toStdString();
-        return path;
+        return MakeTestFile(Dir.path(), name, bytes);
     }
     void ExpectEveryFilter(std::initializer_list<int> widths, std::initializer_list<int> heights);
     // The fast path takes the file and decodes it as libpng does.
@@ -258,7 +254,7 @@ protected:
 
 TEST_F(PngFastTest, PngSuiteDecodesAsWithLibpng) {
     const QString data = TestDataDir();
-    if (data.isEmpty()) GTEST_SKIP() << "no test pictures";
+    if (data.isEmpty()) GTEST_SKIP() << NoTestDataMessage();
     const QDir dir(data + "/pngsuite");
     int taken = 0;
     for (const QString& name : dir.entryList({"*.png"}, QDir::Files, QDir::Name)) {

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "VXError.h"
 #include "VXPicItems.h"
 #include "VXProject.h"
@@ -10,18 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 TVXItem* AddItem(TVXList* frame, const QString& path) {
     auto* item = new TVXItem;
@@ -58,7 +47,7 @@ TEST(Project, WriterOrderAndByteExactRoundTrip) {
 
     const QString path = dir.filePath("p.kvt");
     WriteProjectFile(frames, path);
-    const QByteArray first = ReadAll(path);
+    const QByteArray first = ReadTestFile(path);
     EXPECT_EQ(SectionLines(first), QStringList({"[KVT]", "[Frame_1]", "[Item_1]", "[Item_2]",
                                                 "[Frame_2]", "[Item_3]"}));
     EXPECT_TRUE(first.startsWith("[KVT]\r\nFrameCount=2\r\nItemCount=3\r\n\r\n[Frame_1]\r\n"));
@@ -81,34 +70,34 @@ TEST(Project, WriterOrderAndByteExactRoundTrip) {
 
     const QString again = dir.filePath("q.kvt");
     WriteProjectFile(back, again);
-    EXPECT_EQ(ReadAll(again), first);
+    EXPECT_EQ(ReadTestFile(again), first);
 }
 
 TEST(Project, HandWrittenFileReadsWithDefaults) {
     QTemporaryDir dir;
     const QString path = dir.filePath("hand.kvt");
-    WriteAll(path, "stray line before any section\n"
-                   "[kvt]\n"
-                   "framecount=$3\n"
-                   "; a comment\n"
-                   "\n"
-                   "ItemCount = 0x3\r"
-                   "[Frame_1]\n"
-                   "Visible=0\n"
-                   "[Frame_2]\n"
-                   "Name=unquoted name\n"
-                   "[FRAME_2]\n"
-                   "Name=\"second wins\"\n"
-                   "[Item_1]\n"
-                   "Frame=2\n"
-                   "posx=0X10\n"
-                   "PosY=-3\n"
-                   "Memo1=\"\n"
-                   "[Item_2]\n"
-                   "Frame=oops\n"
-                   "PosX=12abc\n"
-                   "[Item_3]\n"
-                   "Frame=1\n");
+    WriteTestFile(path, "stray line before any section\n"
+                        "[kvt]\n"
+                        "framecount=$3\n"
+                        "; a comment\n"
+                        "\n"
+                        "ItemCount = 0x3\r"
+                        "[Frame_1]\n"
+                        "Visible=0\n"
+                        "[Frame_2]\n"
+                        "Name=unquoted name\n"
+                        "[FRAME_2]\n"
+                        "Name=\"second wins\"\n"
+                        "[Item_1]\n"
+                        "Frame=2\n"
+                        "posx=0X10\n"
+                        "PosY=-3\n"
+                        "Memo1=\"\n"
+                        "[Item_2]\n"
+                        "Frame=oops\n"
+                        "PosX=12abc\n"
+                        "[Item_3]\n"
+                        "Frame=1\n");
     TVXFrames frames;
     EXPECT_TRUE(ReadProjectFile(frames, path).isEmpty());
     ASSERT_EQ(frames.Count(), 3);
@@ -131,10 +120,10 @@ TEST(Project, HandWrittenFileReadsWithDefaults) {
 TEST(Project, ItemNamingNoFrameIsSkippedAndTheRestRead) {
     QTemporaryDir dir;
     const QString path = dir.filePath("bad.kvt");
-    WriteAll(path, "[KVT]\r\nFrameCount=1\r\nItemCount=3\r\n"
-                   "[Item_1]\r\nName=\"a\"\r\nFrame=0\r\n"
-                   "[Item_2]\r\nName=\"b\"\r\nFrame=4\r\n"
-                   "[Item_3]\r\nName=\"c\"\r\nFrame=0\r\n");
+    WriteTestFile(path, "[KVT]\r\nFrameCount=1\r\nItemCount=3\r\n"
+                        "[Item_1]\r\nName=\"a\"\r\nFrame=0\r\n"
+                        "[Item_2]\r\nName=\"b\"\r\nFrame=4\r\n"
+                        "[Item_3]\r\nName=\"c\"\r\nFrame=0\r\n");
     TVXFrames frames;
     const QStringList errors = ReadProjectFile(frames, path);
     ASSERT_EQ(errors.size(), 1);
@@ -146,17 +135,18 @@ TEST(Project, ItemNamingNoFrameIsSkippedAndTheRestRead) {
 TEST(Project, CountsAreBoundedAndSurplusSectionsSurviveASave) {
     QTemporaryDir dir;
     const QString path = dir.filePath("big.kvt");
-    WriteAll(path, "[KVT]\nFrameCount=2000000000\nItemCount=-5\n");
+    WriteTestFile(path, "[KVT]\nFrameCount=2000000000\nItemCount=-5\n");
     TVXFrames frames;
     ReadProjectFile(frames, path);
     EXPECT_LE(frames.Count(), 20000);
     EXPECT_GE(frames.Count(), 1);
 
-    WriteAll(path, "[KVT]\nFrameCount=3\nItemCount=0\n[Frame_1]\n[Frame_2]\n[Frame_3]\nName=old\n");
+    WriteTestFile(path,
+                  "[KVT]\nFrameCount=3\nItemCount=0\n[Frame_1]\n[Frame_2]\n[Frame_3]\nName=old\n");
     TVXFrames one;
     one.AddFrame(-1);
     WriteProjectFile(one, path);
-    const QByteArray bytes = ReadAll(path);
+    const QByteArray bytes = ReadTestFile(path);
     EXPECT_TRUE(bytes.contains("FrameCount=1"));
     EXPECT_TRUE(bytes.contains("[Frame_3]\r\nName=old"));
     TVXFrames back;
@@ -175,7 +165,7 @@ TEST(Project, SavedTransparencyOverridesThePictureFile) {
                                         "[Item_1]\nName=\"%1\"\nVisible=1\nTrans=1\nTrColor=255\n"
                                         "[Item_2]\nName=\"%1\"\nVisible=0\nTrans=1\nTrColor=7\n")
                              .arg(pic);
-    WriteAll(path, body.toUtf8());
+    WriteTestFile(path, body.toUtf8());
     TVXFrames frames;
     ReadProjectFile(frames, path);
     TVXItem* shown = frames.Frames(0)->Items(0);
@@ -197,8 +187,9 @@ TEST(Project, Cp932FileReads) {
     QTemporaryDir dir;
     const QString path = dir.filePath("sjis.kvt");
     // "テスト" and "画像" in code page 932.
-    WriteAll(path, "[KVT]\r\nFrameCount=1\r\n[Frame_1]\r\nName=\"\x83\x65\x83\x58\x83\x67\"\r\n"
-                   "ItemCount=0\r\n");
+    WriteTestFile(path,
+                  "[KVT]\r\nFrameCount=1\r\n[Frame_1]\r\nName=\"\x83\x65\x83\x58\x83\x67\"\r\n"
+                  "ItemCount=0\r\n");
     TVXFrames frames;
     ReadProjectFile(frames, path);
     ASSERT_EQ(frames.Count(), 1);
@@ -213,13 +204,11 @@ TEST(Project, MissingFileAddsNothingAndUnwritablePathThrows) {
     frames.AddFrame(-1);
     EXPECT_THROW(WriteProjectFile(frames, dir.filePath("no/such/folder/p.kvt")), EVXError);
     const QString locked = dir.filePath("locked.kvt");
-    WriteAll(locked, "[KVT]\nFrameCount=0\n[Keep]\nA=1\n");
+    WriteTestFile(locked, "[KVT]\nFrameCount=0\n[Keep]\nA=1\n");
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
     if (!QFile(locked).open(QIODevice::ReadOnly)) { // root reads anything
         EXPECT_THROW(WriteProjectFile(frames, locked), EVXError);
         QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        EXPECT_TRUE(ReadAll(locked).contains("[Keep]"));
+        EXPECT_TRUE(ReadTestFile(locked).contains("[Keep]"));
     }
-    EXPECT_TRUE(IsProjectPath("/a/B.KVT"));
-    EXPECT_FALSE(IsProjectPath("/a.kvt/b"));
 }

@@ -1,8 +1,8 @@
 // Text files: encodings, byte-order marks, line splitting and whole-file helpers.
+#include "TestSupport.h"
 #include "VXTextFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -10,17 +10,6 @@ namespace {
 
 QByteArray B(const char* s, qsizetype n = -1) {
     return n < 0 ? QByteArray(s) : QByteArray(s, n);
-}
-
-void PutFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QByteArray GetFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 struct TDecodeCase {
@@ -131,24 +120,24 @@ TEST(TextFile, Utf16LinesWrittenLittleEndianWithMarkAndReadBack) {
     const QString path = dir.filePath(u"h.txt"_qs);
     const QStringList lines{u"ab"_qs, u""_qs, u"テ😀"_qs};
     ASSERT_TRUE(WriteUtf16Lines(path, lines));
-    EXPECT_EQ(GetFile(path), B("\xFF\xFE"
-                               "a\0b\0\r\0\n\0"
-                               "\r\0\n\0"
-                               "\xC6\x30\x3D\xD8\x00\xDE\r\0\n\0",
-                               24));
+    EXPECT_EQ(ReadTestFile(path), B("\xFF\xFE"
+                                    "a\0b\0\r\0\n\0"
+                                    "\r\0\n\0"
+                                    "\xC6\x30\x3D\xD8\x00\xDE\r\0\n\0",
+                                    24));
     QStringList back;
     ASSERT_TRUE(ReadUtf16Lines(path, back));
     EXPECT_EQ(back, lines);
 
     // Files of other tools: big-endian, UTF-8 with mark, code page 932 without one.
-    PutFile(path, B("\xFE\xFF\0x\0\r\0y", 8));
+    WriteTestFile(path, B("\xFE\xFF\0x\0\r\0y", 8));
     ASSERT_TRUE(ReadUtf16Lines(path, back));
     EXPECT_EQ(back, (QStringList{u"x"_qs, u"y"_qs}));
-    PutFile(path, B("\xEF\xBB\xBF"
-                    "C:\\a\r\n\xE3\x83\x86\n"));
+    WriteTestFile(path, B("\xEF\xBB\xBF"
+                          "C:\\a\r\n\xE3\x83\x86\n"));
     ASSERT_TRUE(ReadUtf16Lines(path, back));
     EXPECT_EQ(back, (QStringList{u"C:\\a"_qs, u"テ"_qs}));
-    PutFile(path, B("\x83\x65\x83\x58\x83\x67\r\nz"));
+    WriteTestFile(path, B("\x83\x65\x83\x58\x83\x67\r\nz"));
     ASSERT_TRUE(ReadUtf16Lines(path, back));
     EXPECT_EQ(back, (QStringList{u"テスト"_qs, u"z"_qs}));
 }
@@ -157,12 +146,12 @@ TEST(TextFile, IniTextLinesAreUtf8WithCrLf) {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"s.ini"_qs);
     ASSERT_TRUE(WriteIniTextLines(path, {u"Left=1"_qs, u"名=テ"_qs, u""_qs}));
-    EXPECT_EQ(GetFile(path), B("Left=1\r\n\xE5\x90\x8D=\xE3\x83\x86\r\n\r\n"));
+    EXPECT_EQ(ReadTestFile(path), B("Left=1\r\n\xE5\x90\x8D=\xE3\x83\x86\r\n\r\n"));
     QStringList back;
     ASSERT_TRUE(ReadIniTextLines(path, back));
     EXPECT_EQ(back, (QStringList{u"Left=1"_qs, u"名=テ"_qs, u""_qs}));
 
-    PutFile(path, B("Act_frame_Rename=F2\r\n\x83\x65=1"));
+    WriteTestFile(path, B("Act_frame_Rename=F2\r\n\x83\x65=1"));
     ASSERT_TRUE(ReadIniTextLines(path, back));
     EXPECT_EQ(back, (QStringList{u"Act_frame_Rename=F2"_qs, u"テ=1"_qs}));
 }
@@ -170,7 +159,7 @@ TEST(TextFile, IniTextLinesAreUtf8WithCrLf) {
 TEST(TextFile, ReadFileBytesFailures) {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"f.bin"_qs);
-    PutFile(path, QByteArray(100, 'x'));
+    WriteTestFile(path, QByteArray(100, 'x'));
     QByteArray bytes("old");
     EXPECT_TRUE(ReadFileBytes(path, bytes, 100));
     EXPECT_EQ(bytes.size(), 100);
@@ -189,14 +178,14 @@ TEST(TextFile, WriteFileBytesReplacesWholeFileOrFailsCleanly) {
     const QString path = dir.filePath(u"f.txt"_qs);
     ASSERT_TRUE(WriteFileBytes(path, QByteArray(1000, 'a')));
     ASSERT_TRUE(WriteFileBytes(path, B("short")));
-    EXPECT_EQ(GetFile(path), B("short")); // no tail of the longer old content
+    EXPECT_EQ(ReadTestFile(path), B("short")); // no tail of the longer old content
 
     EXPECT_FALSE(WriteFileBytes(dir.filePath(u"no/such/dir/f.txt"_qs), B("x")));
     EXPECT_FALSE(QDir(dir.filePath(u"no"_qs)).exists());       // no folder is created
     EXPECT_FALSE(WriteFileBytes(path + u"/child"_qs, B("x"))); // parent is a file
     EXPECT_FALSE(WriteFileBytes(dir.path(), B("x")));          // target is a folder
     EXPECT_FALSE(WriteUtf16Lines(dir.filePath(u"no/h.txt"_qs), {u"a"_qs}));
-    EXPECT_EQ(GetFile(path), B("short"));
+    EXPECT_EQ(ReadTestFile(path), B("short"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"f.txt"_qs}); // no temp left
 }
 

@@ -1,8 +1,5 @@
 #include "UiSupport.h"
 
-#include <QDir>
-#include <QImage>
-
 namespace {
 
 template <typename T> std::optional<T> Next(std::deque<std::optional<T>>& queue) {
@@ -52,14 +49,6 @@ bool TFakePrompts::SelectFolder(const QString& caption, QString& folder) {
     const auto answer = Next(FolderAnswers);
     if (answer) folder = *answer;
     return answer.has_value();
-}
-
-QString MakePicture(const QString& dir, const QString& name, int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    const QString path = QDir(dir).filePath(name);
-    image.save(path);
-    return QDir::toNativeSeparators(path);
 }
 
 TMainWindowFixture::TMainWindowFixture() = default;

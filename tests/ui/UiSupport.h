@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the widget tests: prompts answered from queues, and a main window started in
 // a temporary program folder.
+#include "TestSupport.h"
 #include "VXMain.h"
 #include "VXPrompt.h"
 
@@ -30,9 +31,6 @@ public:
     bool SelectFolder(const QString& caption, QString& folder) override;
 };
 
-// A picture file of the given size (format by extension) in dir; returns its path.
-QString MakePicture(const QString& dir, const QString& name, int width = 4, int height = 3);
-
 class TMainWindowFixture {
 public:
     TMainWindowFixture();
@@ -49,9 +47,3 @@ public:
     TFakePrompts Prompts;
     std::unique_ptr<TFormMain> Form;
 };
-
-// Readable QStrings in test failure messages.
-#include <ostream>
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}

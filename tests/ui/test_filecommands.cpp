@@ -39,16 +39,6 @@ protected:
         return QDir::toNativeSeparators(QDir(Dir.path()).filePath(name));
     }
 
-    static QByteArray ReadAll(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    static void WriteAll(const QString& path, const QByteArray& bytes) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
     // Runs an action the way the event loop does, so that its errors pass the application.
     void TriggerQueued(QAction* action) {
         QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
@@ -86,7 +76,7 @@ TEST_F(FileCommands, SaveOfANewProjectGoesStraightToSaveAs) {
     EXPECT_EQ(request.Filter, QStringLiteral("VextalFile(*.kvt)|*.kvt|AllFiles(*.*)|*.*"));
     EXPECT_EQ(request.DefaultExt, QStringLiteral("kvt"));
     EXPECT_EQ(request.InitialDir, form.ExeDir);
-    EXPECT_TRUE(ReadAll(target).contains("FrameCount=1"));
+    EXPECT_TRUE(ReadTestFile(target).contains("FrameCount=1"));
     EXPECT_EQ(form.ProjectFile, target);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - first.kvt"));
 
@@ -102,20 +92,20 @@ TEST_F(FileCommands, SaveOfANewProjectGoesStraightToSaveAs) {
 TEST_F(FileCommands, SaveOfAnExistingFileAsksAndWritesOnlyAfterOk) {
     TFormMain& form = StartRecorded();
     const QString path = PathOf(QStringLiteral("kept.kvt"));
-    WriteAll(path, "[KVT]\r\nFrameCount=0\r\n");
+    WriteTestFile(path, "[KVT]\r\nFrameCount=0\r\n");
     form.OpenProject(path);
     AddFrame()->Name = QStringLiteral("Renamed");
 
     Recorder.ConfirmAnswers = {false};
     form.Act_file_Save->trigger();
     EXPECT_EQ(Recorder.Log, QStringList{QStringLiteral("Confirm|上書保存確認|上書保存しますか？")});
-    EXPECT_EQ(ReadAll(path), QByteArray("[KVT]\r\nFrameCount=0\r\n"));
+    EXPECT_EQ(ReadTestFile(path), QByteArray("[KVT]\r\nFrameCount=0\r\n"));
 
     Recorder.ConfirmAnswers = {true};
     form.Act_file_Save->trigger();
     EXPECT_EQ(Recorder.Log.size(), 2);
     EXPECT_TRUE(Recorder.Requests.empty());
-    const QByteArray written = ReadAll(path);
+    const QByteArray written = ReadTestFile(path);
     EXPECT_TRUE(written.contains("FrameCount=1"));
     EXPECT_TRUE(written.contains("Name=\"Renamed\""));
     EXPECT_EQ(form.ProjectFile, path);
@@ -127,7 +117,7 @@ TEST_F(FileCommands, SaveAsOverwritesAnExistingFileWithoutAQuestion) {
     frame->Name = QStringLiteral("Top");
     AddItem(frame, QStringLiteral("/pictures/a.png"))->PosX = 12;
     const QString path = PathOf(QStringLiteral("Existing.KVT"));
-    WriteAll(path, "[KVT]\r\nFrameCount=0\r\n");
+    WriteTestFile(path, "[KVT]\r\nFrameCount=0\r\n");
     Recorder.FileAnswers = {path};
 
     form.Act_file_SaveAs->trigger();
@@ -246,10 +236,10 @@ TEST_F(FileCommands, BrokenProjectsOpenWithErrorLinesAndConsistentLists) {
     const QByteArray head = QByteArray::fromStdString(
         "\xff\xfe\0\x01garbage\x80\x81\r\n[KVT]\r\nFrameCount=1\r\nItemCount=3\r\n"
         "\x82\xa0\xfe\xfd\0\r\n[Frame_1]\r\nName=\"F\"\r\n[Item_1]\r\nName=\""s);
-    WriteAll(broken, head + picture + "\"\r\nVisible=1\r\nFrame=5\r\n[Item_2]\r\nName=\"" +
-                         picture +
-                         "\"\r\nVisible=1\r\nFrame=0\r\nPosX=3\r\n[Item_3]\r\n"
-                         "Frame=zz\r\n\x01\x02");
+    WriteTestFile(broken, head + picture + "\"\r\nVisible=1\r\nFrame=5\r\n[Item_2]\r\nName=\"" +
+                              picture +
+                              "\"\r\nVisible=1\r\nFrame=0\r\nPosX=3\r\n[Item_3]\r\n"
+                              "Frame=zz\r\n\x01\x02");
     form.Infos.AddMessage(QStringLiteral("before"));
     form.RefreshInfoList();
 
@@ -274,7 +264,7 @@ TEST_F(FileCommands, BrokenProjectsOpenWithErrorLinesAndConsistentLists) {
 
     // No frames at all: every item is left out.
     const QString noFrames = PathOf(QStringLiteral("noframes.kvt"));
-    WriteAll(noFrames, "[KVT]\r\nFrameCount=0\r\nItemCount=2\r\n[Item_1]\r\nVisible=1\r\n");
+    WriteTestFile(noFrames, "[KVT]\r\nFrameCount=0\r\nItemCount=2\r\n[Item_1]\r\nVisible=1\r\n");
     form.OpenProject(noFrames);
     EXPECT_EQ(form.Frames.Count(), 0);
     EXPECT_EQ(form.CurFrame, nullptr);
@@ -287,7 +277,7 @@ TEST_F(FileCommands, BrokenProjectsOpenWithErrorLinesAndConsistentLists) {
     for (int i = 0; i < 4096; ++i)
         noise.append(char((i * 7919 + 13) & 0xFF));
     const QString garbage = PathOf(QStringLiteral("garbage.kvt"));
-    WriteAll(garbage, noise);
+    WriteTestFile(garbage, noise);
     form.OpenProject(garbage);
     EXPECT_EQ(form.Frames.Count(), 0);
     EXPECT_EQ(form.ProjectFile, garbage);
@@ -308,16 +298,16 @@ TEST_F(FileCommands, CommandLineProjectShowsItsComposite) {
     ASSERT_TRUE(opaque.save(opaquePath));
     ASSERT_TRUE(alpha.save(alphaPath));
     const QString project = PathOf(QStringLiteral("Scene.KVT"));
-    WriteAll(project,
-             QStringLiteral("[KVT]\r\nFrameCount=2\r\nItemCount=3\r\n"
-                            "[Frame_1]\r\nName=\"Back\"\r\n[Frame_2]\r\nName=\"Front\"\r\n"
-                            "[Item_1]\r\nName=\"%1\"\r\nVisible=1\r\nFrame=0\r\n"
-                            "PosX=-2\r\nPosY=3\r\n"
-                            "[Item_2]\r\nName=\"%2\"\r\nVisible=1\r\nFrame=1\r\nTrans=1\r\n"
-                            "PosX=4\r\nPosY=5\r\n"
-                            "[Item_3]\r\nName=\"%1\"\r\nVisible=0\r\nFrame=1\r\n")
-                 .arg(opaquePath, alphaPath)
-                 .toUtf8());
+    WriteTestFile(project,
+                  QStringLiteral("[KVT]\r\nFrameCount=2\r\nItemCount=3\r\n"
+                                 "[Frame_1]\r\nName=\"Back\"\r\n[Frame_2]\r\nName=\"Front\"\r\n"
+                                 "[Item_1]\r\nName=\"%1\"\r\nVisible=1\r\nFrame=0\r\n"
+                                 "PosX=-2\r\nPosY=3\r\n"
+                                 "[Item_2]\r\nName=\"%2\"\r\nVisible=1\r\nFrame=1\r\nTrans=1\r\n"
+                                 "PosX=4\r\nPosY=5\r\n"
+                                 "[Item_3]\r\nName=\"%1\"\r\nVisible=0\r\nFrame=1\r\n")
+                      .arg(opaquePath, alphaPath)
+                      .toUtf8());
 
     TFormMain& form = StartRecorded({project});
     form.show();

@@ -121,8 +121,8 @@ TEST_F(FindDlg, OkRecordsOnlyTheActivePagesText) {
 
 TEST_F(FindDlg, HistoriesSurviveRestartsAsUtf16WithAByteOrderMark) {
     // Written by other tools: UTF-8 with its mark, and the ANSI code page without one.
-    ASSERT_TRUE(WriteFileBytes(Setting(rsFindItemHistory), "\xEF\xBB\xBF" "写真\r\nold\n\nlast"));
-    ASSERT_TRUE(WriteFileBytes(Setting(rsFindFileHistory), EncodeCp932("画像\r\npng\r\n")));
+    ASSERT_TRUE(WriteTestFile(Setting(rsFindItemHistory), "\xEF\xBB\xBF" "写真\r\nold\n\nlast"));
+    ASSERT_TRUE(WriteTestFile(Setting(rsFindFileHistory), EncodeCp932("画像\r\npng\r\n")));
     {
         auto dlg = Make();
         EXPECT_EQ(Entries(dlg->ComboItemName), QStringList({"写真", "old", "", "last"}));
@@ -131,11 +131,8 @@ TEST_F(FindDlg, HistoriesSurviveRestartsAsUtf16WithAByteOrderMark) {
         EXPECT_EQ(dlg->ComboFileDir->count(), 0); // no file, no entries, no error
         TFormFindDlg::AddHistory(dlg->ComboFileName, "png");
     }
-    QByteArray bytes;
-    ASSERT_TRUE(ReadFileBytes(Setting(rsFindFileHistory), bytes));
-    EXPECT_EQ(bytes, Utf16File({"png", "画像"}));
-    ASSERT_TRUE(ReadFileBytes(Setting(rsFindItemHistory), bytes));
-    EXPECT_EQ(bytes, Utf16File({"写真", "old", "", "last"}));
+    EXPECT_EQ(ReadTestFile(Setting(rsFindFileHistory)), Utf16File({"png", "画像"}));
+    EXPECT_EQ(ReadTestFile(Setting(rsFindItemHistory)), Utf16File({"写真", "old", "", "last"}));
     EXPECT_FALSE(QFile::exists(Setting(rsFindDirHistory))); // an empty box writes nothing
     EXPECT_TRUE(Errors.isEmpty());
 }

@@ -45,14 +45,9 @@ protected:
     QString Setting() const { return Dir.filePath(QStringLiteral("Setting/ImageView.ini")); }
     void WriteGeometry(const QByteArray& bytes) {
         QDir(Dir.path()).mkpath(QStringLiteral("Setting"));
-        QFile f(Setting());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        WriteTestFile(Setting(), bytes);
     }
-    QByteArray ReadGeometry() const {
-        QFile f(Setting());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-    }
+    QByteArray ReadGeometry() const { return ReadTestFile(Setting()); }
 
     QTemporaryDir Dir;
 };
@@ -90,12 +85,8 @@ TEST_F(ImageView, VanishedFileEmptiesTheWindowAndStillNamesIt) {
 TEST_F(ImageView, UndecodablePictureRaisesOnceAndKeepsWhatWasShown) {
     TFormImageView view;
     const QString good = MakePicture(Dir.path(), QStringLiteral("good.png"), 6, 2);
-    const QString bad = Path(QStringLiteral("bad.png"));
-    {
-        QFile f(bad);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("\x89PNG\r\n\x1a\n not really a picture");
-    }
+    const QString bad = MakeTestFile(Dir.path(), QStringLiteral("bad.png"),
+                                     "\x89PNG\r\n\x1a\n not really a picture");
     view.ShowPicture(good);
     EXPECT_THROW(view.ShowPicture(bad), EVXError);
     EXPECT_EQ(view.PicPath, bad);
@@ -118,8 +109,9 @@ TEST_F(ImageView, PaintsTheScaledPictureCentredOnTheBackground) {
     EXPECT_EQ(QColor(shot.pixel(100, 116)), view.palette().window().color());
 
     // A real photograph larger than the window keeps its aspect ratio.
-    const QString photo = QStringLiteral(VX_TESTDATA_DIR "/jpeg/testorig.jpg");
-    if (!QFile::exists(photo)) GTEST_SKIP() << "test pictures not present";
+    const QString data = TestDataDir();
+    if (data.isEmpty()) GTEST_SKIP() << NoTestDataMessage();
+    const QString photo = data + QStringLiteral("/jpeg/testorig.jpg");
     view.ShowPicture(photo);
     const QSize natural = view.ImagePic->PictureSize();
     ASSERT_FALSE(natural.isEmpty());

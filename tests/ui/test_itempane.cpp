@@ -284,10 +284,8 @@ TEST_F(ItemPane, DoubleClickOpensTheCommandOfTheColumn) {
 TEST_F(ItemPane, ASingleSelectedRowIsShownInTheImageView) {
     Form->CreateSideWindows();
     const TFormImageView& view = *Form->FormImageView;
-    QFile text(Dir.filePath("d.txt")); // not a picture extension
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.close();
-    ASSERT_EQ(AddPictureItem(Frame, text.fileName()), 4);
+    const QString text = MakeTestFile(Dir.path(), "d.txt"); // not a picture extension
+    ASSERT_EQ(AddPictureItem(Frame, text), 4);
     Form->RefreshItemList();
     struct TCase {
         int Row;

@@ -350,9 +350,7 @@ TEST_F(MainWindow, DroppedProjectFileIsOpened) {
 }
 
 TEST_F(MainWindow, CommandLineArgument) {
-    QFile kvt(Dir.filePath(QStringLiteral("Old.KVT")));
-    ASSERT_TRUE(kvt.open(QIODevice::WriteOnly));
-    kvt.close();
+    const QString kvt = MakeTestFile(Dir.path(), QStringLiteral("Old.KVT"));
     const QString picture = MakePicture(Dir.path(), QStringLiteral("a.png"));
 
     struct TCase {
@@ -363,10 +361,8 @@ TEST_F(MainWindow, CommandLineArgument) {
     const TCase cases[] = {
         {{QStringLiteral("/nonexistent")}, QStringLiteral("Vextal2"), QString()},
         {{picture}, QStringLiteral("Vextal2"), QString()},
-        {{kvt.fileName(), QStringLiteral("/nonexistent")},
-         QStringLiteral("Vextal2 - Old.KVT"),
-         kvt.fileName()},
-        {{QStringLiteral("/nonexistent"), kvt.fileName()}, QStringLiteral("Vextal2"), QString()},
+        {{kvt, QStringLiteral("/nonexistent")}, QStringLiteral("Vextal2 - Old.KVT"), kvt},
+        {{QStringLiteral("/nonexistent"), kvt}, QStringLiteral("Vextal2"), QString()},
     };
     for (const TCase& c : cases) {
         TFormMain& form = Start(c.Args);

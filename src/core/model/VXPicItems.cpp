@@ -3,7 +3,7 @@
 #include "FileUtilsW.h"
 #include "VXError.h"
 
-#include <algorithm>
+#include <memory>
 
 // ---------------------------------------------------------------------------- TVXItem
 
@@ -86,84 +86,20 @@ void TVXItem::DrawTo(QPainter& canvas) const {
         Picture.DrawTo(canvas, PosX, PosY);
 }
 
-// ---------------------------------------------------------------------------- TVXList
-
-TVXList::~TVXList() { ClearItems(); }
-
-TVXItem* TVXList::Items(qsizetype index) const {
-    if (index < 0 || index >= Count())
-        RaiseListIndexError(index);
-    return FItems[size_t(index)];
-}
-
-qsizetype TVXList::IndexOf(const TVXItem* item) const {
-    const auto it = std::find(FItems.begin(), FItems.end(), item);
-    return it == FItems.end() ? -1 : qsizetype(it - FItems.begin());
-}
-
-qsizetype TVXList::Add(TVXItem* item) {
-    FItems.push_back(item);
-    return Count() - 1;
-}
-
-void TVXList::Insert(qsizetype index, TVXItem* item) {
-    if (index < 0 || index > Count())
-        RaiseListIndexError(index);
-    FItems.insert(FItems.begin() + index, item);
-}
-
-TVXItem* TVXList::Extract(qsizetype index) {
-    TVXItem* item = Items(index);
-    FItems.erase(FItems.begin() + index);
-    return item;
-}
-
-void TVXList::Move(qsizetype from, qsizetype to) {
-    Items(from);
-    Items(to); // both checked before anything moves
-    TVXItem* item = FItems[size_t(from)];
-    FItems.erase(FItems.begin() + from);
-    FItems.insert(FItems.begin() + to, item);
-}
-
-void TVXList::ClearItems() {
-    while (!FItems.empty()) {
-        delete FItems.back();
-        FItems.pop_back();
-    }
-}
-
-void TVXList::DeleteItem(qsizetype index) {
-    if (index < 0 || index >= Count())
-        return;
-    delete FItems[size_t(index)];
-    FItems.erase(FItems.begin() + index);
-}
-
 // ---------------------------------------------------------------------------- TVXFrames
 
-TVXFrames::~TVXFrames() { Clear(); }
-
-TVXList* TVXFrames::Frames(qsizetype index) const {
-    if (index < 0 || index >= Count())
-        RaiseListIndexError(index);
-    return FFrames[size_t(index)];
-}
-
-qsizetype TVXFrames::IndexOf(const TVXList* frame) const {
-    const auto it = std::find(FFrames.begin(), FFrames.end(), frame);
-    return it == FFrames.end() ? -1 : qsizetype(it - FFrames.begin());
-}
-
 TVXList* TVXFrames::AddFrame(qsizetype index) {
-    auto* frame = new TVXList;
-    if (index < 0 || index > Count() - 1)
-        FFrames.push_back(frame);
-    else
-        FFrames.insert(FFrames.begin() + index + 1, frame);
+    // The new frame's name is still empty while the name is worked out, so it can be worked out
+    // first: a failure then leaves the set as it was.
+    auto frame = std::make_unique<TVXList>();
     frame->Name = NewFrameName();
     frame->Visible = true;
-    return frame;
+    TVXList* const result = frame.get();
+    if (index < 0 || index > Count() - 1)
+        Add(std::move(frame));
+    else
+        Insert(index + 1, std::move(frame));
+    return result;
 }
 
 QString TVXFrames::NewFrameName() const {
@@ -175,55 +111,23 @@ QString TVXFrames::NewFrameName() const {
 }
 
 qsizetype TVXFrames::IndexOfName(const QString& name) const {
-    for (size_t i = 0; i < FFrames.size(); ++i)
-        if (FFrames[i]->Name == name)
-            return qsizetype(i);
+    for (qsizetype i = 0; i < Count(); ++i)
+        if (At(i)->Name == name)
+            return i;
     return -1;
-}
-
-void TVXFrames::DeleteFrame(qsizetype index) {
-    if (index < 0 || index >= Count())
-        return;
-    delete FFrames[size_t(index)];
-    FFrames.erase(FFrames.begin() + index);
-}
-
-void TVXFrames::Clear() {
-    while (!FFrames.empty()) {
-        delete FFrames.back();
-        FFrames.pop_back();
-    }
-}
-
-qsizetype TVXFrames::Add(TVXList* frame) {
-    FFrames.push_back(frame);
-    return Count() - 1;
-}
-
-TVXList* TVXFrames::Extract(qsizetype index) {
-    TVXList* frame = Frames(index);
-    FFrames.erase(FFrames.begin() + index);
-    return frame;
-}
-
-void TVXFrames::Move(qsizetype from, qsizetype to) {
-    Frames(from);
-    Frames(to); // both checked before anything moves
-    TVXList* frame = FFrames[size_t(from)];
-    FFrames.erase(FFrames.begin() + from);
-    FFrames.insert(FFrames.begin() + to, frame);
 }
 
 // ---------------------------------------------------------------------------- AddPictureItem
 
 qsizetype AddPictureItem(TVXList* frame, const QString& path) {
-    if (frame == nullptr || !FileExistsW(path))
-        return -1;
+    // Every failure, the file test included, is only the result -1.
     try {
-        auto* item = new TVXItem;
+        if (frame == nullptr || !FileExistsW(path))
+            return -1;
+        auto item = std::make_unique<TVXItem>();
         item->SetPath(path);
         item->Visible = false;
-        return frame->Add(item);
+        return frame->Add(std::move(item));
     } catch (...) {
         return -1;
     }

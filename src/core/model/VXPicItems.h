@@ -1,10 +1,12 @@
 #pragma once
 // The document: picture items, frames (stacks of items) and the frame set.
+#include "VXOwnedList.h"
 #include "VXPicture.h"
 
 #include <QIcon>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class TVXItem {
@@ -41,57 +43,33 @@ public:
     QString Memo3;
 };
 
-// A frame: an ordered stack of owned items (index 0 at the bottom). The plain list operations
-// (Add, Insert, Extract, Move, Clear) free nothing; ClearItems, DeleteItem and the destructor do.
-class TVXList {
+// A frame: an ordered stack of owned items (index 0 at the bottom). Extract and Clear hand items
+// over without freeing them; ClearItems, DeleteItem and the destructor free them.
+class TVXList : public TVXOwnedList<TVXItem> {
 public:
-    TVXList() = default;
-    ~TVXList();
-    TVXList(const TVXList&) = delete;
-    TVXList& operator=(const TVXList&) = delete;
-
-    qsizetype Count() const { return qsizetype(FItems.size()); }
-    TVXItem* Items(qsizetype index) const; // throws EVXError outside 0 .. Count() - 1
-    qsizetype IndexOf(const TVXItem* item) const;
-    qsizetype Add(TVXItem* item);
-    void Insert(qsizetype index, TVXItem* item);
-    TVXItem* Extract(qsizetype index); // removes without freeing
-    void Move(qsizetype from, qsizetype to);
-    void Clear() { FItems.clear(); }   // frees nothing
-    void ClearItems();
-    void DeleteItem(qsizetype index);
-    const std::vector<TVXItem*>& List() const { return FItems; }
+    // The item at index; throws EVXError outside 0 .. Count() - 1.
+    TVXItem* Items(qsizetype index) const { return At(index); }
+    // Removes every item without freeing it: the caller takes them over.
+    [[nodiscard]] std::vector<std::unique_ptr<TVXItem>> Clear() { return ExtractAll(); }
+    void ClearItems() { FreeAll(); }
+    void DeleteItem(qsizetype index) { FreeAt(index); } // out of range: nothing
 
     QString Name;
     bool Visible = false;
-
-private:
-    std::vector<TVXItem*> FItems;
 };
 
 // The frame set: an ordered list of owned frames (index 0 at the bottom of the preview).
-class TVXFrames {
+class TVXFrames : public TVXOwnedList<TVXList> {
 public:
-    TVXFrames() = default;
-    ~TVXFrames();
-    TVXFrames(const TVXFrames&) = delete;
-    TVXFrames& operator=(const TVXFrames&) = delete;
-
-    qsizetype Count() const { return qsizetype(FFrames.size()); }
-    TVXList* Frames(qsizetype index) const; // throws EVXError outside 0 .. Count() - 1
-    qsizetype IndexOf(const TVXList* frame) const;
+    // The frame at index; throws EVXError outside 0 .. Count() - 1.
+    TVXList* Frames(qsizetype index) const { return At(index); }
+    // A new named, visible frame: appended when the index is outside 0 .. Count() - 1, otherwise
+    // inserted directly after the frame at the index.
     TVXList* AddFrame(qsizetype index);
     QString NewFrameName() const;
     qsizetype IndexOfName(const QString& name) const;
-    void DeleteFrame(qsizetype index);
-    void Clear();
-    qsizetype Add(TVXList* frame); // appends as it is (no name given)
-    TVXList* Extract(qsizetype index); // removes without freeing
-    void Move(qsizetype from, qsizetype to);
-    const std::vector<TVXList*>& List() const { return FFrames; }
-
-private:
-    std::vector<TVXList*> FFrames;
+    void DeleteFrame(qsizetype index) { FreeAt(index); } // out of range: nothing
+    void Clear() { FreeAll(); }
 };
 
 // Appends a hidden, unloaded item for an existing file; -1 (and nothing added) otherwise.

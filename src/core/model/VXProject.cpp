@@ -25,9 +25,6 @@ qint64 BoundedCount(const TVXIniFile& ini, const QString& key, qint64 sections) 
 
 } // namespace
 
-bool IsProjectPath(const QString& path) {
-    return ExtractFileExtW(path).toLower() == QStringLiteral(".kvt");
-}
 
 QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
                             const TVXReadOptions& options) {
@@ -56,8 +53,8 @@ QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
             continue;
         }
         auto* item = new TVXItem;
+        frames.Frames(frameIndex)->Add(item); // owned from here on, whatever fails below
         item->SetPath(ini.ReadText(sec, QStringLiteral("Name"), QString()));
-        frames.Frames(frameIndex)->Add(item);
         item->PosX = ini.ReadInteger(sec, QStringLiteral("PosX"), 0);
         item->PosY = ini.ReadInteger(sec, QStringLiteral("PosY"), 0);
         item->Memo1 = ini.ReadText(sec, QStringLiteral("Memo1"), QString());

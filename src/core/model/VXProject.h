@@ -1,5 +1,6 @@
 #pragma once
 // Project files (".kvt"): INI-form text with the sections "KVT", "Frame_n" and "Item_m".
+#include "FileUtilsW.h" // IsProjectPath
 #include "VXPicture.h"
 
 #include <QString>
@@ -37,6 +38,3 @@ void LoadDeferredItem(const TVXDeferredLoad& load);
 // Writes the frame set, updating an existing file's content so that sections this save does not
 // write stay. Throws EVXError when the file cannot be written.
 void WriteProjectFile(const TVXFrames& frames, const QString& path);
-
-// True when the path's extension, lower-cased, is ".kvt".
-bool IsProjectPath(const QString& path);

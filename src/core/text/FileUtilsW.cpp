@@ -88,6 +88,10 @@ QString ExpandFileNameW(const QString& s) {
     return QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(s)));
 }
 
+bool IsProjectPath(const QString& path, TVXPathStyle style) {
+    return ExtractFileExtW(path, style).toLower() == u".kvt";
+}
+
 bool IsPictureExt(const QString& ext) {
     return ext == u".bmp" || ext == u".jpg" || ext == u".jpeg" || ext == u".gif" ||
            ext == u".png";

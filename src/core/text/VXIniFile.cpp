@@ -138,15 +138,6 @@ QStringView TrimBlanks(QStringView s) {
     return s.mid(b, e - b);
 }
 
-// A line break inside a name or value would split the line and could forge sections and keys.
-QString OneLine(const QString& s) {
-    if (!s.contains(u'\r') && !s.contains(u'\n')) return s;
-    QString r = s;
-    r.replace(u'\r', u' ');
-    r.replace(u'\n', u' ');
-    return r;
-}
-
 enum class TIntKind { None, Decimal, Hex };
 
 // Decimal gives its magnitude and sign; hexadecimal its bit pattern in magnitude.
@@ -450,14 +441,14 @@ bool TVXIniFile::ReadBool(const QString& section, const QString& key, bool def) 
 }
 
 void TVXIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-    const qint32 s = D->FindOrAdd(OneLine(section));
-    const QString k = OneLine(key);
+    const qint32 s = D->FindOrAdd(IniOneLine(section));
+    const QString k = IniOneLine(key);
     const qint32 cls = D->ClassIds.value({k}, TData::None);
     const qint32 e = cls == TData::None ? TData::None : D->FindLine(s, cls);
     if (e != TData::None)
-        D->Entries[size_t(e)].Value = D->Share(OneLine(value));
+        D->Entries[size_t(e)].Value = D->Share(IniOneLine(value));
     else
-        D->AddLine(s, D->SpellOf(k), OneLine(value));
+        D->AddLine(s, D->SpellOf(k), IniOneLine(value));
 }
 
 void TVXIniFile::WriteText(const QString& section, const QString& key, const QString& value) {
@@ -505,6 +496,14 @@ bool TryParseIniInt32(const QString& text, int& value) {
         break;
     }
     return false;
+}
+
+QString IniOneLine(const QString& s) {
+    if (!s.contains(u'\r') && !s.contains(u'\n')) return s;
+    QString r = s;
+    r.replace(u'\r', u' ');
+    r.replace(u'\n', u' ');
+    return r;
 }
 
 QString StripQuotes(const QString& s) {

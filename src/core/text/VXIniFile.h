@@ -63,6 +63,9 @@ private:
 // ("0xFFFFFFFF" reads as -1), as the Windows readers do; decimal must fit the type.
 bool TryParseIniInt(const QString& text, qint64& value);
 bool TryParseIniInt32(const QString& text, int& value);
+// The text with every line break (CR, LF) made a blank: a line break written inside a name or
+// value would split its line and could forge sections and keys.
+QString IniOneLine(const QString& s);
 // Removes one double quote at each end when the text has at least two characters and both ends
 // are double quotes.
 QString StripQuotes(const QString& s);

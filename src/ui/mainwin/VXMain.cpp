@@ -92,7 +92,7 @@ void TFormMain::FormCreate(const QStringList& args) {
             SetProjectFile(ExeDir + rsNewFileName);
         } else {
             const QString& arg = args.constFirst();
-            if (FileExistsW(arg) && ExtractFileExtW(arg).toLower() == QStringLiteral(".kvt"))
+            if (FileExistsW(arg) && IsProjectPath(arg))
                 OpenProject(arg);
         }
     } catch (...) {
@@ -261,7 +261,7 @@ void TFormMain::dropEvent(QDropEvent* event) {
             if (!url.isLocalFile()) continue;
             const QString name = QDir::toNativeSeparators(url.toLocalFile());
             if (name.isEmpty()) continue;
-            if (ExtractFileExtW(name).toLower() == QStringLiteral(".kvt")) {
+            if (IsProjectPath(name)) {
                 OpenProject(name);
             } else {
                 AddItemFile(name);

@@ -3,8 +3,7 @@
 #include "FileUtilsW.h"
 #include "VXConst.h"
 #include "VXError.h"
-#include "VXIniFile.h"
-#include "VXTextFile.h"
+#include "VXIniPairs.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -16,8 +15,6 @@
 
 namespace {
 
-// The geometry file holds four short lines; anything much larger is not ours.
-constexpr qint64 MaxGeometryFileBytes = 1 << 20;
 // A window counts as on screen when at least this much of it (or all of a smaller one) shows on
 // one screen, enough to grab it.
 constexpr int VisibleGrip = 24;
@@ -46,16 +43,6 @@ QRect PlaceOnScreens(QRect r) {
     const int y = std::max(a.top(), std::min(r.top(), a.top() + a.height() - r.height()));
     r.moveTo(x, y);
     return r;
-}
-
-// The value of the first line whose text before its first "=" is the key (letter case ignored).
-bool FindGeometryValue(const QStringList& lines, const QString& key, int& value) {
-    for (const QString& line : lines) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0 || QStringView(line).left(eq).compare(key, Qt::CaseInsensitive) != 0) continue;
-        return TryParseIniInt32(line.mid(eq + 1), value);
-    }
-    return false;
 }
 
 } // namespace
@@ -160,20 +147,17 @@ void TFormImageView::ShowPicture(const QString& path) {
 
 void TFormImageView::LoadGeometry() {
     if (GeometryFile.isEmpty() || !FileExistsW(GeometryFile)) return;
-    QByteArray bytes;
-    if (!ReadFileBytes(GeometryFile, bytes, MaxGeometryFileBytes)) return;
-    const QStringList lines = SplitTextLines(DecodeIniText(bytes));
-
+    TVXIniPairs file;
+    if (!file.LoadFromFile(GeometryFile)) return;
+    // A value that is missing or no number keeps the current one. The limits lie far beyond any
+    // screen, and near enough that no edge overflows.
+    auto read = [&file](const QString& key, int current) {
+        return std::clamp(file.ReadInteger(key, current), -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    };
     const QRect now = frameGeometry();
-    int g[4] = {now.left(), now.top(), now.width(), now.height()};
-    const char16_t* keys[4] = {u"Left", u"Top", u"Width", u"Height"};
-    for (int k = 0; k < 4; ++k) {
-        int v = 0;
-        // Far beyond any screen, and small enough that no edge overflows.
-        if (FindGeometryValue(lines, QString::fromUtf16(keys[k]), v))
-            g[k] = std::clamp(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    }
-    const QRect r = PlaceOnScreens(QRect(g[0], g[1], g[2], g[3]));
+    const QRect r = PlaceOnScreens(QRect(
+        read(QStringLiteral("Left"), now.left()), read(QStringLiteral("Top"), now.top()),
+        read(QStringLiteral("Width"), now.width()), read(QStringLiteral("Height"), now.height())));
     move(r.topLeft());
     FPendingOuter = r.size();
     ApplyOuterSize();
@@ -182,10 +166,12 @@ void TFormImageView::LoadGeometry() {
 bool TFormImageView::SaveGeometry() const {
     if (GeometryFile.isEmpty()) return false;
     const QRect r = frameGeometry();
-    return WriteIniTextLines(GeometryFile, {QStringLiteral("Left=%1").arg(r.left()),
-                                            QStringLiteral("Top=%1").arg(r.top()),
-                                            QStringLiteral("Width=%1").arg(r.width()),
-                                            QStringLiteral("Height=%1").arg(r.height())});
+    TVXIniPairs file;
+    file.WriteInteger(QStringLiteral("Left"), r.left());
+    file.WriteInteger(QStringLiteral("Top"), r.top());
+    file.WriteInteger(QStringLiteral("Width"), r.width());
+    file.WriteInteger(QStringLiteral("Height"), r.height());
+    return file.SaveToFile(GeometryFile);
 }
 
 void TFormImageView::ApplyOuterSize() {
