@@ -5,6 +5,7 @@
 #include "VXConst.h"
 #include "VXFiler.h"
 #include "VXFind.h"
+#include "VXFindSink.h"
 #include "VXFramePane.h"
 #include "VXImageView.h"
 #include "VXInfoPanel.h"
@@ -46,6 +47,7 @@ TFormMain::TFormMain(const QStringList& args, const QString& exeDir) {
     ItemPane = std::make_unique<TVXItemPane>(*this);
     InfoPanel = std::make_unique<TVXInfoPanel>(*this);
     Preview = std::make_unique<TVXPreview>(*this);
+    FindSink = std::make_unique<TVXFindFileSink>(Infos, [this] { RefreshInfoList(); });
 
     FIdleConnection =
         connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
@@ -69,7 +71,7 @@ TFormMain::~TFormMain() {
 
 void TFormMain::CreateSideWindows() {
     FormFileBrowser = new TFormFileBrowser(this);
-    FormFindDlg = new TFormFindDlg(this);
+    FormFindDlg = new TFormFindDlg(this, ExeDir, [this]() -> TVXPrompts& { return *Prompts; });
     FormImageView = new TFormImageView(this, SettingPath(rsImageViewFile));
     FormMemo = new TFormMemo(this);
 }

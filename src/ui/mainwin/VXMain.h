@@ -24,6 +24,7 @@ class TVXFramePane;
 class TVXItemPane;
 class TVXInfoPanel;
 class TVXPreview;
+class TVXFindFileSink;
 enum class TVXFileDialogKind;
 class TFormFileBrowser;
 class TFormFindDlg;
@@ -136,6 +137,8 @@ public:
     std::unique_ptr<TVXItemPane> ItemPane;
     std::unique_ptr<TVXInfoPanel> InfoPanel;
     std::unique_ptr<TVXPreview> Preview; // the preview's paint and mouse handlers
+    // Starts file searches and takes their results into Infos (StartFileSearch).
+    std::unique_ptr<TVXFindFileSink> FindSink;
 
     // Rebuilds DrawList from the visible items of the visible frames and repaints (VXPreview.cpp).
     void ComposeDrawList();
