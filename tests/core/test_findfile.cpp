@@ -185,9 +185,13 @@ TEST_F(FindFile, MatchRules) {
     EXPECT_EQ(Title(Infos.Count() - 1), QStringLiteral("[File検索] \"abc\""));
 }
 
-TEST_F(FindFile, MissingOrUnreadableFoldersFindNothing) {
+TEST_F(FindFile, MissingOrEmptyFolderFindsNothing) {
+    Touch(Path("a.png"));
     EXPECT_EQ(Search(Path("nowhere"), "a"), QStringList{rsNotFound});
     EXPECT_EQ(Search(QString(), "a"), QStringList{rsNotFound});
+}
+
+TEST_F(FindFile, UnreadableFoldersAreSkipped) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every folder; run as a user to test this";
     MakeFiles(Path("locked"), QStringLiteral("a%1.png"), 2);
     Touch(Path("a_open.png"));
