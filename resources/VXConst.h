@@ -60,6 +60,10 @@ inline const QString rsMemoPrompt = QStringLiteral("MemoのTextを入力して�
 inline const QString rsItemSearchTitle = QStringLiteral("[Item検索] ");
 inline const QString rsFoundCount = QStringLiteral(" 件見つかりました");
 inline const QString rsNotFound = QStringLiteral("  見つかりませんでした");
+inline const QString rsFileSearchTitle = QStringLiteral("[File検索] ");
+inline const QString rsFileSearchStopped = QStringLiteral("  Over1000!検索を中止しました");
+inline const QString rsFileFoundSpacing = QStringLiteral("  "); // between the count and the time
+inline const QString rsMilliseconds = QStringLiteral("ms");
 
 // Menus and lists
 inline const QString rsMenuFile = QStringLiteral("ファイル(&F)");
@@ -83,5 +87,20 @@ inline const QString rsToolBarPic = QStringLiteral("位置");
 // Side windows
 inline const QString rsFileBrowserCaption = QStringLiteral("FileBrowser");
 inline const QString rsFindCaption = QStringLiteral("検索");
+inline const QString rsFindItemPage = QStringLiteral("アイテム検索");
+inline const QString rsFindFilePage = QStringLiteral("ファイル名検索");
+inline const QString rsFindTextLabel = QStringLiteral("検索文字列 : ");
+inline const QString rsFindFrameAll = QStringLiteral("全てのフレーム");
+inline const QString rsFindDirLabel = QStringLiteral("ディレクトリ : ");
+inline const QString rsFindDirButton = QStringLiteral("参照");
+inline const QString rsFindTypeLabel = QStringLiteral("ファイルの種類 : ");
+inline const QString rsFindSubDirs = QStringLiteral("サブディレクトリを含める");
+inline const QString rsFindDirPrompt = QStringLiteral("フォルダを選択してください");
+inline const QString rsFindTypes[] = {
+    QStringLiteral("全てのファイル(*.*)"), QStringLiteral("Bitmap(*.bmp)"),
+    QStringLiteral("Jpeg(*.jpg)"),        QStringLiteral("Jpeg(*.jpeg)"),
+    QStringLiteral("Gif(*.gif)"),         QStringLiteral("Png(*.png)")};
+inline const QString rsHistoryReadError = QStringLiteral("Cannot read the file %1");
+inline const QString rsHistoryWriteError = QStringLiteral("Cannot write the file %1");
 inline const QString rsImageViewCaption = QStringLiteral("ImageView");
 inline const QString rsMemoWindowCaption = QStringLiteral("Memo");

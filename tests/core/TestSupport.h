@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 
+#include <ostream>
 #include <string>
 
 // The whole file; empty when it cannot be read.
@@ -28,3 +29,8 @@ QString TestDataDir();
 // The skip message of a test that needs those pictures: where they were looked for, and how to
 // provide them.
 std::string NoTestDataMessage();
+
+// Readable QStrings in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}

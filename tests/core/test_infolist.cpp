@@ -34,11 +34,11 @@ TEST(InfoList, EmptyListHasNoLines) {
 
 TEST(InfoList, GroupsFlattenAndLateChildrenFollowTheirGroup) {
     TVXInfoList list;
-    TVXInfoFindParent* g1 = list.AddItemSearch("G1");
+    const TVXInfoGroupId g1 = list.AddItemSearch("G1");
     EXPECT_EQ(list.AddResultLine(g1, "a"), 0);
     EXPECT_EQ(list.AddFileHit(g1, "b"), 1);
     EXPECT_EQ(list.AddMessage("M"), 1);
-    TVXInfoFindParent* g2 = list.AddFileSearch("G2");
+    const TVXInfoGroupId g2 = list.AddFileSearch("G2");
     EXPECT_EQ(list.AddError("E"), 3);
     EXPECT_EQ(list.LineCount(), 6);
     EXPECT_EQ(Lines(list), QStringList({"G1", "a", "b", "M", "G2", "E"}));
@@ -58,7 +58,7 @@ TEST(InfoList, ClearFreesHitsButNeverTheItems) {
     auto* item = new TVXItem;
     frame.Add(item);
     TVXInfoList list;
-    TVXInfoFindParent* g = list.AddItemSearch("find");
+    const TVXInfoGroupId g = list.AddItemSearch("find");
     EXPECT_EQ(list.AddItemHit(g, 300, 2, item), 0);
     auto* hit = static_cast<TVXInfoFindItemSub*>(list.LineAt(1));
     EXPECT_EQ(hit->FrameIndex, 300); // the whole frame position is kept
@@ -73,10 +73,33 @@ TEST(InfoList, ClearFreesHitsButNeverTheItems) {
 
 TEST(InfoList, ChildOfMissingOrClearedGroupIsRefused) {
     TVXInfoList list;
-    EXPECT_EQ(list.AddResultLine(nullptr, "x"), -1);
-    TVXInfoFindParent* g = list.AddFileSearch("search");
+    EXPECT_EQ(list.AddResultLine(0, "x"), -1);
+    const TVXInfoGroupId g = list.AddFileSearch("search");
     list.Clear();
     list.AddMessage("M");
     EXPECT_EQ(list.AddFileHit(g, "/tmp/a.png"), -1);
     EXPECT_EQ(list.LineCount(), 1);
+}
+
+TEST(InfoList, ClearedGroupNeverReachesANewGroupMadeInItsPlace) {
+    // The new group may well be allocated where the cleared one was; its number differs.
+    TVXInfoList list;
+    const TVXInfoGroupId first = list.AddFileSearch("first");
+    const TVXInfoFindParent* firstAt = list.FindGroup(first);
+    list.Clear();
+    EXPECT_EQ(list.FindGroup(first), nullptr);
+    TVXInfoGroupId second = 0;
+    for (int i = 0; i < 64 && (second == 0 || list.FindGroup(second) != firstAt); ++i) {
+        list.Clear();
+        second = list.AddFileSearch("second");
+    }
+    EXPECT_NE(second, first);
+    EXPECT_EQ(list.AddFileHit(first, "/late/hit.png"), -1);
+    EXPECT_EQ(list.AddResultLine(first, "late summary"), -1);
+    EXPECT_EQ(list.AddFileHit(second, "/new/hit.png"), 0);
+    EXPECT_EQ(Lines(list), QStringList({"second", "/new/hit.png"}));
+
+    // Numbers are never reused, also across lists.
+    TVXInfoList other;
+    EXPECT_GT(other.AddItemSearch("other"), second);
 }

@@ -189,7 +189,7 @@ TEST_F(Session, DeletingAFrameLeavesNoMessageLinePointingIntoIt) {
     MakeFrames("AB");
     TVXItem* gone = AddItem(S.Frames.Frames(1), "/x/a.png");
     TVXItem* kept = AddItem(S.Frames.Frames(0), "/x/a.png");
-    TVXInfoFindParent* group = S.Infos.AddItemSearch("[Item検索] a");
+    const TVXInfoGroupId group = S.Infos.AddItemSearch("[Item検索] a");
     S.Infos.AddItemHit(group, 1, 0, gone);
     S.Infos.AddItemHit(group, 0, 0, kept);
 

@@ -114,7 +114,7 @@ TEST_F(SessionItems, DeletedItemsLeaveNoMessageLineAndNoDrawListEntry) {
     S.SetItemsVisible({0, 1}, true); // files that do not exist: visible, nothing loaded
     S.ComposeDrawList();
     ASSERT_EQ(S.DrawList.size(), 2u);
-    TVXInfoFindParent* group = S.Infos.AddItemSearch("[Item検索] A");
+    const TVXInfoGroupId group = S.Infos.AddItemSearch("[Item検索] A");
     S.Infos.AddItemHit(group, 0, 0, S.CurFrame->Items(0));
     S.Infos.AddItemHit(group, 0, 1, S.CurFrame->Items(1));
     S.CutItems({0});

@@ -47,9 +47,3 @@ public:
     TFakePrompts Prompts;
     std::unique_ptr<TFormMain> Form;
 };
-
-// Readable QStrings in test failure messages.
-#include <ostream>
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}

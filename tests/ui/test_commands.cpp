@@ -175,22 +175,32 @@ TEST_F(Commands, ItemCommandsFollowTheSelection) {
     EXPECT_TRUE(enabled(form.Act_tool_FileBrowser));
 }
 
-// A command whose work is not built yet shows disabled whatever its enabling test says.
-TEST_F(Commands, CommandsNotBuiltYetShowDisabled) {
-    TFormMain& form = Start();
-    TVXList* frame = AddFrame();
-    AddItem(frame, QStringLiteral("a.png"));
-    form.Session.RefreshItemList();
-    form.ListBoxItems->SetSelected(0, true);
-    form.AppEventsVXIdle();
-    for (QAction* a : form.ActionListMain->List()) {
-        if (form.ActionListMain->IsBuilt(a)) continue;
-        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-        a->setEnabled(true);
-        a->trigger(); // does nothing
-    }
-    EXPECT_EQ(frame->Count(), 1);
-    EXPECT_TRUE(Prompts.Log.isEmpty());
+// A row of the table with the handler VXNotBuiltYet shows disabled whatever its enabling test
+// says, and running it does nothing; a built row runs its handler whatever its enabled state.
+TEST(CommandTable, RowsNotBuiltYetShowDisabled) {
+    QAction* built = nullptr;
+    int runs = 0;
+    TVXActionList list({{nullptr, "Act_x_Later", "x", "後で", "後で", "", -1, VXNotBuiltYet,
+                         [] { return true; }},
+                        {&built, "Act_x_Now", "x", "今", "今のヒント", "Shift+Ctrl+F", 4,
+                         [&runs] { ++runs; }, [] { return false; }}});
+    ASSERT_EQ(list.Count(), 2);
+    QAction* later = list.Actions(0);
+    EXPECT_EQ(built, list.Actions(1));
+    EXPECT_EQ(built->toolTip(), QStringLiteral("今のヒント"));
+    EXPECT_EQ(ActionShortCut(built), 0x6046);
+    EXPECT_FALSE(later->isEnabled()); // from the start, before any idle moment
+    list.UpdateActions();
+    EXPECT_FALSE(later->isEnabled());
+    EXPECT_FALSE(built->isEnabled());
+    EXPECT_FALSE(list.IsBuilt(later));
+    later->setEnabled(true);
+    later->trigger();
+    list.Execute(later);
+    list.Execute(built); // a double click runs it although it shows disabled
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(VXParseDefaultShortCut("Ctrl+Left"), 0x4025);
+    EXPECT_EQ(VXParseDefaultShortCut(""), 0);
 }
 
 TEST_F(Commands, DirtyFlagsBecomeOneRepaintOfThePreview) {

@@ -237,9 +237,9 @@ TEST_F(FileCommands, BrokenProjectsOpenWithErrorLinesAndConsistentLists) {
         "\xff\xfe\0\x01garbage\x80\x81\r\n[KVT]\r\nFrameCount=1\r\nItemCount=3\r\n"
         "\x82\xa0\xfe\xfd\0\r\n[Frame_1]\r\nName=\"F\"\r\n[Item_1]\r\nName=\""s);
     WriteTestFile(broken, head + picture + "\"\r\nVisible=1\r\nFrame=5\r\n[Item_2]\r\nName=\"" +
-                              picture +
-                              "\"\r\nVisible=1\r\nFrame=0\r\nPosX=3\r\n[Item_3]\r\n"
-                              "Frame=zz\r\n\x01\x02");
+                         picture +
+                         "\"\r\nVisible=1\r\nFrame=0\r\nPosX=3\r\n[Item_3]\r\n"
+                         "Frame=zz\r\n\x01\x02");
     form.Session.Infos.AddMessage(QStringLiteral("before"));
     form.Session.RefreshInfoList();
 

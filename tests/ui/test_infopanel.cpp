@@ -52,11 +52,11 @@ protected:
         Gone = QDir::toNativeSeparators(Dir.filePath(QStringLiteral("gone.png")));
 
         TVXInfoList& infos = form.Session.Infos;
-        TVXInfoFindParent* g = infos.AddItemSearch(QStringLiteral("[Item検索] png"));
+        const TVXInfoGroupId g = infos.AddItemSearch(QStringLiteral("[Item検索] png"));
         infos.AddItemHit(g, 0, 0, A);
         infos.AddItemHit(g, 1, 0, C);
         infos.AddResultLine(g, QStringLiteral(" 2 件見つかりました"));
-        TVXInfoFindParent* files = infos.AddFileSearch(QStringLiteral("[File検索] *.*"));
+        const TVXInfoGroupId files = infos.AddFileSearch(QStringLiteral("[File検索] *.*"));
         infos.AddFileHit(files, D);
         infos.AddFileHit(files, E);
         infos.AddFileHit(files, Gone);

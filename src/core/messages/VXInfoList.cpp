@@ -3,94 +3,110 @@
 #include "VXError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <new>
 
-TVXInfoFindParent::~TVXInfoFindParent() {
-    for (TVXInfoItem* child : Children)
-        delete child;
+namespace {
+
+// Shared by every list, so a serial number names one group of the whole run.
+std::atomic<TVXInfoGroupId> NextGroupSerial{1};
+
+template <class T, class... Args>
+std::unique_ptr<TVXInfoItem> MakeEntry(Args&&... args) {
+    return std::unique_ptr<TVXInfoItem>(new (std::nothrow) T(std::forward<Args>(args)...));
 }
 
-TVXInfoBaseList::~TVXInfoBaseList() { Clear(); }
+} // namespace
+
+TVXInfoBaseList::~TVXInfoBaseList() { TVXInfoBaseList::Clear(); }
 
 TVXInfoItem* TVXInfoBaseList::Items(qsizetype index) const {
     if (index < 0 || index >= Count())
         RaiseListIndexError(index);
-    return FItems[size_t(index)];
+    return FItems[size_t(index)].get();
 }
 
 void TVXInfoBaseList::Clear() {
-    while (!FItems.empty()) {
-        delete FItems.back();
+    // Last to first; a group frees its children first to last.
+    while (!FItems.empty())
         FItems.pop_back();
-    }
 }
 
-int TVXInfoList::AddTop(TVXInfoItem* entry) {
-    if (entry == nullptr)
+TVXInfoList::~TVXInfoList() { Clear(); }
+
+void TVXInfoList::Clear() {
+    FGroups.clear();
+    TVXInfoBaseList::Clear();
+}
+
+int TVXInfoList::AddTop(std::unique_ptr<TVXInfoItem> entry) {
+    if (!entry)
         return -1;
     try {
-        FItems.push_back(entry);
+        FItems.push_back(std::move(entry));
     } catch (...) {
-        delete entry;
         return -1;
     }
     return int(FItems.size() - 1);
 }
 
-int TVXInfoList::AddChild(TVXInfoFindParent* group, TVXInfoItem* child) {
-    // A group that is no longer in the list (cleared under a running search) takes nothing.
-    if (child == nullptr || group == nullptr || !HasGroup(group)) {
-        delete child;
+int TVXInfoList::AddChild(TVXInfoGroupId group, std::unique_ptr<TVXInfoItem> child) {
+    TVXInfoFindParent* parent = FindGroup(group);
+    if (!child || !parent)
         return -1;
-    }
     try {
-        group->Children.push_back(child);
+        parent->Children.push_back(std::move(child));
     } catch (...) {
-        delete child;
         return -1;
     }
-    return int(group->Children.size() - 1);
+    return int(parent->Children.size() - 1);
 }
 
-bool TVXInfoList::HasGroup(const TVXInfoFindParent* group) const {
-    // Searches add to the newest groups, so look from the end.
-    return std::find(FItems.rbegin(), FItems.rend(), group) != FItems.rend();
+TVXInfoFindParent* TVXInfoList::FindGroup(TVXInfoGroupId group) const {
+    const auto it = std::lower_bound(FGroups.begin(), FGroups.end(), group,
+                                     [](const auto& g, TVXInfoGroupId id) { return g.first < id; });
+    return it != FGroups.end() && it->first == group ? it->second : nullptr;
 }
 
-TVXInfoFindParent* TVXInfoList::AddItemSearch(const QString& title) {
-    auto* group = new (std::nothrow) TVXInfoFindParent(title);
-    return AddTop(group) < 0 ? nullptr : group;
+TVXInfoGroupId TVXInfoList::AddItemSearch(const QString& title) {
+    try {
+        FGroups.reserve(FGroups.size() + 1);
+    } catch (...) {
+        return 0;
+    }
+    const TVXInfoGroupId serial = NextGroupSerial.fetch_add(1, std::memory_order_relaxed);
+    auto group = MakeEntry<TVXInfoFindParent>(title, serial);
+    auto* parent = static_cast<TVXInfoFindParent*>(group.get());
+    if (AddTop(std::move(group)) < 0)
+        return 0;
+    FGroups.emplace_back(serial, parent); // room reserved above
+    return serial;
 }
 
-TVXInfoFindParent* TVXInfoList::AddFileSearch(const QString& title) { return AddItemSearch(title); }
+TVXInfoGroupId TVXInfoList::AddFileSearch(const QString& title) { return AddItemSearch(title); }
 
-int TVXInfoList::AddResultLine(TVXInfoFindParent* group, const QString& text) {
-    return AddChild(group, new (std::nothrow) TVXInfoFindResultSub(text));
+int TVXInfoList::AddResultLine(TVXInfoGroupId group, const QString& text) {
+    return AddChild(group, MakeEntry<TVXInfoFindResultSub>(text));
 }
 
-int TVXInfoList::AddItemHit(TVXInfoFindParent* group, qint32 frameIndex, qint32 itemIndex,
+int TVXInfoList::AddItemHit(TVXInfoGroupId group, qint32 frameIndex, qint32 itemIndex,
                             TVXItem* item) {
-    return AddChild(group, new (std::nothrow) TVXInfoFindItemSub(frameIndex, itemIndex, item));
+    return AddChild(group, MakeEntry<TVXInfoFindItemSub>(frameIndex, itemIndex, item));
 }
 
-int TVXInfoList::AddFileHit(TVXInfoFindParent* group, const QString& path) {
-    return AddChild(group, new (std::nothrow) TVXInfoFindFileSub(path));
+int TVXInfoList::AddFileHit(TVXInfoGroupId group, const QString& path) {
+    return AddChild(group, MakeEntry<TVXInfoFindFileSub>(path));
 }
 
-int TVXInfoList::AddMessage(const QString& text) {
-    return AddTop(new (std::nothrow) TVXInfoMessage(text));
-}
+int TVXInfoList::AddMessage(const QString& text) { return AddTop(MakeEntry<TVXInfoMessage>(text)); }
 
-int TVXInfoList::AddError(const QString& text) {
-    return AddTop(new (std::nothrow) TVXInfoError(text));
-}
+int TVXInfoList::AddError(const QString& text) { return AddTop(MakeEntry<TVXInfoError>(text)); }
 
 int TVXInfoList::LineCount() const {
     qsizetype n = Count();
-    for (const TVXInfoItem* e : FItems)
-        if (e->Kind == ikFindParent)
-            n += qsizetype(static_cast<const TVXInfoFindParent*>(e)->Children.size());
+    for (const auto& g : FGroups)
+        n += qsizetype(g.second->Children.size());
     return int(std::min<qsizetype>(n, std::numeric_limits<int>::max()));
 }
 
@@ -98,15 +114,15 @@ TVXInfoItem* TVXInfoList::LineAt(int line) const {
     if (line < 0)
         return nullptr;
     qsizetype d = 0;
-    for (TVXInfoItem* e : FItems) {
+    for (const auto& e : FItems) {
         if (d == line)
-            return e;
+            return e.get();
         ++d;
         if (e->Kind == ikFindParent) {
-            const auto& children = static_cast<const TVXInfoFindParent*>(e)->Children;
+            const auto& children = static_cast<const TVXInfoFindParent*>(e.get())->Children;
             const auto c = qsizetype(children.size());
             if (line <= d + c - 1)
-                return children[size_t(line - d)];
+                return children[size_t(line - d)].get();
             d += c;
         }
     }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 class TVXItem;
@@ -16,6 +18,10 @@ enum TVXInfoKind : quint8 {
     ikMessage = 4,
     ikError = 5,
 };
+
+// A find group's serial number: unique in the process and never reused, so that a search whose
+// group was cleared cannot add to a later group, even one made at the same address. 0 is none.
+using TVXInfoGroupId = quint64;
 
 class TVXInfoItem {
 public:
@@ -52,11 +58,12 @@ public:
 
 class TVXInfoFindParent : public TVXInfoItem {
 public:
-    explicit TVXInfoFindParent(const QString& text) : TVXInfoItem(ikFindParent), Text(text) {}
-    ~TVXInfoFindParent() override;
+    TVXInfoFindParent(const QString& text, TVXInfoGroupId serial)
+        : TVXInfoItem(ikFindParent), Text(text), Serial(serial) {}
 
     QString Text;
-    std::vector<TVXInfoItem*> Children; // owned
+    const TVXInfoGroupId Serial;
+    std::vector<std::unique_ptr<TVXInfoItem>> Children;
 };
 
 class TVXInfoMessage : public TVXInfoItem {
@@ -81,29 +88,38 @@ public:
 
     qsizetype Count() const { return qsizetype(FItems.size()); }
     TVXInfoItem* Items(qsizetype index) const; // throws EVXError outside 0 .. Count() - 1
-    void Clear();
+    virtual void Clear();
 
 protected:
-    std::vector<TVXInfoItem*> FItems;
+    std::vector<std::unique_ptr<TVXInfoItem>> FItems;
 };
 
+// Not safe for concurrent use: one thread owns it (file searches hand their effects over).
 class TVXInfoList : public TVXInfoBaseList {
 public:
-    TVXInfoFindParent* AddItemSearch(const QString& title);
-    TVXInfoFindParent* AddFileSearch(const QString& title);
-    int AddResultLine(TVXInfoFindParent* group, const QString& text);
-    int AddItemHit(TVXInfoFindParent* group, qint32 frameIndex, qint32 itemIndex, TVXItem* item);
-    int AddFileHit(TVXInfoFindParent* group, const QString& path);
+    ~TVXInfoList() override;
+
+    // A new group at the end of the list; 0 when it cannot be made.
+    TVXInfoGroupId AddItemSearch(const QString& title);
+    TVXInfoGroupId AddFileSearch(const QString& title);
+    // Children go only to a group that is still in the list; -1 otherwise.
+    int AddResultLine(TVXInfoGroupId group, const QString& text);
+    int AddItemHit(TVXInfoGroupId group, qint32 frameIndex, qint32 itemIndex, TVXItem* item);
+    int AddFileHit(TVXInfoGroupId group, const QString& path);
     int AddMessage(const QString& text);
     int AddError(const QString& text);
+    void Clear() override;
 
-    // True while the group is one of this list's top-level entries (a cleared group is not).
-    bool HasGroup(const TVXInfoFindParent* group) const;
+    // The group with that serial number while it is in the list; null once it was cleared.
+    TVXInfoFindParent* FindGroup(TVXInfoGroupId group) const;
 
     int LineCount() const;
     TVXInfoItem* LineAt(int line) const;
 
 private:
-    int AddTop(TVXInfoItem* entry);
-    int AddChild(TVXInfoFindParent* group, TVXInfoItem* child);
+    int AddTop(std::unique_ptr<TVXInfoItem> entry);
+    int AddChild(TVXInfoGroupId group, std::unique_ptr<TVXInfoItem> child);
+
+    // The groups in list order; their serial numbers rise with their position.
+    std::vector<std::pair<TVXInfoGroupId, TVXInfoFindParent*>> FGroups;
 };

@@ -1,6 +1,8 @@
 // The window layout file: read while the window is created, written when it closes.
 #include "VXMain.h"
 
+#include "VXHeader.h"
+
 #include "VXError.h"
 #include "VXLayoutFile.h"
 

@@ -5,6 +5,7 @@
 #include "VXConst.h"
 #include "VXFiler.h"
 #include "VXFind.h"
+#include "VXFindSink.h"
 #include "VXFramePane.h"
 #include "VXHeader.h"
 #include "VXImageView.h"
@@ -67,6 +68,7 @@ TFormMain::TFormMain(const QStringList& args, const QString& exeDir)
     CreateToolBars();
     connect(&Session, &TVXSession::ProjectFileChanged, this,
             [this](const QString& path) { ProjectFileChanged(path); });
+    FindSink = std::make_unique<TVXFindFileSink>(Session.Infos, [this] { Session.RefreshInfoList(); });
 
     FIdleConnection =
         connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
@@ -100,7 +102,7 @@ void TFormMain::CreateSideWindows() {
         new TFormFileBrowser({ExeDir, SettingPath(rsDirRecentFile), addFiles,
                               [this](const QString& message) { AppEventsVXException(message); }},
                              this);
-    FormFindDlg = new TFormFindDlg(this);
+    FormFindDlg = new TFormFindDlg(this, ExeDir, [this]() -> TVXPrompts& { return *Prompts; });
     FormImageView = new TFormImageView(this, SettingPath(rsImageViewFile));
     FormMemo = new TFormMemo(this);
 }

@@ -22,11 +22,13 @@ class TVXFramePane;
 class TVXItemPane;
 class TVXInfoPanel;
 class TVXPreview;
+class TVXFindFileSink;
 enum class TVXFileDialogKind;
 class TFormFileBrowser;
 class TFormFindDlg;
 class TFormImageView;
 class TFormMemo;
+class TVXFindFileSink;
 
 class TFormMain : public QMainWindow, public TVXPaneHost {
     Q_OBJECT
@@ -147,6 +149,9 @@ public:
     TFormImageView* FormImageView = nullptr;
     TFormMemo* FormMemo = nullptr;
 
+    // Starts file searches and takes their results into the session's messages.
+    std::unique_ptr<TVXFindFileSink> FindSink;
+
     // ---- Handlers of this window's own commands
     void Act_file_NewExecute();
     bool Act_file_NewUpdate() const;
@@ -178,12 +183,12 @@ public:
     void ReadLayout(const QString& path);
     void WriteLayout(const QString& path);
     void BuildCommandMenu();
-    void Act_tool_CommandUpExecute();
     void LoadShortcuts();
-    void Act_tool_ShortcutUpExecute();
-    void menu_file_ExportClick();
     void menu_tool_ShortcutSaveClick();
+    void menu_file_ExportClick();
     void menu_tool_MsgClearClick();
+    // Both find commands: the dialog on the page of the command that ran (VXInfoCommands.cpp).
+    void Act_find_FindItemExecute(QAction* action);
 
     // ---- Sizes of the parts the splitters divide
     int PanelFrameWidth() const;

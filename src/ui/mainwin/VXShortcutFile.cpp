@@ -41,10 +41,6 @@ void TFormMain::LoadShortcuts() {
     if (!warnings.isEmpty()) Session.RefreshInfoList();
 }
 
-void TFormMain::Act_tool_ShortcutUpExecute() {
-    LoadShortcuts();
-}
-
 void TFormMain::menu_tool_ShortcutSaveClick() {
     const QString path = SettingPath(rsShortcutFile);
     if (!SaveShortcutFile(path, CommandShortcuts(*ActionListMain)))

@@ -75,7 +75,9 @@ bool TVXQtPrompts::FileDialog(const TVXFileDialogRequest& request, QString& path
 }
 
 bool TVXQtPrompts::SelectFolder(const QString& caption, QString& folder) {
-    const QString dir = QFileDialog::getExistingDirectory(Owner(), caption, folder);
+    // Folders only, and no button that creates one.
+    const QString dir = QFileDialog::getExistingDirectory(
+        Owner(), caption, folder, QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
     if (dir.isEmpty()) return false;
     folder = QDir::toNativeSeparators(dir);
     return true;

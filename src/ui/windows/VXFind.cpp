@@ -1,11 +1,202 @@
 #include "VXFind.h"
 
+#include "FileUtilsW.h"
+#include "VXApp.h"
 #include "VXConst.h"
+#include "VXError.h"
+#include "VXPrompt.h"
+#include "VXTextFile.h"
 
-TFormFindDlg::TFormFindDlg(QWidget* parent)
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+
+#include <algorithm>
+
+namespace {
+
+QLabel* MakeLabel(QWidget* page, const char* name, const QString& text, QRect r) {
+    auto* label = new QLabel(text, page);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Right-aligned at the designed right edge; a font with wider glyphs grows it to the left.
+    const int width = std::max(r.width(), label->sizeHint().width());
+    label->setGeometry(r.right() + 1 - width, r.top(), width, r.height());
+    return label;
+}
+
+QComboBox* MakeCombo(QWidget* page, const char* name, int left, int top, int width, bool editable) {
+    auto* box = new QComboBox(page);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setEditable(editable);
+    // The histories are kept by AddHistory alone; Enter in the field adds nothing by itself.
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setGeometry(left, top, width, box->sizeHint().height());
+    return box;
+}
+
+QCheckBox* MakeCheck(QWidget* page, const char* name, const QString& text, QRect r) {
+    auto* check = new QCheckBox(text, page);
+    check->setObjectName(QString::fromLatin1(name));
+    check->setChecked(true);
+    check->setGeometry(r);
+    return check;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect r) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    // No button is the default: Enter presses none of them.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setGeometry(r);
+    return button;
+}
+
+} // namespace
+
+TFormFindDlg::TFormFindDlg(QWidget* parent, const QString& exeDir,
+                           std::function<TVXPrompts&()> prompts)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      FExeDir(exeDir), FPrompts(std::move(prompts)) {
     setObjectName(QStringLiteral("FormFindDlg"));
     setWindowTitle(rsFindCaption);
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(11);
+    setFont(f);
     setFixedSize(417, 193);
+
+    PageControlFind = new QTabWidget(this);
+    PageControlFind->setObjectName(QStringLiteral("PageControlFind"));
+    PageControlFind->setGeometry(0, 0, 417, 153);
+    TabSheetItem = new QWidget;
+    TabSheetItem->setObjectName(QStringLiteral("TabSheetItem"));
+    TabSheetFile = new QWidget;
+    TabSheetFile->setObjectName(QStringLiteral("TabSheetFile"));
+    PageControlFind->addTab(TabSheetItem, rsFindItemPage);
+    PageControlFind->addTab(TabSheetFile, rsFindFilePage);
+
+    LabelItem = MakeLabel(TabSheetItem, "LabelItem", rsFindTextLabel, {19, 16, 70, 13});
+    CheckFrameAll = MakeCheck(TabSheetItem, "CheckFrameAll", rsFindFrameAll, {88, 40, 121, 17});
+    LabelFileName = MakeLabel(TabSheetFile, "LabelFileName", rsFindTextLabel, {19, 16, 70, 13});
+    LabelFileDir = MakeLabel(TabSheetFile, "LabelFileDir", rsFindDirLabel, {30, 40, 59, 13});
+    ButtonDir = MakeButton(TabSheetFile, "ButtonDir", rsFindDirButton, {332, 36, 49, 22});
+    ButtonDir->setFocusPolicy(Qt::NoFocus);
+    ButtonDir->setEnabled(bool(FPrompts));
+    Label1 = MakeLabel(TabSheetFile, "Label1", rsFindTypeLabel, {11, 64, 78, 13});
+    ComboTypes = MakeCombo(TabSheetFile, "ComboTypes", 100, 60, 145, false);
+    for (const QString& type : rsFindTypes)
+        ComboTypes->addItem(type);
+    ComboTypes->setCurrentIndex(0);
+    CheckSub = MakeCheck(TabSheetFile, "CheckSub", rsFindSubDirs, {88, 88, 185, 17});
+    ButtonOK = MakeButton(this, "ButtonOK", QStringLiteral("OK"), {208, 160, 75, 25});
+    ButtonCancel = MakeButton(this, "ButtonCancel", QStringLiteral("Cancel"), {320, 160, 75, 25});
+
+    connect(ButtonDir, &QPushButton::clicked, this, [this] { ButtonDirClick(); });
+    connect(ButtonOK, &QPushButton::clicked, this, [this] {
+        ButtonOKClick();
+        accept();
+    });
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject); // Esc as well
+    FormCreate();
+}
+
+TFormFindDlg::~TFormFindDlg() { FormDestroy(); }
+
+void TFormFindDlg::FormCreate() {
+    ComboItemName = MakeCombo(TabSheetItem, "ComboItemName", 100, 12, 280, true);
+    ComboFileName = MakeCombo(TabSheetFile, "ComboFileName", 100, 12, 280, true);
+    ComboFileDir = MakeCombo(TabSheetFile, "ComboFileDir", 100, 36, 220, true);
+    // Tab order as on the page: text, folder, browse, type, subfolders.
+    setTabOrder(ComboFileName, ComboFileDir);
+    setTabOrder(ComboFileDir, ComboTypes);
+    setTabOrder(ComboTypes, CheckSub);
+    if (FExeDir.isEmpty()) return;
+    // The first file that fails is reported; the ones after it are left alone in this run.
+    try {
+        LoadHistory(ComboItemName, HistoryPath(rsFindItemHistory));
+        LoadHistory(ComboFileName, HistoryPath(rsFindFileHistory));
+        LoadHistory(ComboFileDir, HistoryPath(rsFindDirHistory));
+    } catch (...) {
+        TVXApplication::HandleCurrentException();
+    }
+}
+
+void TFormFindDlg::FormDestroy() {
+    if (FExeDir.isEmpty()) return;
+    try {
+        SaveHistory(ComboItemName, HistoryPath(rsFindItemHistory));
+        SaveHistory(ComboFileName, HistoryPath(rsFindFileHistory));
+        SaveHistory(ComboFileDir, HistoryPath(rsFindDirHistory));
+    } catch (...) {
+        TVXApplication::HandleCurrentException();
+    }
+}
+
+QString TFormFindDlg::HistoryPath(const QString& fileName) const {
+    return FExeDir + rsSettingDir + PathDelimW() + fileName;
+}
+
+int TFormFindDlg::ActivePage() const { return PageControlFind->currentIndex(); }
+
+void TFormFindDlg::SetActivePage(int page) { PageControlFind->setCurrentIndex(page); }
+
+void TFormFindDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Centred on the screen of the main window.
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : this;
+    if (const QScreen* screen = owner->screen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+void TFormFindDlg::AddHistory(QComboBox* box, const QString& text) {
+    if (text.isEmpty()) return;
+    QString entry = text;
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemText(i).compare(text, Qt::CaseInsensitive) != 0) continue;
+        entry = box->itemText(i); // kept as stored
+        box->removeItem(i);
+        break;
+    }
+    box->insertItem(0, entry);
+    box->setCurrentIndex(0);
+    box->setEditText(entry);
+}
+
+void TFormFindDlg::LoadHistory(QComboBox* box, const QString& path) {
+    if (!FileExistsW(path)) return;
+    QStringList lines;
+    if (!ReadUtf16Lines(path, lines)) throw EVXError(rsHistoryReadError.arg(path));
+    box->clear();
+    box->addItems(lines);
+    box->setCurrentIndex(-1);
+    box->clearEditText();
+}
+
+void TFormFindDlg::SaveHistory(QComboBox* box, const QString& path) {
+    if (box->count() < 1) return;
+    QStringList lines;
+    for (int i = 0; i < box->count(); ++i)
+        lines << box->itemText(i);
+    if (!WriteUtf16Lines(path, lines)) throw EVXError(rsHistoryWriteError.arg(path));
+}
+
+void TFormFindDlg::ButtonOKClick() {
+    // Only the active page's text joins its history; nothing is checked.
+    if (ActivePage() == pgFile)
+        AddHistory(ComboFileName, ComboFileName->currentText());
+    else
+        AddHistory(ComboItemName, ComboItemName->currentText());
+}
+
+void TFormFindDlg::ButtonDirClick() {
+    if (!FPrompts) return;
+    QString folder = ComboFileDir->currentText();
+    if (!DirectoryExistsW(folder)) folder = FExeDir;
+    if (!FPrompts().SelectFolder(rsFindDirPrompt, folder)) return;
+    AddHistory(ComboFileDir, IncludeTrailingPathDelimiterW(folder));
 }
