@@ -18,9 +18,5 @@ bool VXDecodePngFast(QFile& file, TVXDecoded& out);
 enum class TVXPngInflate { Auto, Whole, Banded };
 bool VXDecodePngFast(QFile& file, TVXDecoded& out, TVXPngInflate how);
 
-// CRC-32 as zlib's crc32 computes it, several times faster where the processor can multiply
-// without carries.
-quint32 VXCrc32(quint32 crc, const uchar* data, size_t n);
-
 // Decodes any PNG through libpng.
 bool VXDecodePngLib(QFile& file, TVXDecoded& out);

@@ -1,6 +1,7 @@
 // The fast PNG path against libpng: the same result for every file it takes, and every file it
 // does not take (unusual or broken) left to libpng.
 #include "TestSupport.h"
+#include "VXCrc32.h"
 #include "VXDeflate.h"
 #include "VXExport.h"
 #include "VXInflate.h"
