@@ -1,12 +1,12 @@
-// The fast path for the common PNG files: chunks read here, the image data inflated without
-// its Adler-32 (every chunk's CRC already covers those bytes), and the row filters undone
-// straight into QImage's BGRA rows (VXPngFilters), premultiplied in the same pass. Anything
-// unusual or broken goes back to libpng, so what this path accepts is exactly what libpng would
-// make of it.
+// The fast path for the common PNG files: chunks read here, the image data inflated whole by
+// libdeflate (or a band at a time by zlib for very large pictures), its Adler-32 checked, and the
+// row filters undone straight into QImage's BGRA rows (VXPngFilters), premultiplied in the same
+// pass. Anything unusual or broken goes back to libpng, so what this path accepts is exactly what
+// libpng would make of it.
 #include "VXPngFast.h"
 
 #include "VXCrc32.h"
-#include "VXInflate.h"
+#include "VXInflateZlib.h"
 #include "VXPngFilters.h"
 
 #include <QFile>
@@ -162,8 +162,14 @@ public:
         return FEnded;
     }
 
-    // True when every byte of the current chunk was taken and its CRC holds.
-    bool FinishChunk() { return FLeft == 0 && !FEnded && FReader.CheckCrc(FCrc); }
+    // Reads the rest of the stream, checking every CRC; false when the file is broken.
+    bool Drain() {
+        const uchar* p;
+        size_t n;
+        while (Next(p, n)) {
+        }
+        return FEnded;
+    }
 
 private:
     TReader& FReader;
@@ -172,9 +178,10 @@ private:
     bool FEnded = false;
 };
 
-// Deflate, a window of at most 32 KiB, no preset dictionary, the check bits right.
+// Deflate, a window of 32 KiB, no preset dictionary, the check bits right. A smaller window is
+// left to libpng: zlib there refuses a distance beyond it, which libdeflate would not notice.
 bool ZlibHeaderOk(uchar cmf, uchar flg) {
-    return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && !(flg & 0x20) && ((cmf << 8) | flg) % 31 == 0;
+    return (cmf & 0x0F) == 8 && (cmf >> 4) == 7 && !(flg & 0x20) && ((cmf << 8) | flg) % 31 == 0;
 }
 
 struct TInflater {
@@ -191,7 +198,6 @@ struct TInflater {
 // Inflates the image data with zlib, a band of rows at a time, handing each band to unfilter.
 template <typename TUnfilter>
 bool Stream(TIdatStream& idat, size_t rowBytes, size_t h, TUnfilter& unfilter) {
-    // The zlib header: deflate, a window of at most 32 KiB, no preset dictionary.
     uchar zh[2];
     const uchar* in = nullptr;
     size_t inLen = 0;
@@ -203,8 +209,8 @@ bool Stream(TIdatStream& idat, size_t rowBytes, size_t h, TUnfilter& unfilter) {
         }
     }
     if (!ZlibHeaderOk(zh[0], zh[1])) return false;
-    // The window the header names, as libpng asks zlib for it.
-    TInflater inf(-(8 + (zh[0] >> 4)));
+    // Raw deflate: the check value is computed here, band by band.
+    TInflater inf(-15);
     if (!inf.Ready) return false;
     z_stream& z = inf.Z;
 
@@ -214,6 +220,7 @@ bool Stream(TIdatStream& idat, size_t rowBytes, size_t h, TUnfilter& unfilter) {
     uchar* const scratch = scratchBuf.data() + kPad;
 
     bool ended = false;
+    uLong adler = adler32(0, nullptr, 0);
     auto feed = [&]() {
         if (z.avail_in > 0) return true;
         if (inLen == 0 && !idat.Next(in, inLen)) return false;
@@ -234,12 +241,13 @@ bool Stream(TIdatStream& idat, size_t rowBytes, size_t h, TUnfilter& unfilter) {
             else if (ret != Z_OK)
                 return false;
         }
+        adler = adler32(adler, scratch, uInt(rows * rowBytes));
         if (!unfilter(scratch, rows, y)) return false;
         y += rows;
     }
 
-    // The stream must end right here, followed by its four check bytes and nothing else in
-    // its chunk; over-long or unfinished data goes to libpng.
+    // The stream must end right here, followed by its four check bytes; over-long or unfinished
+    // data goes to libpng.
     while (!ended) {
         uchar extra;
         z.next_out = &extra;
@@ -252,18 +260,19 @@ bool Stream(TIdatStream& idat, size_t rowBytes, size_t h, TUnfilter& unfilter) {
         else if (ret != Z_OK && ret != Z_BUF_ERROR)
             return false;
     }
-    size_t trailer = 4;
+    uchar check[4];
     in = z.next_in;
     inLen = z.avail_in;
-    while (trailer > 0) {
+    for (size_t got = 0; got < 4;) {
         if (inLen == 0 && !idat.Next(in, inLen)) return false;
-        const size_t take = std::min(trailer, inLen);
-        trailer -= take;
+        const size_t take = std::min(4 - got, inLen);
+        std::memcpy(check + got, in, take);
+        got += take;
         inLen -= take;
         in += take;
     }
-    if (inLen > 0 || !idat.FinishChunk()) return false;
-    return true;
+    // Bytes after the check value are allowed, as libpng allows them (with a warning).
+    return Be32(check) == quint32(adler) && idat.Drain();
 }
 
 bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
@@ -303,7 +312,6 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
     }
     // Rows are undone eight or four at a time; the filters may read a little outside each row.
     constexpr size_t kPad = 64;
-    static_assert(kPad >= VXInflateSlack);
     const size_t spreadStride = w * 4 + kPad;
     std::vector<uchar> spread(alpha ? 0 : kPad + 8 * spreadStride);
     const std::vector<uchar> zeros(w * 4 + kPad, 0);
@@ -349,8 +357,8 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
     TIdatStream idat(r, chunk.Length);
     const size_t rawBytes = h * rowBytes;
     if (how == TVXPngInflate::Whole || (how == TVXPngInflate::Auto && rawBytes <= kMaxWholeBytes)) {
-        // The whole stream in memory, decoded in one call: the stream, four check bytes and
-        // nothing more.
+        // The whole stream in memory, decoded in one call; bytes after its check value are
+        // allowed, as libpng allows them (with a warning).
         const size_t limit = rawBytes + rawBytes / 256 + 1024;
         std::vector<uchar> data;
         data.reserve(size_t(std::clamp<qint64>(file.size(), 0, qint64(limit))));
@@ -360,9 +368,7 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
         std::memset(raw.get(), 0, kPad);
         std::memset(raw.get() + kPad + rawBytes, 0, kPad);
         size_t used = 0;
-        if (!VXInflate(data.data() + 2, data.size() - 2, raw.get() + kPad, rawBytes,
-                       size_t(1) << (8 + (data[0] >> 4)), &used) ||
-            2 + used + 4 != data.size())
+        if (!VXInflateZlib(data.data(), data.size(), raw.get() + kPad, rawBytes, &used))
             return false;
         if (!unfilter(raw.get() + kPad, h, 0)) return false;
     } else if (!Stream(idat, rowBytes, h, unfilter)) {
