@@ -163,9 +163,11 @@ bool Intersects(const TVXExportRect& a, const TVXExportRect& b) {
 }
 
 QString NoPictureMessage(const TVXItem& item) {
-    return FileExistsW(item.Path)
-               ? QStringLiteral("picture cannot be read, left out: %1").arg(item.Path)
-               : QStringLiteral("picture not found, left out: %1").arg(item.Path);
+    if (!FileExistsW(item.Path))
+        return QStringLiteral("picture not found, left out: %1").arg(item.Path);
+    const QString why = TVXPicture::UndecodedReason(item.Path);
+    return why.isEmpty() ? QStringLiteral("picture cannot be read, left out: %1").arg(item.Path)
+                         : QStringLiteral("picture left out: ") + why;
 }
 
 // The size a picture file's header gives, read as its decoder would be chosen (by the

@@ -4,6 +4,9 @@
 #include "VXError.h"
 #include "VXIniFile.h"
 #include "VXPicItems.h"
+#include "VXTextFile.h"
+
+#include <QFile>
 
 #include <algorithm>
 
@@ -29,13 +32,28 @@ bool IsProjectPath(const QString& path) {
     return ExtractFileExtW(path).toLower() == QStringLiteral(".kvt");
 }
 
+void CheckProjectReadable(const QString& path) {
+    if (!FileExistsW(path))
+        return;
+    QFile file(path);
+    QString why;
+    if (!file.open(QIODevice::ReadOnly))
+        why = file.errorString();
+    else if (file.size() > VXMaxTextFileBytes)
+        why = QStringLiteral("larger than %1 MiB").arg(VXMaxTextFileBytes >> 20);
+    if (!why.isEmpty())
+        throw EVXError(QStringLiteral("cannot read the project %1: %2").arg(path, why));
+}
+
 QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
                             const TVXReadOptions& options) {
     QStringList errors;
     if (!FileExistsW(path))
         return errors;
+    CheckProjectReadable(path);
     TVXIniFile ini;
-    ini.LoadFromFile(path);
+    if (!ini.LoadFromFile(path))
+        throw EVXError(QStringLiteral("cannot read the project %1").arg(path));
     const qint64 sections = ini.SectionNames().size();
 
     const qint64 frameCount = BoundedCount(ini, QStringLiteral("FrameCount"), sections);
@@ -80,6 +98,10 @@ QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
             continue;
         }
         item->SetVisible(visible);
+        if (visible && !item->Loaded) {
+            const QString why = TVXPicture::UndecodedReason(item->Path);
+            if (!why.isEmpty()) errors << QStringLiteral("picture not shown: ") + why;
+        }
         // The saved transparency overrides what the picture file brought.
         item->SetTrans(ini.ReadBool(sec, QStringLiteral("Trans"), false));
         item->SetTrColor(ini.ReadInteger(sec, QStringLiteral("TrColor"), item->OrgTrColor));

@@ -9,6 +9,9 @@
 
 void TFormMain::OpenProject(const QString& path) {
     if (!IsProjectPath(path)) return;
+    // A file that exists but cannot be read is an error line; the current project and its name
+    // stay, so that the window never names a file it did not read.
+    CheckProjectReadable(path);
     DrawList.clear();
     Frames.Clear();
     Infos.Clear();
