@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -125,6 +126,18 @@ TEST(Regress, PngFindingsAreRefusedAndTextIsSkipped) {
     TVXPicture picture;
     ASSERT_TRUE(picture.LoadFromFile(png.filePath(QStringLiteral("png-ztxt-unpacks-60mib.png"))));
     EXPECT_EQ(picture.Width(), 1);
+}
+
+// A progressive JPEG of 2.8 KB that declares 16384 x 16384 pixels in full colour: libjpeg would
+// hold 1.5 GB of coefficients (and the picture 1 GB more); its memory cap refuses it first.
+TEST(Regress, HugeProgressiveJpegIsRefusedWithinBoundedMemory) {
+    TVXPicture picture;
+    EXPECT_FALSE(picture.LoadFromFile(
+        QStringLiteral(VX_REGRESS_DIR "/jpeg/jpeg-progressive-declares-16384.jpg")));
+    // Each test runs in a process of its own, so the peak is this test's.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 512L * 1024) << "peak KiB";
 }
 
 } // namespace
