@@ -109,6 +109,8 @@ void BM_LoadBmp(benchmark::State& state) {
 
 // One iteration decodes all 100 pictures of a set.
 void LoadSet(benchmark::State& state, const QStringList& paths) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_THREAD, &before);
     for (auto _ : state)
         for (const QString& path : paths) {
             TVXPicture pic;
@@ -118,7 +120,12 @@ void LoadSet(benchmark::State& state, const QStringList& paths) {
             }
             benchmark::DoNotOptimize(pic.Drawable().constBits());
         }
+    getrusage(RUSAGE_THREAD, &after);
     state.counters["pictures"] = double(paths.size());
+    // Pages faulted in per picture: memory that was given back and taken again.
+    if (state.iterations() > 0)
+        state.counters["faults"] = double(after.ru_minflt - before.ru_minflt) /
+                                   double(state.iterations() * paths.size());
 }
 void BM_LoadPngSetSmooth(benchmark::State& state) {
     LoadSet(state, SmoothSet);

@@ -151,13 +151,16 @@ public:
         return true;
     }
 
-    // The rest of the stream, up to limit bytes; false when there is more or the file is broken.
-    bool ReadAll(std::vector<uchar>& data, size_t limit) {
+    // The rest of the stream into dst, up to cap bytes; false when there is more or the file is
+    // broken.
+    bool ReadAll(uchar* dst, size_t cap, size_t& size) {
         const uchar* p;
         size_t n;
+        size = 0;
         while (Next(p, n)) {
-            if (n > limit - data.size()) return false;
-            data.insert(data.end(), p, p + n);
+            if (n > cap - size) return false;
+            std::memcpy(dst + size, p, n);
+            size += n;
         }
         return FEnded;
     }
@@ -194,6 +197,48 @@ struct TInflater {
 };
 
 // ---------------------------------------------------------------------------- decoding
+
+// The buffers of the whole-stream path, kept by each decoding thread from one picture to the
+// next: a large block that is freed goes back to the system, and faulting its pages in again
+// for every picture can cost more than decoding a small picture. A buffer larger than
+// kMaxKeptScratch is freed after use, so that an idle thread holds at most that much twice;
+// such a buffer comes in huge pages (VXNewBlock), which are few to fault in.
+constexpr size_t kMaxKeptScratch = 16 << 20;
+
+struct TScratch {
+    struct TBuffer {
+        TVXBlock Block;
+        size_t Size = 0;
+        // Room for n bytes, or null when memory runs out.
+        uchar* Reserve(size_t n) {
+            if (Size < n) {
+                Block.reset();
+                Size = 0;
+                Block = VXNewBlock(n);
+                if (!Block) return nullptr;
+                Size = n;
+            }
+            return Block.get();
+        }
+        void Trim() {
+            if (Size > kMaxKeptScratch) Block.reset(), Size = 0;
+        }
+    };
+    TBuffer Data; // the image data as stored
+    TBuffer Raw;  // inflated: the filtered rows, with room around them
+    struct TTrim {
+        TScratch& S;
+        ~TTrim() {
+            S.Data.Trim();
+            S.Raw.Trim();
+        }
+    };
+};
+
+TScratch& ThreadScratch() {
+    thread_local TScratch scratch;
+    return scratch;
+}
 
 // Inflates the image data with zlib, a band of rows at a time, handing each band to unfilter.
 template <typename TUnfilter>
@@ -360,17 +405,22 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
         // The whole stream in memory, decoded in one call; bytes after its check value are
         // allowed, as libpng allows them (with a warning).
         const size_t limit = rawBytes + rawBytes / 256 + 1024;
-        std::vector<uchar> data;
-        data.reserve(size_t(std::clamp<qint64>(file.size(), 0, qint64(limit))));
-        if (!idat.ReadAll(data, limit) || data.size() < 6 || !ZlibHeaderOk(data[0], data[1]))
+        TScratch& scratch = ThreadScratch();
+        const TScratch::TTrim trim{scratch};
+        // The image data are a part of the file (a regular file; one that grows meanwhile goes
+        // to libpng).
+        const size_t cap = size_t(std::clamp<qint64>(file.size(), 0, qint64(limit)));
+        uchar* const data = scratch.Data.Reserve(cap);
+        uchar* const raw = scratch.Raw.Reserve(kPad + rawBytes + kPad);
+        size_t size = 0;
+        if (data == nullptr || raw == nullptr || !idat.ReadAll(data, cap, size) || size < 6 ||
+            !ZlibHeaderOk(data[0], data[1]))
             return false;
-        std::unique_ptr<uchar[]> raw(new uchar[kPad + rawBytes + kPad]);
-        std::memset(raw.get(), 0, kPad);
-        std::memset(raw.get() + kPad + rawBytes, 0, kPad);
+        std::memset(raw, 0, kPad);
+        std::memset(raw + kPad + rawBytes, 0, kPad);
         size_t used = 0;
-        if (!VXInflateZlib(data.data(), data.size(), raw.get() + kPad, rawBytes, &used))
-            return false;
-        if (!unfilter(raw.get() + kPad, h, 0)) return false;
+        if (!VXInflateZlib(data, size, raw + kPad, rawBytes, &used)) return false;
+        if (!unfilter(raw + kPad, h, 0)) return false;
     } else if (!Stream(idat, rowBytes, h, unfilter)) {
         return false;
     }
