@@ -109,4 +109,3 @@ quint32 VXCrc32(quint32 crc, const uchar* data, size_t n) {
     }
     return crc;
 }
-

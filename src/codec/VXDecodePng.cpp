@@ -32,8 +32,7 @@ bool ChunksFit(QFile& file) {
     bool fit = true;
     for (;;) {
         uchar h[8];
-        if (at + 8 > size || !file.seek(at) || file.read(reinterpret_cast<char*>(h), 8) != 8)
-            break;
+        if (at + 8 > size || !file.seek(at) || file.read(reinterpret_cast<char*>(h), 8) != 8) break;
         const quint32 length = Be32(h);
         const bool isIdat = std::memcmp(h + 4, "IDAT", 4) == 0;
         if (idat && !isIdat) break; // libpng reads nothing after the image data

@@ -9,8 +9,9 @@ class QFile;
 // chunk, with libdeflate (or zlib) and our own row filters, checking every chunk's CRC and the
 // image data's Adler-32. Returns false, leaving out untouched and the file at any position, for
 // every other file and at the first doubt (broken, truncated or over-long data, a zlib window
-// under 32 KiB): the caller then reads the file with libpng from its start, which decides. What it decodes, it decodes exactly as VXDecodePngLib does; for an RGBA
-// picture it also fills out.Premultiplied.
+// under 32 KiB): the caller then reads the file with libpng from its start, which decides. What it
+// decodes, it decodes exactly as VXDecodePngLib does; for an RGBA picture it also fills
+// out.Premultiplied.
 bool VXDecodePngFast(QFile& file, TVXDecoded& out);
 
 // How the fast path inflates: pictures up to 64 MiB of image data whole in memory with

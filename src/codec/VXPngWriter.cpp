@@ -1,11 +1,12 @@
 // The PNG writer. Levels 0 to 3 write the chunks themselves: every row gets one filter, so that
 // the two halves of the canvas can be deflated at once on two threads and joined into one zlib
 // stream; level 1 codes them with our own Huffman encoder (VXDeflate), 0, 2 and 3 with zlib.
-// Levels 4 to 9 go through libpng, which chooses a filter per row.
+// Levels 4 to 9 choose a filter per row: libdeflate deflates the whole at once where it fits
+// (VXPngWriteWhole.cpp), libpng streams larger canvases.
 #include "VXPngWriter.h"
 
-#include "VXCrc32.h"
 #include "VXDeflate.h"
+#include "VXPngWriterParts.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -22,7 +23,6 @@
 #include <zlib.h>
 
 namespace {
-
 
 // libpng reports errors by longjmp: every call into it goes through one of these small
 // functions, which hold nothing that needs destroying.
@@ -99,52 +99,6 @@ constexpr int kMinRowsToSplit = 64;
 // A part deflated on another thread waits in memory; past this size of canvas one thread
 // streams everything, so that memory stays near the canvas's own.
 constexpr qint64 kMaxSplitBytes = qint64(64) << 20;
-constexpr qint64 kIdatBytes = 256 * 1024;
-
-void PutBe32(uchar* p, quint32 v) {
-    p[0] = uchar(v >> 24);
-    p[1] = uchar(v >> 16);
-    p[2] = uchar(v >> 8);
-    p[3] = uchar(v);
-}
-
-// Collects bytes into IDAT chunks.
-class TIdatWriter {
-public:
-    explicit TIdatWriter(QSaveFile& file) : FFile(file) { FBuf.reserve(kIdatBytes); }
-    bool Add(const char* data, qint64 n) {
-        while (n > 0) {
-            const qint64 take = std::min(n, kIdatBytes - qint64(FBuf.size()));
-            FBuf.append(data, take);
-            data += take;
-            n -= take;
-            if (FBuf.size() == kIdatBytes && !Flush()) return false;
-        }
-        return true;
-    }
-    bool Flush() {
-        if (FBuf.isEmpty()) return true;
-        const bool ok = WriteChunk(FFile, "IDAT", FBuf);
-        FBuf.clear();
-        return ok;
-    }
-    static bool WriteChunk(QSaveFile& file, const char* type, const QByteArray& data) {
-        uchar head[8], tail[4];
-        PutBe32(head, quint32(data.size()));
-        std::memcpy(head + 4, type, 4);
-        quint32 crc = VXCrc32(0, head + 4, 4);
-        crc = VXCrc32(crc, reinterpret_cast<const uchar*>(data.constData()), size_t(data.size()));
-        PutBe32(tail, quint32(crc));
-        return file.write(reinterpret_cast<const char*>(head), 8) == 8 &&
-               file.write(data) == data.size() &&
-               file.write(reinterpret_cast<const char*>(tail), 4) == 4;
-    }
-
-private:
-    QSaveFile& FFile;
-    QByteArray FBuf;
-};
-
 // Rows y0 .. y1 - 1 of the image as filtered PNG rows, deflated without a zlib header; the
 // last part finishes the stream, the others end on a byte boundary so that the next part
 // follows. sink receives the output; Adler is the check value of the filtered bytes.
@@ -179,25 +133,9 @@ void DeflatePart(const QImage& image, int level, TDeflatePart& part,
     pixels[0].resize(size_t(w) * bpp);
     pixels[1].resize(size_t(w) * bpp);
     std::vector<char> out(256 * 1024);
-    QImage strip;
     // Converted pixels of row y (the row above the part's first row too, for the filter).
-    auto convert = [&](int y, uchar* dst) {
-        if (opaque) {
-            const uchar* s = image.constScanLine(y);
-            for (int x = 0; x < w; ++x, s += 4, dst += 3) { // B, G, R, X in memory
-                dst[0] = s[2];
-                dst[1] = s[1];
-                dst[2] = s[0];
-            }
-        } else {
-            // Qt's own conversion, which undoes the premultiplication.
-            const QImage one(image.constScanLine(y), w, 1, image.bytesPerLine(), image.format());
-            strip = one.convertToFormat(QImage::Format_RGBA8888);
-            if (strip.isNull()) return false;
-            std::memcpy(dst, strip.constScanLine(0), size_t(w) * 4);
-        }
-        return true;
-    };
+    TVXPngRows source(image);
+    auto convert = [&](int y, uchar* dst) { return source.Convert(y, dst); };
     int cur = 0;
     if (filter == 2 && part.Y0 > 0 && !convert(part.Y0 - 1, pixels[1].data())) return;
     for (int y = part.Y0; y < part.Y1;) {
@@ -254,17 +192,8 @@ void DeflatePart(const QImage& image, int level, TDeflatePart& part,
 // Levels 0 to 3: the first part is deflated here and written as it comes, while another
 // thread deflates the second half into memory.
 bool WriteFastPng(QSaveFile& file, const QImage& image, int level) {
-    const bool opaque = image.format() == QImage::Format_RGB32;
-    QByteArray ihdr(13, 0);
-    uchar* h = reinterpret_cast<uchar*>(ihdr.data());
-    PutBe32(h, quint32(image.width()));
-    PutBe32(h + 4, quint32(image.height()));
-    h[8] = 8;
-    h[9] = opaque ? 2 : 6;
-    if (file.write("\x89PNG\r\n\x1a\n", 8) != 8 || !TIdatWriter::WriteChunk(file, "IHDR", ihdr))
-        return false;
-
-    TIdatWriter idat(file);
+    if (!VXWritePngHead(file, image)) return false;
+    TVXIdatWriter idat(file);
     // The zlib header, its level hint as zlib gives it.
     const uchar zh[2] = {0x78, uchar(level == 0 || level == 1 ? 0x01 : 0x5E)};
     if (!idat.Add(reinterpret_cast<const char*>(zh), 2)) return false;
@@ -298,9 +227,9 @@ bool WriteFastPng(QSaveFile& file, const QImage& image, int level) {
         adler = adler32_combine(adler, second.Adler, z_off_t(second.Bytes));
     }
     uchar check[4];
-    PutBe32(check, quint32(adler));
+    VXPutBe32(check, quint32(adler));
     return idat.Add(reinterpret_cast<const char*>(check), 4) && idat.Flush() &&
-           TIdatWriter::WriteChunk(file, "IEND", QByteArray());
+           TVXIdatWriter::WriteChunk(file, "IEND", QByteArray());
 }
 
 QString WriteFailed(const QString& path, const QString& reason) {
@@ -378,10 +307,16 @@ QString VXWritePng(QSaveFile& file, const QImage& image, int level) {
         file.cancelWriting();
         return QStringLiteral("nothing to write to %1").arg(path);
     }
-    if (level > kFastLevelMax) return WriteLibpng(file, image, level);
-    if (!WriteFastPng(file, image, level)) {
-        const QString reason = file.error() != QFileDevice::NoError ? file.errorString()
-                                                                    : QStringLiteral("out of memory");
+    const qint64 filteredBytes =
+        qint64(image.height()) *
+        (1 + qint64(image.width()) * (image.format() == QImage::Format_RGB32 ? 3 : 4));
+    if (level > kFastLevelMax && filteredBytes > VXMaxWholeDeflateBytes)
+        return WriteLibpng(file, image, level);
+    if (!(level > kFastLevelMax ? VXWritePngWhole(file, image, level)
+                                : WriteFastPng(file, image, level))) {
+        const QString reason = file.error() != QFileDevice::NoError
+                                   ? file.errorString()
+                                   : QStringLiteral("out of memory");
         file.cancelWriting();
         return WriteFailed(path, reason);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The PNG writer of the export: RGB32 images as opaque RGB files, any other format as RGBA (not
 // premultiplied). Levels 0 to 3 are our own (one row filter, our Huffman encoder at level 1, the
-// canvas deflated in two halves on two threads); levels 4 to 9 are libpng's and zlib's.
+// canvas deflated in two halves on two threads); levels 4 to 9 choose a filter per row and are
+// deflated by libdeflate, or for canvases of over 64 MiB of rows by libpng and zlib.
 #include <QImage>
 #include <QString>
 

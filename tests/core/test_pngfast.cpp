@@ -687,7 +687,7 @@ TEST_F(PngFastTest, WriterJoinsPartsDeflatedApart) {
             for (int x = 0; x < image.width(); ++x)
                 image.setPixel(x, y, x < 70 ? qRgba(x, y, x ^ y, (x * y) & 255) : rng.generate());
         image = image.convertToFormat(format);
-        for (int level : {0, 1, 2, 3, 6}) {
+        for (int level : {0, 1, 2, 3, 4, 6, 9}) {
             SCOPED_TRACE(testing::Message() << "format " << format << " level " << level);
             const QString path = Dir.filePath("w.png");
             WritePngFile(image, path, level);
@@ -699,6 +699,21 @@ TEST_F(PngFastTest, WriterJoinsPartsDeflatedApart) {
             ExpectSame(Both(path), read);
         }
     }
+}
+
+// Past 64 MiB of rows the slow levels stream through libpng instead of deflating at once.
+TEST_F(PngFastTest, WriterStreamsLargeCanvasesAtSlowLevels) {
+    QImage image(4800, 4800, QImage::Format_RGB32); // 69 MB of RGB rows
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = qRgb(x & 255, y & 255, (x ^ y) & 255);
+    }
+    const QString path = Dir.filePath("large.png");
+    WritePngFile(image, path, 4);
+    const TResult read = Both(path);
+    ASSERT_TRUE(read.Ok);
+    EXPECT_EQ(read.D.Image, image);
 }
 
 } // namespace

@@ -15,9 +15,9 @@
 #include <QTemporaryDir>
 
 #include <functional>
-#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/resource.h>
 
 namespace {
 
@@ -115,9 +115,9 @@ TEST(Regress, EveryKeptInputEndsCleanly) {
 // The files found so far, each with the outcome that libpng gives it too.
 TEST(Regress, PngFindingsAreRefusedAndTextIsSkipped) {
     const QDir png(QStringLiteral(VX_REGRESS_DIR "/png"));
-    for (const char* name : {"png-adler-mismatch.png", "png-itxt-declares-1gib.png",
-                             "png-itxt-declares-2gib.png", "png-itxt-slow.png",
-                             "png-splt-slow.png"}) {
+    for (const char* name :
+         {"png-adler-mismatch.png", "png-itxt-declares-1gib.png", "png-itxt-declares-2gib.png",
+          "png-itxt-slow.png", "png-splt-slow.png"}) {
         SCOPED_TRACE(name);
         TVXPicture picture;
         EXPECT_FALSE(picture.LoadFromFile(png.filePath(QString::fromLatin1(name))));
