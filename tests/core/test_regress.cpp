@@ -131,13 +131,14 @@ TEST(Regress, PngFindingsAreRefusedAndTextIsSkipped) {
 // A progressive JPEG of 2.8 KB that declares 16384 x 16384 pixels in full colour: libjpeg would
 // hold 1.5 GB of coefficients (and the picture 1 GB more); its memory cap refuses it first.
 TEST(Regress, HugeProgressiveJpegIsRefusedWithinBoundedMemory) {
+    // The peak can only grow: what it grows by bounds what the load took.
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
     TVXPicture picture;
     EXPECT_FALSE(picture.LoadFromFile(
         QStringLiteral(VX_REGRESS_DIR "/jpeg/jpeg-progressive-declares-16384.jpg")));
-    // Each test runs in a process of its own, so the peak is this test's.
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    EXPECT_LT(usage.ru_maxrss, 512L * 1024) << "peak KiB";
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 512L * 1024) << "KiB more at the peak";
 }
 
 } // namespace
