@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include <libdeflate.h>
@@ -51,7 +52,7 @@ struct TFreeCompressor {
 
 } // namespace
 
-bool VXWritePngWhole(QSaveFile& file, const QImage& image, int level) {
+bool VXWritePngWhole(QSaveFile& file, const QImage& image, int level) try {
     TVXPngRows rows(image);
     const size_t n = rows.RowBytes(), h = size_t(image.height());
     std::vector<uchar> filtered((1 + n) * h), line[2], trial(1 + n);
@@ -75,4 +76,6 @@ bool VXWritePngWhole(QSaveFile& file, const QImage& image, int level) {
     return VXWritePngHead(file, image) &&
            idat.Add(reinterpret_cast<const char*>(out.data()), qint64(size)) && idat.Flush() &&
            TVXIdatWriter::WriteChunk(file, "IEND", QByteArray());
+} catch (const std::bad_alloc&) {
+    return false;
 }
