@@ -75,7 +75,7 @@ bool TVXPicture::LoadFromFile(const QString& path) {
     TVXDecoded d;
     bool ok = false;
     if (ext == QLatin1String("bmp"))
-        ok = VXDecodeQt(file, "bmp", d);
+        ok = VXDecodeBmp(file, d);
     else if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
         ok = VXDecodeJpeg(file, d);
     else if (ext == QLatin1String("gif"))
@@ -83,7 +83,7 @@ bool TVXPicture::LoadFromFile(const QString& path) {
     else if (ext == QLatin1String("png"))
         ok = VXDecodePng(file, d);
     else if (ext == QLatin1String("ico"))
-        ok = VXDecodeQt(file, "ico", d);
+        ok = VXDecodeIco(file, d);
     if (!ok || d.Image.isNull() || !SizeAllowed(d.Image.width(), d.Image.height())) return false;
 
     FKind = d.Kind;
