@@ -1,5 +1,6 @@
-// Decoding speed of the picture layer on a 4000 x 3000 photo-like picture, and the same JPEG
-// decoded by djpeg (libjpeg-turbo's own command-line decoder) for comparison.
+// Decoding speed of the picture layer on a 4000 x 3000 photo-like picture, the same JPEG
+// decoded by djpeg (libjpeg-turbo's own command-line decoder) and the same BMP read by Qt's own
+// reader, for comparison.
 //
 // djpeg runs as a child process writing to /dev/null; "DjpegStart" runs `djpeg -version`, which
 // loads the same program and libraries and decodes nothing, and its cost is subtracted from
@@ -10,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
@@ -34,7 +36,7 @@ QString JpegPath, PngPath, BmpPath;
 struct Mean {
     double Wall = 0, Cpu = 0;
 };
-Mean OursJpeg, Djpeg, DjpegStart;
+Mean OursJpeg, Djpeg, DjpegStart, OursBmp, QtBmp;
 
 double ThreadCpuMs() {
     timespec t{};
@@ -100,7 +102,26 @@ void BM_LoadPng(benchmark::State& state) {
     Load(state, PngPath, nullptr);
 }
 void BM_LoadBmp(benchmark::State& state) {
-    Load(state, BmpPath, nullptr);
+    Load(state, BmpPath, &OursBmp);
+}
+// What the picture layer used before it had a decoder of its own.
+void BM_LoadBmpQt(benchmark::State& state) {
+    double wall = 0, cpu = 0;
+    for (auto _ : state) {
+        const double w0 = WallMs(), c0 = ThreadCpuMs();
+        QImageReader reader(BmpPath, "bmp");
+        QImage img;
+        if (!reader.read(&img)) {
+            state.SkipWithError("Qt cannot read the BMP");
+            return;
+        }
+        benchmark::DoNotOptimize(img.constBits());
+        img = QImage();
+        wall += WallMs() - w0;
+        cpu += ThreadCpuMs() - c0;
+    }
+    if (state.iterations())
+        QtBmp = {wall / double(state.iterations()), cpu / double(state.iterations())};
 }
 
 // Runs a program with its output sent to /dev/null and waits for it; *cpuMs is the processor
@@ -156,7 +177,8 @@ BENCHMARK(BM_LoadJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.
 BENCHMARK(BM_Djpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_DjpegStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_LoadPng)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoadBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadBmp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LoadBmpQt)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 } // namespace
 
@@ -192,6 +214,13 @@ int main(int argc, char** argv) {
         std::printf("ours / (djpeg - start): wall %.2f  cpu %.2f\n",
                     ratio(OursJpeg.Wall, Djpeg.Wall - DjpegStart.Wall),
                     ratio(OursJpeg.Cpu, Djpeg.Cpu - DjpegStart.Cpu));
+    }
+    if (OursBmp.Wall > 0 && QtBmp.Wall > 0) {
+        std::printf("\nBMP 4000x3000 24-bit, ms per decode wall    cpu\n");
+        std::printf("  ours (TVXPicture::LoadFromFile) %6.1f %6.1f\n", OursBmp.Wall, OursBmp.Cpu);
+        std::printf("  Qt (QImageReader::read)         %6.1f %6.1f\n", QtBmp.Wall, QtBmp.Cpu);
+        std::printf("ours / Qt:             wall %.2f  cpu %.2f\n", OursBmp.Wall / QtBmp.Wall,
+                    OursBmp.Cpu / QtBmp.Cpu);
     }
     return 0;
 }
