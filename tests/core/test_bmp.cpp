@@ -1,12 +1,12 @@
 // The BMP decoder: the suite of others' files against their reference pictures, and the header
 // kinds, depths and encodings that the suite lacks, written here byte by byte.
+#include "PictureSupport.h"
 #include "TestSupport.h"
 #include "VXPicture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,34 +16,6 @@ namespace {
 
 constexpr QRgb kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
                kBlack = 0xFF000000;
-constexpr QRgb kBack = 0xFF123456; // under every drawing; no fixture uses it
-
-using Grid = std::vector<std::vector<QRgb>>; // rows top to bottom
-
-Grid Pixels(const QImage& img) {
-    Grid g(size_t(img.height()), std::vector<QRgb>(size_t(img.width())));
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            g[size_t(y)][size_t(x)] = img.pixel(x, y);
-    return g;
-}
-
-QImage Draw(const TVXPicture& pic) {
-    QImage canvas(pic.Width(), pic.Height(), QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(kBack);
-    QPainter painter(&canvas);
-    pic.DrawTo(painter, 0, 0);
-    painter.end();
-    return canvas;
-}
-
-QString Save(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        ADD_FAILURE() << "cannot write " << path.toStdString();
-    return path;
-}
 
 // The colour key: the bottom-left pixel (white for one bit per pixel) is reported, and with the
 // flag on exactly the pixels of that colour are left out.
