@@ -108,7 +108,7 @@ bool ReadHeader(QFile& file, THeader& h) {
     int extra = 0;
     if (!ChooseEncoding(h, compression, os2v2, &extra)) return false;
 
-    qsizetype palStart = kFileHeader + size; // from the file header
+    qsizetype palStart = kFileHeader + size; // counted from the start of the file header
     if (h.Encoding == TEncoding::Fields) {
         quint32 masks[3] = {0xFF0000, 0xFF00, 0xFF};
         if (h.Bpp == 16) masks[0] = 0x7C00, masks[1] = 0x3E0, masks[2] = 0x1F;
