@@ -32,6 +32,9 @@ QString VXFuzzWrite(const char* name, const uint8_t* data, size_t size) {
     static const QString dir = [] {
         const QString d = QDir::tempPath() + QStringLiteral("/vxfuzz-%1").arg(getpid());
         QDir().mkpath(d);
+        std::atexit([] {
+            QDir(QDir::tempPath() + QStringLiteral("/vxfuzz-%1").arg(getpid())).removeRecursively();
+        });
         return d;
     }();
     const QString path = dir + QLatin1Char('/') + QLatin1String(name);
