@@ -1,7 +1,8 @@
-// Decoding speed of the picture layer on a 4000 x 3000 photo-like picture, and the same JPEG
-// decoded by djpeg (libjpeg-turbo's own command-line decoder) for comparison; and the export
-// benchmark's 100 PNGs of 512 x 512 decoded one after the other in this process, as the export
-// and the program decode them (what one picture leaves behind, the next one may reuse).
+// Decoding speed of the picture layer on a 4000 x 3000 photo-like picture, the same JPEG
+// decoded by djpeg (libjpeg-turbo's own command-line decoder) and the same BMP read by Qt's own
+// reader, for comparison; and the export benchmark's 100 PNGs of 512 x 512 decoded one after the
+// other in this process, as the export and the program decode them (what one picture leaves
+// behind, the next one may reuse).
 //
 // djpeg runs as a child process writing to /dev/null; "DjpegStart" runs `djpeg -version`, which
 // loads the same program and libraries and decodes nothing, and its cost is subtracted from
@@ -13,6 +14,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
@@ -38,7 +40,7 @@ QStringList SmoothSet, GrainSet;
 struct Mean {
     double Wall = 0, Cpu = 0;
 };
-Mean OursJpeg, Djpeg, DjpegStart;
+Mean OursJpeg, Djpeg, DjpegStart, OursBmp, QtBmp;
 
 double ThreadCpuMs() {
     timespec t{};
@@ -104,7 +106,26 @@ void BM_LoadPng(benchmark::State& state) {
     Load(state, PngPath, nullptr);
 }
 void BM_LoadBmp(benchmark::State& state) {
-    Load(state, BmpPath, nullptr);
+    Load(state, BmpPath, &OursBmp);
+}
+// What the picture layer used before it had a decoder of its own.
+void BM_LoadBmpQt(benchmark::State& state) {
+    double wall = 0, cpu = 0;
+    for (auto _ : state) {
+        const double w0 = WallMs(), c0 = ThreadCpuMs();
+        QImageReader reader(BmpPath, "bmp");
+        QImage img;
+        if (!reader.read(&img)) {
+            state.SkipWithError("Qt cannot read the BMP");
+            return;
+        }
+        benchmark::DoNotOptimize(img.constBits());
+        img = QImage();
+        wall += WallMs() - w0;
+        cpu += ThreadCpuMs() - c0;
+    }
+    if (state.iterations())
+        QtBmp = {wall / double(state.iterations()), cpu / double(state.iterations())};
 }
 
 // One iteration decodes all 100 pictures of a set.
@@ -187,7 +208,8 @@ BENCHMARK(BM_LoadJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.
 BENCHMARK(BM_Djpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_DjpegStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_LoadPng)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoadBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadBmp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LoadBmpQt)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_LoadPngSetSmooth)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadPngSetGrain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -235,6 +257,13 @@ int main(int argc, char** argv) {
         std::printf("ours / (djpeg - start): wall %.2f  cpu %.2f\n",
                     ratio(OursJpeg.Wall, Djpeg.Wall - DjpegStart.Wall),
                     ratio(OursJpeg.Cpu, Djpeg.Cpu - DjpegStart.Cpu));
+    }
+    if (OursBmp.Wall > 0 && QtBmp.Wall > 0) {
+        std::printf("\nBMP 4000x3000 24-bit, ms per decode wall    cpu\n");
+        std::printf("  ours (TVXPicture::LoadFromFile) %6.1f %6.1f\n", OursBmp.Wall, OursBmp.Cpu);
+        std::printf("  Qt (QImageReader::read)         %6.1f %6.1f\n", QtBmp.Wall, QtBmp.Cpu);
+        std::printf("ours / Qt:             wall %.2f  cpu %.2f\n", OursBmp.Wall / QtBmp.Wall,
+                    OursBmp.Cpu / QtBmp.Cpu);
     }
     return 0;
 }

@@ -30,8 +30,9 @@ struct TVXDecoded {
 bool VXDecodeJpeg(QFile& file, TVXDecoded& out);
 bool VXDecodePng(QFile& file, TVXDecoded& out);
 bool VXDecodeGif(QFile& file, TVXDecoded& out);
-// format: "bmp" or "ico", read through Qt's own readers.
-bool VXDecodeQt(QFile& file, const char* format, TVXDecoded& out);
+bool VXDecodeBmp(QFile& file, TVXDecoded& out);
+// Icons, through Qt's own reader.
+bool VXDecodeIco(QFile& file, TVXDecoded& out);
 
 // A new, uninitialised image for decoded pixels; null when memory runs out.
 QImage VXNewImage(int width, int height, QImage::Format format);

@@ -1,4 +1,5 @@
 // The picture layer: decoders, what a load reads, and how each kind draws.
+#include "PictureSupport.h"
 #include "TestSupport.h"
 #include "VXPicture.h"
 
@@ -25,32 +26,10 @@ namespace {
 
 constexpr QRgb kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
                kBlack = 0xFF000000, kGrey = 0xFF808080;
-// The canvas under every drawing test; no fixture uses this colour.
-constexpr QRgb kBack = 0xFF123456;
 
 // 0x00BBGGRR of an RGB.
 TVXColor Col(QRgb c) {
     return TVXColor(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16));
-}
-
-QImage Draw(const TVXPicture& pic) {
-    QImage canvas(pic.Width(), pic.Height(), QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(kBack);
-    QPainter painter(&canvas);
-    pic.DrawTo(painter, 0, 0);
-    painter.end();
-    return canvas;
-}
-
-// Rows of colours, top to bottom, as drawn.
-using Grid = std::vector<std::vector<QRgb>>;
-
-Grid Pixels(const QImage& img) {
-    Grid g(size_t(img.height()), std::vector<QRgb>(size_t(img.width())));
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            g[size_t(y)][size_t(x)] = img.pixel(x, y);
-    return g;
 }
 
 // Largest difference of a channel, premultiplied.

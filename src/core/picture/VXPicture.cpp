@@ -75,7 +75,7 @@ bool TVXPicture::LoadFromFile(const QString& path) {
     TVXDecoded d;
     bool ok = false;
     if (ext == QLatin1String("bmp"))
-        ok = VXDecodeQt(file, "bmp", d);
+        ok = VXDecodeBmp(file, d);
     else if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
         ok = VXDecodeJpeg(file, d);
     else if (ext == QLatin1String("gif"))
@@ -83,7 +83,7 @@ bool TVXPicture::LoadFromFile(const QString& path) {
     else if (ext == QLatin1String("png"))
         ok = VXDecodePng(file, d);
     else if (ext == QLatin1String("ico"))
-        ok = VXDecodeQt(file, "ico", d);
+        ok = VXDecodeIco(file, d);
     // Metafiles (.wmf, .emf) are drawing commands for the Windows graphics interface; no library
     // of this platform plays them, so they stay undecoded and fail here (UndecodedReason says
     // why). Every other extension fails too.

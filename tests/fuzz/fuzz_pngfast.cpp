@@ -1,0 +1,42 @@
+// The PNG fast path on any bytes, inflating whole and in bands. Where both decode, the pictures
+// are the same, and the same as libpng's where libpng decodes too. With VX_FUZZ_STRICT set,
+// the three must also agree on which files they accept.
+#include "FuzzSupport.h"
+#include "VXPngFast.h"
+
+#include <cstdlib>
+
+namespace {
+
+bool Decode(const uint8_t* data, size_t size, TVXPngInflate how, TVXDecoded& out) {
+    QFile file;
+    if (!VXFuzzOpen(file, data, size) || !VXDecodePngFast(file, out, how)) return false;
+    VXFuzzCheck(!out.Image.isNull() && VXSizeAllowed(out.Image.width(), out.Image.height()),
+                "the fast path succeeded without a picture within the limits");
+    return true;
+}
+
+bool Same(const TVXDecoded& a, const TVXDecoded& b) {
+    return a.Image == b.Image && a.HasAlpha == b.HasAlpha && a.Transparent == b.Transparent &&
+           a.TrColor == b.TrColor;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool strict = std::getenv("VX_FUZZ_STRICT") != nullptr;
+    TVXDecoded whole, banded, lib;
+    const bool okWhole = Decode(data, size, TVXPngInflate::Whole, whole);
+    const bool okBanded = Decode(data, size, TVXPngInflate::Banded, banded);
+    if (okWhole && okBanded) VXFuzzCheck(Same(whole, banded), "whole and banded pictures differ");
+    if (!okWhole && !okBanded && !strict) return 0;
+    const bool okLib = VXFuzzDecode(data, size, VXDecodePngLib, lib);
+    if (okLib && okWhole) VXFuzzCheck(Same(whole, lib), "fast path and libpng pictures differ");
+    if (okLib && okBanded) VXFuzzCheck(Same(banded, lib), "banded and libpng pictures differ");
+    if (strict) {
+        VXFuzzCheck(okWhole == okBanded, "whole and banded inflating accept different files");
+        // The fast path may hand any file to libpng; what it accepts, libpng must accept too.
+        VXFuzzCheck(!okWhole || okLib, "the fast path accepts a file that libpng refuses");
+    }
+    return 0;
+}
