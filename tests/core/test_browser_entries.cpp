@@ -74,7 +74,7 @@ TEST(BrowserFileSort, GivesExactlyTheSelectionOrderForEveryCode) {
     for (int i = 0; i < 300; ++i) {
         const QString name = names[rng.bounded(int(names.size()))];
         rows.push_back({name, ExtractFileExtW(name).toLower(), rng.bounded(4) * 1000LL,
-                        qint32(rng.bounded(3)) * 0x40000000, i});
+                        qint32(quint32(rng.bounded(3)) * 0x40000000u), i});
     }
     for (int first = 0; first <= 7; ++first) {
         for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 255, -1}) {

@@ -289,8 +289,9 @@ TEST_F(ItemCommands, PanelSwitchesHideAndRestackThePanels) {
         EXPECT_FALSE(panel->isVisible());
         command->trigger();
         EXPECT_TRUE(panel->isVisible());
+        QWidget* shown = panel;
         EXPECT_TRUE(QTest::qWaitFor([&] {
-            return (panel == Form->PanelFrame ? Form->PanelFrameWidth()
+            return (shown == Form->PanelFrame ? Form->PanelFrameWidth()
                                               : Form->PanelInfoHeight()) == size;
         }));
     }

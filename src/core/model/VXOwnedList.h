@@ -10,9 +10,54 @@
 
 #include <algorithm>
 #include <memory>
-#include <ranges>
+#include <cstddef>
+#include <iterator>
 #include <utility>
 #include <vector>
+
+// A read-only view of owned entries as plain pointers: size(), [] and range-for. Written out
+// rather than taken from <ranges>, whose views clang 14 cannot build over libstdc++ 12.
+template <typename T> class TVXPtrView {
+    using TBase = typename std::vector<std::unique_ptr<T>>::const_iterator;
+
+public:
+    class iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = T*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = T*;
+        iterator() = default;
+        explicit iterator(TBase at) : FAt(at) {}
+        T* operator*() const { return FAt->get(); }
+        T* operator[](difference_type n) const { return FAt[n].get(); }
+        iterator& operator++() { ++FAt; return *this; }
+        iterator operator++(int) { return iterator(FAt++); }
+        iterator& operator--() { --FAt; return *this; }
+        iterator operator--(int) { return iterator(FAt--); }
+        iterator& operator+=(difference_type n) { FAt += n; return *this; }
+        iterator& operator-=(difference_type n) { FAt -= n; return *this; }
+        iterator operator+(difference_type n) const { return iterator(FAt + n); }
+        friend iterator operator+(difference_type n, const iterator& i) { return i + n; }
+        iterator operator-(difference_type n) const { return iterator(FAt - n); }
+        difference_type operator-(const iterator& o) const { return FAt - o.FAt; }
+        auto operator<=>(const iterator&) const = default;
+
+    private:
+        TBase FAt{};
+    };
+
+    explicit TVXPtrView(const std::vector<std::unique_ptr<T>>& entries) : FEntries(&entries) {}
+    iterator begin() const { return iterator(FEntries->begin()); }
+    iterator end() const { return iterator(FEntries->end()); }
+    size_t size() const { return FEntries->size(); }
+    bool empty() const { return FEntries->empty(); }
+    T* operator[](size_t i) const { return (*FEntries)[i].get(); }
+
+private:
+    const std::vector<std::unique_ptr<T>>* FEntries;
+};
 
 template <typename T> class TVXOwnedList {
 public:
@@ -59,10 +104,7 @@ public:
             std::rotate(at + to, at + from, at + from + 1);
     }
     // The entries in order, as plain pointers (a view: size(), [], range-for).
-    auto List() const {
-        return std::views::transform(FEntries,
-                                     [](const std::unique_ptr<T>& p) -> T* { return p.get(); });
-    }
+    TVXPtrView<T> List() const { return TVXPtrView<T>(FEntries); }
 
 protected:
     // The entry at index; any index outside 0 .. Count() - 1 throws EVXError.

@@ -10,6 +10,10 @@ class TVXIniFile;
 struct TVXHeaderWidth {
     QString Text; // the header section's text, the key in the file (may be empty)
     int Width = 0;
+
+    friend bool operator==(const TVXHeaderWidth& a, const TVXHeaderWidth& b) {
+        return a.Text == b.Text && a.Width == b.Width;
+    }
 };
 
 struct TVXLayoutData {
@@ -29,12 +33,15 @@ struct TVXLayoutData {
     bool ShowItemList = true;
     bool ShowInfoList = true;
 
-    bool operator==(const TVXLayoutData&) const = default;
+    friend bool operator==(const TVXLayoutData& a, const TVXLayoutData& b) {
+        return a.Maximized == b.Maximized && a.Left == b.Left && a.Top == b.Top &&
+               a.Width == b.Width && a.Height == b.Height &&
+               a.PanelFrameWidth == b.PanelFrameWidth && a.ListItemsHeight == b.ListItemsHeight &&
+               a.PanelInfoHeight == b.PanelInfoHeight && a.HeadFrame == b.HeadFrame &&
+               a.HeadItem == b.HeadItem && a.ShowFrameList == b.ShowFrameList &&
+               a.ShowItemList == b.ShowItemList && a.ShowInfoList == b.ShowInfoList;
+    }
 };
-
-inline bool operator==(const TVXHeaderWidth& a, const TVXHeaderWidth& b) {
-    return a.Text == b.Text && a.Width == b.Width;
-}
 
 // Reading goes over values that hold the current layout: a key that is missing or not a number
 // leaves its value; header widths are looked up by the texts already in the lists.
