@@ -55,11 +55,11 @@ protected:
 TEST_F(ItemPane, HeaderSections) {
     struct TSection {
         QString Text;
-        int Width; // -1: stretches
+        int Width;
         Qt::Alignment Align;
     };
     const TSection sections[] = {
-        {"ID", 40, Qt::AlignRight},    {"表示:Name", -1, Qt::AlignLeft},
+        {"ID", 40, Qt::AlignRight},    {"表示:Name", 105, Qt::AlignLeft},
         {"Type", 50, Qt::AlignLeft},   {"X", 40, Qt::AlignRight},
         {"Y", 40, Qt::AlignRight},     {"透過:色", 60, Qt::AlignHCenter},
         {"Memo1", 150, Qt::AlignLeft}, {"Memo2", 60, Qt::AlignLeft},
@@ -78,10 +78,17 @@ TEST_F(ItemPane, HeaderSections) {
         const auto align =
             Qt::Alignment(model->headerData(s, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
         EXPECT_EQ(align & Qt::AlignHorizontal_Mask, want.Align);
-        if (want.Width >= 0) EXPECT_EQ(header->sectionSize(s), want.Width);
+        EXPECT_EQ(header->sectionSize(s), want.Width);
+        EXPECT_EQ(header->sectionResizeMode(s), QHeaderView::Interactive);
     }
-    EXPECT_EQ(header->sectionResizeMode(P::colName), QHeaderView::Stretch);
-    EXPECT_EQ(header->sectionSize(P::colName), 105); // at the design window size
+    // Widening a section moves every section to its right and shrinks none.
+    const int memo2 = header->sectionPosition(P::colMemo2);
+    header->resizeSection(P::colMemo1, 150 + 40);
+    EXPECT_EQ(header->sectionSize(P::colName), 105);
+    EXPECT_EQ(header->sectionPosition(P::colMemo2), memo2 + 40);
+    header->resizeSection(P::colName, 105 + 20); // the Name|Type border
+    EXPECT_EQ(header->sectionSize(P::colName), 125);
+    EXPECT_EQ(header->sectionPosition(P::colName + 1), header->sectionPosition(P::colName) + 125);
 }
 
 TEST_F(ItemPane, ColumnAtOnBoundariesAndAfterResize) {

@@ -29,7 +29,6 @@ TVXFramePane::TVXFramePane(TVXSession& session, TVXPaneHost& host, QWidget* pare
                                 {{"Frames", DesignWidth - SpareSectionWidth, Qt::AlignLeft},
                                  {"", SpareSectionWidth, Qt::AlignLeft}},
                                 this);
-    HeaderFrames->setSectionResizeMode(0, QHeaderView::Stretch);
     HeaderFrames->setSectionResizeMode(1, QHeaderView::Fixed);
     ListBoxFrames = new TVXListBox(false, this);
     ListBoxFrames->setObjectName(QStringLiteral("ListBoxFrames"));

@@ -28,7 +28,6 @@ TVXItemPane::TVXItemPane(TVXSession& session, TVXPaneHost& host, TVXActionList& 
     HeaderItems =
         VXMakeHeader(QStringLiteral("HeaderItems"),
                      QList<TVXSectionDef>(std::begin(ItemSections), std::end(ItemSections)), this);
-    HeaderItems->setSectionResizeMode(colName, QHeaderView::Stretch);
     ListBoxItems = new TVXListBox(true, this);
     ListBoxItems->setObjectName(QStringLiteral("ListBoxItems"));
     layout()->addWidget(HeaderItems);
