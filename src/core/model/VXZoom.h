@@ -42,8 +42,13 @@ struct TVXViewMap {
     bool Identity() const { return Level == VXZoomNatural && ScrollX == 0 && ScrollY == 0; }
 
     qint64 Scale(qint64 p) const { return VXFloorDiv(p * Zoom().Num, Zoom().Den); }
-    // The picture pixel that holds a pixel of the zoomed plane.
-    qint64 Unscale(qint64 z) const { return VXFloorDiv(z * Zoom().Den, Zoom().Num); }
+    // The picture pixel shown at a pixel of the zoomed plane: enlarged, the one that covers it;
+    // reduced, the first of those that fall on it.
+    qint64 Unscale(qint64 z) const {
+        const TVXZoom zoom = Zoom();
+        return zoom.Num >= zoom.Den ? VXFloorDiv((z + 1) * zoom.Den - 1, zoom.Num)
+                                    : -VXFloorDiv(-z * zoom.Den, zoom.Num);
+    }
 
     qint64 ViewX(qint64 p) const { return Scale(p) - ScrollX; }
     qint64 ViewY(qint64 p) const { return Scale(p) - ScrollY; }
