@@ -33,8 +33,8 @@ TEST(Zoom, LadderRunsFromAnEighthToSixteenTimesAndNamesItsLevels) {
         EXPECT_LT(VXZoomLevels[i - 1].Num * VXZoomLevels[i].Den,
                   VXZoomLevels[i].Num * VXZoomLevels[i - 1].Den);
     const std::pair<int, const char*> texts[] = {
-        {LevelOf(1, 8), "12.5%"}, {LevelOf(1, 3), "33%"},   {LevelOf(2, 3), "67%"},
-        {VXZoomNatural, "100%"},  {LevelOf(3, 2), "150%"},  {LevelOf(2, 1), "200%"},
+        {LevelOf(1, 8), "12.5%"},  {LevelOf(1, 3), "33%"},  {LevelOf(2, 3), "67%"},
+        {VXZoomNatural, "100%"},   {LevelOf(3, 2), "150%"}, {LevelOf(2, 1), "200%"},
         {LevelOf(16, 1), "1600%"}, {-3, "12.5%"},           {99, "1600%"}};
     for (const auto& [level, text] : texts)
         EXPECT_EQ(VXZoomText(level), QString::fromLatin1(text)) << level;
@@ -61,7 +61,8 @@ TEST(Zoom, PicturePixelsMapToViewPixelsAndBack) {
     // Edges are scaled one by one: rectangles that touch keep touching.
     const TVXViewMap third = Map(1, 3);
     const QRect bounds(-100, -100, 400, 400);
-    EXPECT_EQ(third.ViewRect(0, 0, 5, 5, bounds).right() + 1, third.ViewRect(5, 0, 7, 5, bounds).left());
+    EXPECT_EQ(third.ViewRect(0, 0, 5, 5, bounds).right() + 1,
+              third.ViewRect(5, 0, 7, 5, bounds).left());
     EXPECT_TRUE(Map(1, 8).ViewRect(1, 1, 6, 6, bounds).isEmpty()); // shrinks to nothing
     EXPECT_EQ(Map(1, 8).ViewRect(1, 1, 6, 6, bounds, true), QRect(0, 0, 1, 1));
     EXPECT_EQ(Map(2, 1, 3, 4).ViewRect(10, 10, 3, 2, bounds), QRect(17, 16, 6, 4));
@@ -73,9 +74,9 @@ TEST(Zoom, DragDistanceIsTheTravelOverTheZoomRoundedToTheNearestPixel) {
         qint64 Travel, Num, Den, Moved;
     };
     const Case cases[] = {
-        {0, 2, 1, 0},   {10, 2, 1, 5},  {-10, 2, 1, -5}, {3, 2, 1, 2}, // 1.5: away from zero
-        {-3, 2, 1, -2}, {1, 2, 1, 1},   {1, 4, 1, 0},    {2, 4, 1, 1},  {7, 1, 1, 7},
-        {-7, 1, 1, -7}, {1, 1, 8, 8},   {-3, 1, 3, -9},  {5, 3, 2, 3},  {100, 16, 1, 6},
+        {0, 2, 1, 0},   {10, 2, 1, 5}, {-10, 2, 1, -5}, {3, 2, 1, 2}, // 1.5: away from zero
+        {-3, 2, 1, -2}, {1, 2, 1, 1},  {1, 4, 1, 0},    {2, 4, 1, 1}, {7, 1, 1, 7},
+        {-7, 1, 1, -7}, {1, 1, 8, 8},  {-3, 1, 3, -9},  {5, 3, 2, 3}, {100, 16, 1, 6},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VXDragDistance(c.Travel, TVXZoom{c.Num, c.Den}), c.Moved)
@@ -105,8 +106,8 @@ TEST(Zoom, ZoomingKeepsThePointUnderTheAnchor) {
 class ComposeView : public ::testing::Test {
 protected:
     TVXItem* Add(const QImage& image, int x, int y, bool trans = false) {
-        const QString path = SavePicture(Dir.path(), QStringLiteral("p%1.png").arg(Frame->Count()),
-                                         image);
+        const QString path =
+            SavePicture(Dir.path(), QStringLiteral("p%1.png").arg(Frame->Count()), image);
         auto* item = new TVXItem;
         item->SetPath(path);
         item->PosX = x;
@@ -117,7 +118,8 @@ protected:
         Frame->Add(item);
         return item;
     }
-    QImage Draw(const TVXViewMap& map, const TVXSelectedItems& selected = {}, QSize size = {40, 30}) {
+    QImage Draw(const TVXViewMap& map, const TVXSelectedItems& selected = {},
+                QSize size = {40, 30}) {
         QImage bitmap(size, VXViewBitmapFormat);
         VXDrawView(bitmap, ComposeItemList(Frames), selected, map, Cache);
         return bitmap;

@@ -43,8 +43,9 @@ protected:
                 if (kind == 1) a = ((x / block + y / block) % 3) * 127 / 2 * 2; // 0, 126, 252
                 if (kind == 1 && (x / block) % 4 == 3) a = 255;
                 if (kind == 2) a = 40 + int(Rng.bounded(180));
-                image.setPixel(x, y, qRgba(int(Rng.bounded(256)), int(Rng.bounded(256)),
-                                           int(Rng.bounded(256)), a));
+                image.setPixel(
+                    x, y,
+                    qRgba(int(Rng.bounded(256)), int(Rng.bounded(256)), int(Rng.bounded(256)), a));
             }
         const QString path = SavePicture(Dir.path(), QStringLiteral("p%1.png").arg(++Count), image);
         auto* item = new TVXItem;
@@ -82,7 +83,7 @@ TEST_F(DragCache, EveryRepaintEqualsAWholeRepaintOnRandomScenes) {
         }
         const TVXDrawList list = ComposeItemList(frames);
         // The dragged items: one to three of one frame, anywhere in its stack.
-        TVXList* current = frames.Frames(scene % 2);
+        TVXList* current = frames.Frames(scene / 2 % 2);
         TVXSelectedItems selected;
         std::vector<TVXItem*> moving;
         const int drags = 1 + int(Rng.bounded(3));
@@ -100,6 +101,12 @@ TEST_F(DragCache, EveryRepaintEqualsAWholeRepaintOnRandomScenes) {
         QImage bitmap(size, VXViewBitmapFormat);
         TVXZoomCache zoom;
         TVXDragCache cache;
+        // Half of the drags start from a view painted at rest, which they only move items in.
+        const bool fromRest = scene % 2 == 1;
+        if (fromRest) {
+            VXDrawView(bitmap, list, selected, map, zoom);
+            cache.Rest(bitmap, list, selected, map);
+        }
         for (int step = 0; step < 10; ++step) {
             const int dx = int(Rng.bounded(41)) - 20, dy = int(Rng.bounded(41)) - 20;
             for (TVXItem* item : moving) {
@@ -111,6 +118,7 @@ TEST_F(DragCache, EveryRepaintEqualsAWholeRepaintOnRandomScenes) {
                 << "scene " << scene << " level " << level << " step " << step;
         }
         EXPECT_EQ(cache.Preparations(), 1) << "scene " << scene;
+        EXPECT_EQ(cache.WholeDraws(), fromRest ? 0 : 1) << "scene " << scene;
         complexTiles += cache.ComplexTiles();
     }
     // The scenes reach the tiles where the pictures above are drawn one by one too.
@@ -161,6 +169,39 @@ TEST_F(DragCache, AnythingButTheDraggedPositionsStartsOver) {
     ++expected;
     bitmap = QImage(100, 80, VXViewBitmapFormat);
     check("resized");
+}
+
+TEST_F(DragCache, AViewNotedAtRestIsKeptOnlyWhileNothingButTheDraggedPositionsChanged) {
+    TVXFrames frames;
+    TVXList* frame = frames.AddFrame(-1);
+    for (int i = 0; i < 8; ++i)
+        AddRandom(frame, 60);
+    TVXItem* dragged = frame->Items(3);
+    const TVXDrawList list = ComposeItemList(frames);
+    const TVXSelectedItems selected{dragged};
+    QImage bitmap(120, 90, VXViewBitmapFormat);
+    TVXZoomCache zoom;
+    TVXDragCache cache;
+    const auto rest = [&] {
+        VXDrawView(bitmap, list, selected, {}, zoom);
+        cache.Rest(bitmap, list, selected, {});
+    };
+    const auto drag = [&](int wholeDraws) {
+        dragged->PosX += 4;
+        cache.Draw(bitmap, list, selected, {}, zoom);
+        EXPECT_EQ(Difference(bitmap, Whole(list, selected, {}, bitmap.size())), "");
+        EXPECT_EQ(cache.Preparations(), 1);
+        EXPECT_EQ(cache.WholeDraws(), wholeDraws);
+    };
+    rest();
+    drag(0);
+    rest();
+    frame->Items(5)->PosY += 1; // another item moved since the rest
+    drag(1);
+    rest();
+    TVXSelectedItems other{frame->Items(6)}; // the selection changed
+    cache.Rest(bitmap, list, other, {});
+    drag(1);
 }
 
 TEST_F(DragCache, WithoutDraggedItemsInTheListTheViewStaysAsDrawn) {

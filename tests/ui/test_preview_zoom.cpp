@@ -111,7 +111,7 @@ TEST_F(PreviewZoom, MenuEntriesAndShortcutsStepThroughTheLadder) {
     const struct {
         Qt::Key Key;
         int Expected;
-    } steps[] = {{Qt::Key_Plus, Level(3, 2)}, {Qt::Key_Plus, Level(2, 1)},
+    } steps[] = {{Qt::Key_Plus, Level(3, 2)},  {Qt::Key_Plus, Level(2, 1)},
                  {Qt::Key_Equal, Level(3, 1)}, {Qt::Key_Minus, Level(2, 1)},
                  {Qt::Key_0, VXZoomNatural},   {Qt::Key_9, VXZoomLevelCount - 1},
                  {Qt::Key_0, VXZoomNatural}};
@@ -264,7 +264,8 @@ TEST_F(PreviewZoom, HitTestAndOutlineWorkInPictureCoordinatesAtEveryLevel) {
         const QRect r = ViewRectOf(a);
         const auto dot = [&](int x, int y) { return (x - r.left() + y - r.top()) % 2 == 0; };
         EXPECT_EQ(shot.pixel(r.topLeft()), Blue) << num << "/" << den;
-        EXPECT_EQ(shot.pixel(r.right(), r.bottom()), dot(r.right(), r.bottom()) ? Blue : qRgb(255, 0, 0));
+        EXPECT_EQ(shot.pixel(r.right(), r.bottom()),
+                  dot(r.right(), r.bottom()) ? Blue : qRgb(255, 0, 0));
         EXPECT_EQ(shot.pixel(r.left() - 1, r.top()), Grey);
         EXPECT_EQ(shot.pixel(r.left() + 1, r.top() + 1), qRgb(255, 0, 0));
         EXPECT_EQ(shot.pixel(r.right() + 1, r.bottom()), Grey);
@@ -289,9 +290,8 @@ TEST_F(PreviewZoom, DragAtTwoHundredPercentMovesHalfTheTravelThroughTheDragCache
     const QPoint start = Pos(item);
     for (const QPoint& step : {QPoint(5, 0), QPoint(9, -7), QPoint(20, -12)}) {
         Move(press.x() + step.x(), press.y() + step.y());
-        EXPECT_EQ(Pos(item) - start,
-                  QPoint(int(VXDragDistance(step.x(), TVXZoom{2, 1})),
-                         int(VXDragDistance(step.y(), TVXZoom{2, 1}))));
+        EXPECT_EQ(Pos(item) - start, QPoint(int(VXDragDistance(step.x(), TVXZoom{2, 1})),
+                                            int(VXDragDistance(step.y(), TVXZoom{2, 1}))));
         Grab();
         ASSERT_EQ(View().ViewBitmap, WholeRepaint());
     }

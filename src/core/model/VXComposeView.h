@@ -34,7 +34,10 @@ public:
     const QImage& Scaled(const QImage& picture, QSize size);
     // A paint that draws every visible item starts and ends: copies left unused by a whole paint
     // are dropped once they outnumber the used ones.
-    void BeginPaint() { ++FGeneration; FUsed = 0; }
+    void BeginPaint() {
+        ++FGeneration;
+        FUsed = 0;
+    }
     void EndPaint();
     qsizetype Count() const { return FCopies.size(); }
     void Clear() { FCopies.clear(); }

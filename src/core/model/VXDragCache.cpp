@@ -32,38 +32,35 @@ qsizetype TVXDragCache::ComplexTiles() const {
     return std::count(FTiles.begin(), FTiles.end(), TTile::Complex);
 }
 
-void TVXDragCache::Clear() {
-    *this = TVXDragCache{};
-}
-
 QRect TVXDragCache::TileRect(int column, int row) const {
     return QRect(column * TileSize, row * TileSize, TileSize, TileSize)
         .intersected(QRect(QPoint(0, 0), FSize));
 }
 
 bool TVXDragCache::Matches(const QImage& bitmap, const TVXDrawList& list,
-                           const TVXSelectedItems& selected, const TVXViewMap& map) const {
-    if (FEntries.size() != list.size() || !(map == FMap) || bitmap.size() != FSize ||
-        bitmap.format() != VXViewBitmapFormat || bitmap.cacheKey() != FBitmapKey ||
+                           const TVXSelectedItems& selected, const TVXViewMap& map,
+                           bool samePictures) const {
+    if (FBitmapKey == 0 || bitmap.cacheKey() != FBitmapKey || FEntries.size() != list.size() ||
+        !(map == FMap) || bitmap.size() != FSize || bitmap.format() != VXViewBitmapFormat ||
         selected != FSelected)
         return false;
     for (size_t i = 0; i < list.size(); ++i) {
         const TEntry& e = FEntries[i];
         const TVXItem* item = list[i];
         if (e.Item != item) return false;
-        if (e.Moving || item == nullptr) continue;
-        if (e.X != item->PosX || e.Y != item->PosY || e.Width != item->Width ||
-            e.Height != item->Height || e.Picture != PictureKey(*item))
+        if (item == nullptr || (e.Moving && !samePictures)) continue;
+        const QImage& picture = item->Picture.Drawable();
+        if (e.Width != item->Width || e.Height != item->Height || e.Picture != picture.size() ||
+            e.PictureKey != PictureKey(*item))
             return false;
+        if (!e.Moving && (e.X != item->PosX || e.Y != item->PosY)) return false;
     }
     return true;
 }
 
-void TVXDragCache::Prepare(QImage& bitmap, const TVXDrawList& list,
-                           const TVXSelectedItems& selected, const TVXViewMap& map,
-                           TVXZoomCache& cache) {
-    Clear();
-    FSelected = selected;
+void TVXDragCache::Note(const QImage& bitmap, const TVXDrawList& list,
+                        const TVXSelectedItems& selected, const TVXViewMap& map) {
+    if (selected != FSelected) FSelected = selected;
     FMap = map;
     FSize = bitmap.size();
     FEntries.resize(list.size());
@@ -71,54 +68,68 @@ void TVXDragCache::Prepare(QImage& bitmap, const TVXDrawList& list,
     for (size_t i = 0; i < list.size(); ++i) {
         const TVXItem* item = list[i];
         TEntry& e = FEntries[i];
+        e = TEntry{};
         e.Item = item;
         if (item == nullptr) continue;
         e.X = item->PosX;
         e.Y = item->PosY;
         e.Width = item->Width;
         e.Height = item->Height;
-        e.Picture = PictureKey(*item);
+        e.Picture = item->Picture.Drawable().size();
+        e.PictureKey = PictureKey(*item);
         e.Moving = IsSelected(selected, item);
         if (e.Moving) {
             FLow = std::min(FLow, i);
             FHigh = i + 1;
         }
     }
+}
 
+void TVXDragCache::Rest(const QImage& bitmap, const TVXDrawList& list,
+                        const TVXSelectedItems& selected, const TVXViewMap& map) {
+    Clear();
+    if (bitmap.isNull()) return;
+    Note(bitmap, list, selected, map);
+    FBitmapKey = bitmap.cacheKey();
+}
+
+void TVXDragCache::Prepare(const TVXDrawList& list, TVXZoomCache& cache) {
     const std::span<TVXItem* const> all(list);
     const QRect bounds(QPoint(0, 0), FSize);
     FBackdrop = QImage(FSize, VXViewBitmapFormat);
     FBackdrop.fill(VXViewBackground);
     QPainter backdrop(&FBackdrop);
-    VXDrawItems(backdrop, bounds, all.first(FLow), selected, map, cache);
+    VXDrawItems(backdrop, bounds, all.first(FLow), FSelected, FMap, cache);
     backdrop.end();
 
+    FOverlay = QImage();
+    FAboveRects.clear();
     if (FHigh < list.size()) {
         FOverlay = QImage(FSize, QImage::Format_ARGB32_Premultiplied);
         FOverlay.fill(0);
         QPainter overlay(&FOverlay);
-        VXDrawItems(overlay, bounds, all.subspan(FHigh), selected, map, cache);
+        VXDrawItems(overlay, bounds, all.subspan(FHigh), FSelected, FMap, cache);
         overlay.end();
         FAboveRects.reserve(list.size() - FHigh);
         for (size_t i = FHigh; i < list.size(); ++i)
-            FAboveRects.push_back(list[i] ? VXPictureRectIn(*list[i], bounds, map) : QRect());
+            FAboveRects.push_back(list[i] ? VXPictureRectIn(*list[i], bounds, FMap) : QRect());
     }
     FColumns = (FSize.width() + TileSize - 1) / TileSize;
     FRows = (FSize.height() + TileSize - 1) / TileSize;
     FTiles.assign(size_t(FColumns) * size_t(FRows), TTile::Unknown);
     FTileItems.assign(FTiles.size(), {});
-
-    VXDrawView(bitmap, list, selected, map, cache);
-    FLastRects = MovingRects(list, bounds);
-    FBitmapKey = bitmap.cacheKey();
+    FPrepared = true;
+    ++FPreparations;
 }
 
-std::vector<QRect> TVXDragCache::MovingRects(const TVXDrawList& list, const QRect& bounds) const {
+std::vector<QRect> TVXDragCache::MovingRects() const {
     std::vector<QRect> rects;
+    const QRect bounds(QPoint(0, 0), FSize);
     for (size_t i = FLow; i < FHigh; ++i) {
-        if (!FEntries[i].Moving) continue;
-        const TVXItem& item = *list[i];
-        const QRect r = VXPictureRectIn(item, bounds, FMap) | VXItemRectIn(item, bounds, FMap);
+        const TEntry& e = FEntries[i];
+        if (!e.Moving) continue;
+        const QRect r = FMap.ViewRect(e.X, e.Y, e.Picture.width(), e.Picture.height(), bounds) |
+                        FMap.ViewRect(e.X, e.Y, e.Width, e.Height, bounds, true);
         if (!r.isEmpty()) rects.push_back(r);
     }
     return rects;
@@ -166,27 +177,44 @@ void TVXDragCache::Classify(int tile, const TVXDrawList& list, TVXZoomCache& cac
     FTiles[size_t(tile)] = result;
 }
 
-void TVXDragCache::Draw(QImage& bitmap, const TVXDrawList& list,
-                        const TVXSelectedItems& selected, const TVXViewMap& map,
-                        TVXZoomCache& cache) {
+void TVXDragCache::Draw(QImage& bitmap, const TVXDrawList& list, const TVXSelectedItems& selected,
+                        const TVXViewMap& map, TVXZoomCache& cache) {
     if (bitmap.isNull()) return;
-    if (!Matches(bitmap, list, selected, map)) {
-        const int preparations = FPreparations;
-        Prepare(bitmap, list, selected, map, cache);
-        FPreparations = preparations + 1;
-        return;
+    std::vector<QRect> rects;
+    if (FPrepared && Matches(bitmap, list, selected, map, false)) {
+        rects = MovingRects();
+    } else {
+        // From a noted rest only the moving items go; otherwise the whole view is drawn.
+        const bool fromRest = !FPrepared && Matches(bitmap, list, selected, map, true);
+        if (fromRest) {
+            rects = MovingRects();
+        } else {
+            VXDrawView(bitmap, list, selected, map, cache);
+            ++FWholeDraws;
+        }
+        Note(bitmap, list, selected, map);
+        Prepare(list, cache);
+        if (!fromRest) {
+            FBitmapKey = bitmap.cacheKey();
+            return;
+        }
     }
-    const QRect bounds(QPoint(0, 0), FSize);
-    std::vector<QRect> now = MovingRects(list, bounds);
-    std::vector<char> dirty(FTiles.size(), 0);
-    for (const auto* rects : {&FLastRects, &now})
-        for (const QRect& r : *rects)
-            for (int row = r.top() / TileSize; row <= r.bottom() / TileSize; ++row)
-                for (int col = r.left() / TileSize; col <= r.right() / TileSize; ++col)
-                    dirty[size_t(row * FColumns + col)] = 1;
+    Note(bitmap, list, selected, map);
+    const std::vector<QRect> now = MovingRects();
+    rects.insert(rects.end(), now.begin(), now.end());
+    Redraw(bitmap, rects, list, cache);
+    FBitmapKey = bitmap.cacheKey();
+}
 
-    const std::span<TVXItem* const> middle = std::span<TVXItem* const>(list).subspan(
-        FLow, FHigh - FLow);
+void TVXDragCache::Redraw(QImage& bitmap, const std::vector<QRect>& rects, const TVXDrawList& list,
+                          TVXZoomCache& cache) {
+    std::vector<char> dirty(FTiles.size(), 0);
+    for (const QRect& r : rects)
+        for (int row = r.top() / TileSize; row <= r.bottom() / TileSize; ++row)
+            for (int col = r.left() / TileSize; col <= r.right() / TileSize; ++col)
+                dirty[size_t(row * FColumns + col)] = 1;
+    const std::span<TVXItem* const> middle =
+        std::span<TVXItem* const>(list).subspan(FLow, FHigh - FLow);
     QPainter painter(&bitmap);
     for (int row = 0; row < FRows; ++row) {
         for (int col = 0; col < FColumns;) {
@@ -199,13 +227,13 @@ void TVXDragCache::Draw(QImage& bitmap, const TVXDrawList& list,
                 ++end;
             const QRect run = TileRect(col, row) | TileRect(end - 1, row);
             painter.drawImage(run.topLeft(), FBackdrop, run);
-            VXDrawItems(painter, run, middle, selected, map, cache);
+            VXDrawItems(painter, run, middle, FSelected, FMap, cache);
             // Above: the overlay over runs of simple tiles, the pictures themselves elsewhere.
             for (int c = col; !FOverlay.isNull() && c < end;) {
                 const int tile = row * FColumns + c;
                 if (FTiles[size_t(tile)] == TTile::Unknown) Classify(tile, list, cache);
                 if (FTiles[size_t(tile)] == TTile::Complex) {
-                    VXDrawItems(painter, TileRect(c, row), FTileItems[size_t(tile)], {}, map,
+                    VXDrawItems(painter, TileRect(c, row), FTileItems[size_t(tile)], {}, FMap,
                                 cache);
                     ++c;
                     continue;
@@ -225,6 +253,4 @@ void TVXDragCache::Draw(QImage& bitmap, const TVXDrawList& list,
         }
     }
     painter.end();
-    FLastRects = std::move(now);
-    FBitmapKey = bitmap.cacheKey();
 }

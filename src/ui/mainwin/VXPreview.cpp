@@ -93,8 +93,9 @@ void TVXPreview::RenderViewBitmap() {
     if (Dragging && FSession.CurFrame != nullptr) {
         FDragCache.Draw(ViewBitmap, FSession.DrawList, SelectedItems(), FMap, FZoomCache);
     } else {
-        FDragCache.Clear();
-        VXDrawView(ViewBitmap, FSession.DrawList, SelectedItems(), FMap, FZoomCache);
+        const std::vector<const TVXItem*> selected = SelectedItems();
+        VXDrawView(ViewBitmap, FSession.DrawList, selected, FMap, FZoomCache);
+        FDragCache.Rest(ViewBitmap, FSession.DrawList, selected, FMap);
     }
 }
 

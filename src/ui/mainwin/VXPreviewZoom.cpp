@@ -61,8 +61,8 @@ void TVXPreview::CreateZoomControls() {
         "QLabel { background: rgba(255, 255, 255, 210); color: black; padding: 1px 4px; }"));
     LabelZoom->hide();
 
-    const auto entry = [this](const QString& name, const QString& text,
-                              QList<QKeySequence> keys, void (TVXPreview::*handler)()) {
+    const auto entry = [this](const QString& name, const QString& text, QList<QKeySequence> keys,
+                              void (TVXPreview::*handler)()) {
         auto* action = new QAction(text, this);
         action->setObjectName(name);
         action->setShortcuts(keys);
@@ -251,8 +251,7 @@ void TVXPreview::wheelEvent(QWheelEvent* event) {
     QPoint delta = event->pixelDelta();
     if (delta.isNull()) delta = angle * lines * ScrollStep / WheelNotch;
     // Shift turns the wheel sideways, unless the system has turned it already.
-    if ((event->modifiers() & Qt::ShiftModifier) && delta.x() == 0)
-        delta = QPoint(delta.y(), 0);
+    if ((event->modifiers() & Qt::ShiftModifier) && delta.x() == 0) delta = QPoint(delta.y(), 0);
     ScrollTo(FMap.ScrollX - delta.x(), FMap.ScrollY - delta.y());
     event->accept();
 }
@@ -264,8 +263,8 @@ bool TVXPreview::eventFilter(QObject* watched, QEvent* event) {
         // from whichever control has the focus, so that it does nothing else meanwhile.
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier) return false;
-        if (type == QEvent::KeyPress && (FSpaceHeld || (isVisible() && underMouse() &&
-                                                        window()->isActiveWindow()))) {
+        if (type == QEvent::KeyPress &&
+            (FSpaceHeld || (isVisible() && underMouse() && window()->isActiveWindow()))) {
             SetSpaceHeld(true);
             return true;
         }
