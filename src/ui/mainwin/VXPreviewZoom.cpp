@@ -86,29 +86,35 @@ void TVXPreview::CreateZoomControls() {
 void TVXPreview::UpdateScrollArea(bool strict) {
     ComposeIfDirty();
     TSpan x, y;
-    x.High = std::max<qint64>(width(), FMap.Scale(width()));
-    y.High = std::max<qint64>(height(), FMap.Scale(height()));
     for (const TVXItem* item : FSession.DrawList) {
         if (item == nullptr || item->Width <= 0 || item->Height <= 0) continue;
         x.Add(FMap.Scale(item->PosX), FMap.Scale(qint64(item->PosX) + item->Width));
         y.Add(FMap.Scale(item->PosY), FMap.Scale(qint64(item->PosY) + item->Height));
     }
-    // Each bar takes room from the other direction, so a second look may need the other bar.
+    // A bar takes room from the other direction, so that the other bar may be needed too. A bar
+    // once needed stays, which ends the search by the third pass with the view as the bars leave
+    // it.
     const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     bool barH = false, barV = false;
-    int viewW = width(), viewH = height();
+    int viewW = 0, viewH = 0;
     TSpan areaX, areaY;
     for (int pass = 0; pass < 3; ++pass) {
         viewW = std::max(0, width() - (barV ? extent : 0));
         viewH = std::max(0, height() - (barH ? extent : 0));
+        // The preview's own rectangle at the origin: what it shows at 100 % unscrolled.
         areaX = x;
         areaY = y;
+        areaX.Add(0, std::max<qint64>(viewW, FMap.Scale(viewW)));
+        areaY.Add(0, std::max<qint64>(viewH, FMap.Scale(viewH)));
         if (!strict) {
             areaX.Add(FMap.ScrollX, FMap.ScrollX + viewW);
             areaY.Add(FMap.ScrollY, FMap.ScrollY + viewH);
         }
-        barH = areaX.High - areaX.Low > viewW;
-        barV = areaY.High - areaY.Low > viewH;
+        const bool needH = barH || areaX.High - areaX.Low > viewW;
+        const bool needV = barV || areaY.High - areaY.Low > viewH;
+        if (needH == barH && needV == barV) break;
+        barH = needH;
+        barV = needV;
     }
     FViewSize = QSize(viewW, viewH);
     FRangeX[0] = std::max(areaX.Low, -ScrollLimit);
