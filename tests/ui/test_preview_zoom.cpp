@@ -240,7 +240,7 @@ TEST_F(PreviewZoom, HitTestAndOutlineWorkInPictureCoordinatesAtEveryLevel) {
     TFormMain& form = StartShown();
     TVXList* frame = AddFrame();
     TVXItem* a = AddShown(frame, qRgb(255, 0, 0), 20, 10, 9, 7);
-    TVXItem* b = AddShown(frame, qRgb(0, 255, 0), 40, 10, 3, 3);
+    AddShown(frame, qRgb(0, 255, 0), 40, 10, 3, 3); // b
     form.Session.RefreshItemList();
     for (const auto& [num, den] : {std::pair{1, 2}, {2, 3}, {3, 2}, {2, 1}, {3, 1}, {8, 1}}) {
         View().SetZoom(Level(num, den), QPoint(0, 0));
@@ -270,7 +270,6 @@ TEST_F(PreviewZoom, HitTestAndOutlineWorkInPictureCoordinatesAtEveryLevel) {
         EXPECT_EQ(shot.pixel(r.left() + 1, r.top() + 1), qRgb(255, 0, 0));
         EXPECT_EQ(shot.pixel(r.right() + 1, r.bottom()), Grey);
         SelectRows({});
-        (void)b;
     }
 }
 
