@@ -48,14 +48,21 @@ TEST(Zoom, PicturePixelsMapToViewPixelsAndBack) {
         const TVXViewMap map{level, 37, -21};
         const bool enlarged = map.Zoom().Num >= map.Zoom().Den;
         for (qint64 v = -60; v <= 60; ++v) {
-            // Enlarged, a view pixel shows the picture pixel that covers it; reduced, the first
-            // of those that fall on it.
+            // Enlarged, a view pixel shows the picture pixel that covers it; reduced, one of
+            // those that fall on it, in their middle.
             const qint64 p = map.PictureX(v);
             EXPECT_LE(map.ViewX(p), v) << level << " " << v;
-            if (enlarged)
+            if (enlarged) {
                 EXPECT_GT(map.ViewX(p + 1), v) << level << " " << v;
-            else
-                EXPECT_TRUE(map.ViewX(p) == v && map.ViewX(p - 1) < v) << level << " " << v;
+            } else {
+                ASSERT_EQ(map.ViewX(p), v) << level << " " << v;
+                qint64 first = p, last = p;
+                while (map.ViewX(first - 1) == v)
+                    --first;
+                while (map.ViewX(last + 1) == v)
+                    ++last;
+                EXPECT_LE(std::abs((p - first) - (last - p)), 1) << level << " " << v;
+            }
         }
     }
     // Edges are scaled one by one: rectangles that touch keep touching.

@@ -42,12 +42,12 @@ struct TVXViewMap {
     bool Identity() const { return Level == VXZoomNatural && ScrollX == 0 && ScrollY == 0; }
 
     qint64 Scale(qint64 p) const { return VXFloorDiv(p * Zoom().Num, Zoom().Den); }
-    // The picture pixel shown at a pixel of the zoomed plane: enlarged, the one that covers it;
-    // reduced, the first of those that fall on it.
+    // The picture pixel at a pixel of the zoomed plane: enlarged, the one that covers it;
+    // reduced, the one at its middle among those that fall on it.
     qint64 Unscale(qint64 z) const {
         const TVXZoom zoom = Zoom();
         return zoom.Num >= zoom.Den ? VXFloorDiv((z + 1) * zoom.Den - 1, zoom.Num)
-                                    : -VXFloorDiv(-z * zoom.Den, zoom.Num);
+                                    : VXFloorDiv((2 * z + 1) * zoom.Den, 2 * zoom.Num);
     }
 
     qint64 ViewX(qint64 p) const { return Scale(p) - ScrollX; }
