@@ -1,12 +1,17 @@
 // The preview's paint: 200 visible 512 x 512 items on a 1920 x 1080 preview, drawn through the
 // preview pane's paint handler into a screen-sized image, at rest and during a drag of one
-// selected item in the middle of the stack. Scenes: half of the pictures opaque (JPEG-like
-// backgrounds) and half with alpha, or every picture with alpha (nothing can be culled).
+// selected item in the middle of the stack, against the same drag with one picture only.
+// Scenes: half of the pictures opaque (JPEG-like backgrounds) and half with alpha, every picture
+// with alpha (nothing can be culled), or every picture translucent all over (where the drag's
+// overlay cannot stand for the pictures above). Then zoom: 20,000 items at 1/8, and zooming and
+// scrolling with the picture files gone.
 #include "VXPicItems.h"
 #include "VXPreview.h"
 #include "VXSession.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +21,7 @@
 
 #include "BenchMain.h"
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -25,12 +31,16 @@ constexpr int ViewHeight = 1080;
 constexpr int ItemCount = 200;
 constexpr int ItemSide = 512;
 
-QString MakePicture(const QString& dir, int i, bool alpha) {
+enum TSceneKind { skMixed, skAlpha, skTranslucent };
+
+QString MakePicture(const QString& dir, int i, TSceneKind kind) {
+    const bool alpha = kind != skMixed || i % 2 == 1;
     QImage img(ItemSide, ItemSide, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     for (int y = 0; y < ItemSide; ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < ItemSide; ++x) {
-            const int a = alpha ? ((x / 32 + y / 32) % 2 ? 255 : (x + y) % 256) : 255;
+            int a = alpha ? ((x / 32 + y / 32) % 2 ? 255 : (x + y) % 256) : 255;
+            if (kind == skTranslucent) a = 64 + (x + y) % 128;
             line[x] = qRgba((x + i * 7) & 255, (y + i * 13) & 255, (x ^ y) & 255, a);
         }
     }
@@ -55,17 +65,16 @@ struct Scene {
     std::unique_ptr<TVXPreview> preview;
     TVXList* frame = nullptr;
 
-    explicit Scene(bool allAlpha) {
+    Scene(TSceneKind kind, int count) {
         frame = session.Frames.AddFrame(-1);
         QRandomGenerator rng(42);
-        for (int i = 0; i < ItemCount; ++i) {
-            const bool alpha = allAlpha || i % 2 == 1;
+        for (int i = 0; i < count; ++i) {
             auto* item = new TVXItem;
-            item->SetPath(MakePicture(dir.path(), i, alpha));
+            item->SetPath(MakePicture(dir.path(), i, kind));
             item->PosX = int(rng.bounded(ViewWidth - ItemSide / 2)) - ItemSide / 4;
             item->PosY = int(rng.bounded(ViewHeight - ItemSide / 2)) - ItemSide / 4;
             item->SetVisible(true);
-            item->SetTrans(alpha);
+            item->SetTrans(kind != skMixed || i % 2 == 1);
             frame->Add(item);
         }
         session.SelectFrame(frame);
@@ -78,10 +87,15 @@ struct Scene {
 
 // The scenes hold widgets, which may not outlive the application object: they are made once and
 // left to the end of the process.
+Scene& TheScene(TSceneKind kind, int count = ItemCount) {
+    static std::map<std::pair<int, int>, Scene*> scenes;
+    Scene*& scene = scenes[{kind, count}];
+    if (scene == nullptr) scene = new Scene(kind, count);
+    return *scene;
+}
+
 Scene& TheScene(bool allAlpha) {
-    static Scene* mixed = new Scene(false);
-    static Scene* alpha = new Scene(true);
-    return allAlpha ? *alpha : *mixed;
+    return TheScene(allAlpha ? skAlpha : skMixed);
 }
 
 void SendMouse(TVXPreview& preview, QEvent::Type type, QPoint pos, Qt::MouseButton button,
@@ -112,29 +126,58 @@ void BM_PreviewPaint(benchmark::State& state) {
 BENCHMARK(BM_PreviewPaint)->Arg(0)->Arg(1)->ArgName("allAlpha")->Unit(benchmark::kMillisecond);
 
 // A drag of the item in the middle of the stack: each step is a mouse move on the preview and
-// the paint that follows.
+// the paint that follows. Arguments: the scene (0 mixed, 1 alpha, 2 translucent), the number of
+// items (with one, the dragged picture is alone) and the zoom in percent (100 or 200).
 void BM_PreviewDragPaint(benchmark::State& state) {
-    Scene& scene = TheScene(state.range(0) != 0);
+    Scene& scene = TheScene(TSceneKind(state.range(0)), int(state.range(1)));
     TVXPreview& preview = *scene.preview;
-    const int row = ItemCount / 2;
+    const int row = int(scene.frame->Count()) / 2;
     TVXItem* item = scene.frame->Items(row);
     scene.selection.Rows = {row};
-    const QPoint start(item->PosX + 1, item->PosY + 1);
+    preview.ZoomNatural();
+    QImage screen(ViewWidth, ViewHeight, QImage::Format_RGB32);
+    Paint(preview, screen);
+    if (state.range(2) == 200) {
+        const QPoint at(int(preview.ViewMap().ViewX(item->PosX)),
+                        int(preview.ViewMap().ViewY(item->PosY)));
+        preview.SetZoom(VXZoomNatural + 2, at);
+        Paint(preview, screen);
+    }
+    const QPoint start(int(preview.ViewMap().ViewX(item->PosX)) + 1,
+                       int(preview.ViewMap().ViewY(item->PosY)) + 1);
     // The right button drags the selection without a hit test (the item may lie under others).
     SendMouse(preview, QEvent::MouseButtonPress, start, Qt::RightButton, Qt::RightButton);
-    QImage screen(ViewWidth, ViewHeight, QImage::Format_RGB32);
     int step = 0;
-    for (auto _ : state) {
+    const auto dragStep = [&] {
         const QPoint to = start + QPoint(step % 2 ? 0 : 7, step % 2 ? 0 : -3);
         ++step;
         SendMouse(preview, QEvent::MouseMove, to, Qt::NoButton, Qt::RightButton);
         Paint(preview, screen);
+    };
+    // The first paint of a drag draws the backdrop and the overlay.
+    QElapsedTimer first;
+    first.start();
+    dragStep();
+    state.counters["first_ms"] = double(first.nsecsElapsed()) / 1e6;
+    for (auto _ : state) {
+        dragStep();
         benchmark::DoNotOptimize(screen.constBits());
     }
+    state.counters["complex_tiles"] = double(preview.DragCache().ComplexTiles());
+    state.counters["preparations"] = preview.DragCache().Preparations();
     SendMouse(preview, QEvent::MouseButtonRelease, start, Qt::RightButton, Qt::NoButton);
+    preview.ZoomNatural();
     if (!scene.session.ViewDirty || preview.Dragging) state.SkipWithError("the drag did not run");
 }
-BENCHMARK(BM_PreviewDragPaint)->Arg(0)->Arg(1)->ArgName("allAlpha")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewDragPaint)
+    ->Args({skMixed, ItemCount, 100})
+    ->Args({skAlpha, ItemCount, 100})
+    ->Args({skAlpha, 1, 100})
+    ->Args({skAlpha, ItemCount, 200})
+    ->Args({skAlpha, 1, 200})
+    ->Args({skTranslucent, ItemCount, 100})
+    ->ArgNames({"scene", "items", "zoom"})
+    ->Unit(benchmark::kMillisecond);
 
 // The off-screen bitmap's format: drawing the items into it and copying it to the screen image
 // (opaque, as the platforms give it for an opaque window). RGB32 (the one in use) against
@@ -235,6 +278,120 @@ BENCHMARK(BM_DrawEveryItemWhole)
     ->ArgName("allAlpha")
     ->Unit(benchmark::kMillisecond);
 
+// 20,000 items of 128 x 128 with alpha (64 different pictures, each shared by many items, as
+// tiles are) spread over eight times the preview in each direction, painted at 1/8, where all of
+// them are in view. The first paint makes the scaled-down copies; the others only draw them.
+struct TManyItems {
+    QTemporaryDir dir;
+    TVXSession session{QStringLiteral("newfile.kvt")};
+    TRowSelection selection;
+    std::unique_ptr<TVXPreview> preview;
+
+    TManyItems() {
+        TVXList* frame = session.Frames.AddFrame(-1);
+        std::vector<std::unique_ptr<TVXItem>> sources;
+        for (int i = 0; i < 64; ++i) {
+            QImage img(128, 128, QImage::Format_ARGB32);
+            for (int y = 0; y < 128; ++y)
+                for (int x = 0; x < 128; ++x)
+                    img.setPixel(x, y,
+                                 qRgba(x * 2, y * 2, i * 4,
+                                       (x - 64) * (x - 64) + (y - 64) * (y - 64) < 3600 ? 255 : 0));
+            const QString path = dir.filePath(QStringLiteral("t%1.png").arg(i));
+            img.save(path, "PNG", 10);
+            sources.push_back(std::make_unique<TVXItem>());
+            sources.back()->SetPath(path);
+            sources.back()->SetVisible(true);
+        }
+        QRandomGenerator rng(5);
+        for (int i = 0; i < 20000; ++i) {
+            auto* item = new TVXItem;
+            item->Assign(*sources[size_t(i % 64)]);
+            item->PosX = int(rng.bounded(ViewWidth * 8 - 128));
+            item->PosY = int(rng.bounded(ViewHeight * 8 - 128));
+            frame->Add(item);
+        }
+        session.ComposeDrawList();
+        preview = std::make_unique<TVXPreview>(session, selection);
+        preview->resize(ViewWidth, ViewHeight);
+    }
+};
+
+TManyItems& ManyItems() {
+    static TManyItems* scene = new TManyItems;
+    return *scene;
+}
+
+void BM_PreviewPaintOneEighth(benchmark::State& state) {
+    TManyItems& scene = ManyItems();
+    TVXPreview& preview = *scene.preview;
+    preview.SetZoom(0, QPoint(0, 0));
+    QImage screen(ViewWidth, ViewHeight, QImage::Format_RGB32);
+    QElapsedTimer first;
+    first.start();
+    Paint(preview, screen);
+    state.counters["first_ms"] = double(first.nsecsElapsed()) / 1e6;
+    for (auto _ : state) {
+        Paint(preview, screen);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+    state.counters["items"] = double(scene.session.DrawList.size());
+    preview.ZoomNatural();
+}
+BENCHMARK(BM_PreviewPaintOneEighth)->Unit(benchmark::kMillisecond);
+
+// For comparison: the same scene painted at 1/8 by scaling every whole picture as it is drawn.
+void BM_PaintOneEighthScalingEveryPicture(benchmark::State& state) {
+    TManyItems& scene = ManyItems();
+    QImage bitmap(ViewWidth, ViewHeight, VXViewBitmapFormat);
+    for (auto _ : state) {
+        bitmap.fill(VXViewBackground);
+        QPainter painter(&bitmap);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.scale(0.125, 0.125);
+        DrawItemList(painter, scene.session.DrawList);
+        painter.end();
+        benchmark::DoNotOptimize(bitmap.constBits());
+    }
+}
+BENCHMARK(BM_PaintOneEighthScalingEveryPicture)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Zooming through every level and scrolling, a paint after each, with the picture files of the
+// 200 alpha pictures deleted: a decode would fail and empty the item. `changed_pictures` counts
+// the items whose picture is not the one decoded at the start.
+void BM_ZoomAndScroll(benchmark::State& state) {
+    Scene& scene = TheScene(skAlpha);
+    TVXPreview& preview = *scene.preview;
+    scene.selection.ClearSelection();
+    QDir files(scene.dir.path());
+    for (const QString& name : files.entryList(QDir::Files))
+        files.remove(name);
+    std::vector<qint64> keys;
+    for (const TVXItem* item : scene.session.DrawList)
+        keys.push_back(item->Picture.Drawable().cacheKey());
+    QImage screen(ViewWidth, ViewHeight, QImage::Format_RGB32);
+    int step = 0;
+    for (auto _ : state) {
+        preview.SetZoom(step % VXZoomLevelCount, QPoint(ViewWidth / 2, ViewHeight / 2));
+        preview.ScrollTo(preview.ViewMap().ScrollX + (step % 2 ? 97 : -97),
+                         preview.ViewMap().ScrollY + 53);
+        ++step;
+        Paint(preview, screen);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+    int changed = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const QImage& picture = scene.session.DrawList[i]->Picture.Drawable();
+        changed += picture.isNull() || picture.cacheKey() != keys[i];
+    }
+    state.counters["changed_pictures"] = changed;
+    state.counters["files_left"] = double(files.entryList(QDir::Files).size());
+    preview.ZoomNatural();
+}
+BENCHMARK(BM_ZoomAndScroll)->Iterations(48)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-int main(int argc, char** argv) { return VXBenchMain<QApplication>(argc, argv); }
+int main(int argc, char** argv) {
+    return VXBenchMain<QApplication>(argc, argv);
+}

@@ -3,13 +3,17 @@
 #include "UiSupport.h"
 #include "VXError.h"
 #include "VXImageView.h"
+#include "VXListBox.h"
+#include "VXPreview.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +205,98 @@ TEST_F(ImageView, UnwritableGeometryNeverStopsTheProgramFromClosing) {
     EXPECT_FALSE(view->SaveGeometry());
     EXPECT_NO_THROW(delete view);
     EXPECT_TRUE(QFileInfo(Setting()).isDir());
+}
+
+// Ctrl + wheel on the picture, at a point of the picture control.
+void ZoomWheel(TFormImageView& view, QPoint at, int angle) {
+    QWheelEvent event(at, view.ImagePic->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.ImagePic, &event);
+}
+
+// A drag with the left button.
+void Drag(QWidget& widget, QPoint from, QPoint to) {
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, widget.mapToGlobal(at), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&widget, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+TEST_F(ImageView, CtrlWheelZoomsInAroundTheMouseAndBackToTheFittedView) {
+    TFormImageView view;
+    view.resize(209, 122);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // Wider than the window: fitted at 1/2, then 67 % around the mouse, which can be dragged.
+    view.ShowPicture(MakePicture(Dir.path(), QStringLiteral("wide.png"), 418, 61));
+    const QPoint mouse(150, 60);
+    const QRect fitted = view.ImagePic->PictureRect();
+    const double fx = double(mouse.x() - fitted.x()) / fitted.width();
+    ZoomWheel(view, mouse, 120);
+    EXPECT_EQ(view.ImagePic->ZoomLevel(), 4);
+    QRect r = view.ImagePic->PictureRect();
+    EXPECT_EQ(r.size(), QSize(278, 40));
+    EXPECT_NEAR(double(mouse.x() - r.x()) / r.width(), fx, 0.01);
+    EXPECT_EQ(r.y(), (view.ImagePic->height() - 40) / 2);  // smaller than the window: centred
+    Drag(*view.ImagePic, QPoint(100, 60), QPoint(85, 10)); // across only: it is not as high
+    EXPECT_EQ(view.ImagePic->PictureRect(), r.translated(-15, 0));
+    Drag(*view.ImagePic, QPoint(10, 60), QPoint(200, 60)); // never past its edge
+    EXPECT_EQ(view.ImagePic->PictureRect().x(), 0);
+    ZoomWheel(view, mouse, -120);
+    EXPECT_EQ(view.ImagePic->ZoomLevel(), -1);
+    EXPECT_EQ(view.ImagePic->PictureRect(), fitted);
+    ZoomWheel(view, mouse, -120); // never below the fitted view
+    EXPECT_EQ(view.ImagePic->PictureRect(), fitted);
+
+    // A small picture is enlarged pixel by pixel; a new picture comes fitted.
+    const QString small = Dir.filePath(QStringLiteral("small.png"));
+    QImage quad(2, 2, QImage::Format_RGB32);
+    quad.setPixel(0, 0, qRgb(255, 0, 0));
+    quad.setPixel(1, 0, qRgb(0, 255, 0));
+    quad.setPixel(0, 1, qRgb(0, 0, 255));
+    quad.setPixel(1, 1, qRgb(255, 255, 255));
+    ASSERT_TRUE(quad.save(small));
+    view.ShowPicture(small);
+    ZoomWheel(view, QPoint(104, 61), 240);
+    EXPECT_EQ(view.ImagePic->ZoomLevel(), 7); // 150 %, then 200 %
+    r = view.ImagePic->PictureRect();
+    EXPECT_EQ(r.size(), QSize(4, 4));
+    const QImage shot = view.ImagePic->grab().toImage();
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(shot.pixel(r.x() + x, r.y() + y), quad.pixel(x / 2, y / 2)) << x << "," << y;
+    view.ShowPicture(MakePicture(Dir.path(), QStringLiteral("other.png"), 8, 8));
+    EXPECT_EQ(view.ImagePic->ZoomLevel(), -1);
+}
+
+TEST_F(ImageView, CtrlZeroFitsTheImageViewAndLeavesThePreviewAlone) {
+    TMainWindowFixture fixture;
+    TFormMain& form = fixture.Start();
+    form.CreateSideWindows();
+    form.show();
+    TFormImageView& view = *form.FormImageView;
+    view.ShowPicture(MakePicture(Dir.path(), QStringLiteral("a.png"), 400, 300));
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ZoomWheel(view, QPoint(50, 50), 360);
+    ASSERT_GE(view.ImagePic->ZoomLevel(), 0);
+    form.Preview->SetZoom(VXZoomNatural + 2, QPoint(0, 0));
+
+    QTest::keyClick(&view, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(view.ImagePic->ZoomLevel(), -1);
+    EXPECT_EQ(form.Preview->ZoomLevel(), VXZoomNatural + 2);
+
+    ZoomWheel(view, QPoint(50, 50), 120);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(form.ListBoxItems, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(form.Preview->ZoomLevel(), VXZoomNatural);
+    EXPECT_GE(view.ImagePic->ZoomLevel(), 0);
 }
 
 } // namespace

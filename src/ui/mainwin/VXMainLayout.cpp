@@ -144,6 +144,8 @@ void TFormMain::CreateMenus() {
     menu_show->addActions({Act_show_FrameList, Act_show_ItemList, Act_show_InfoList});
     menu_show->addSeparator();
     menu_show->addActions({Act_find_FindItem, Act_find_FindFile});
+    menu_show->addSeparator();
+    menu_show->addActions(Preview->ZoomActions()); // plain entries: no shortcut file lines
 
     menu_tool = menuBar()->addMenu(rsMenuTool);
     menu_tool->setObjectName(QStringLiteral("menu_tool"));

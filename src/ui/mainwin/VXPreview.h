@@ -1,57 +1,50 @@
 #pragma once
 // The preview: paints the draw list through the off-screen bitmap with the selected items of the
 // current frame outlined, selects an item by a click on it and moves the selection by dragging.
-#include "VXCompose.h"
+// It zooms along a fixed ladder and scrolls over every visible item; the mouse works in picture
+// coordinates at every zoom.
+#include "VXComposeView.h"
+#include "VXDragCache.h"
 #include "VXItemSelection.h"
 #include "VXPaintBox.h"
+#include "VXZoom.h"
 
 #include <QImage>
+#include <QList>
 #include <QRect>
 
 #include <vector>
 
+class QAction;
+class QLabel;
 class QPainter;
+class QScrollBar;
 class TVXItem;
 
-// Format of the off-screen bitmap: opaque, so that copying it to the screen is a plain copy.
-inline constexpr QImage::Format VXViewBitmapFormat = QImage::Format_RGB32;
+// The entries of the "表示(&S)" menu that zoom the preview.
+inline const QString rsZoomIn = QStringLiteral("拡大");
+inline const QString rsZoomOut = QStringLiteral("縮小");
+inline const QString rsZoomNatural = QStringLiteral("等倍 (100%)");
+inline const QString rsZoomFit = QStringLiteral("全体を表示");
 
-// Background of the preview (0x00A4A0A0) and the colour of the selection outline (0x00FF0000).
-inline constexpr QRgb VXViewBackground = 0xFFA0A0A4u;
-inline constexpr QRgb VXSelectionOutline = 0xFF0000FFu;
-
-// Draws the listed items onto the bitmap over the background, each selected one outlined right
-// after its own picture, so that pictures higher in the stack cover the outlines below them.
-// `selected` is sorted. Pictures wholly hidden under opaque ones higher up are not drawn.
-void VXDrawPreview(QImage& bitmap, const TVXDrawList& list,
-                   const std::vector<const TVXItem*>& selected);
-
-// The dotted one-pixel outline along the outermost pixels of the rectangle from (x, y) to
-// (x + width, y + height), right and bottom limits excluded: every other pixel, starting with the
-// top-left corner.
-void VXDrawOutline(QPainter& painter, int x, int y, int width, int height);
-
-// The rectangle that an item covers in preview pixels, clipped to `bounds`; empty when the item
-// lies wholly outside or has no size.
-QRect VXItemRectIn(const TVXItem& item, const QRect& bounds);
-
-// The preview (PaintBoxView): its paint and mouse handlers and its own state, the drag and the
-// off-screen bitmap. It paints the session's draw list and moves the selected items of the
-// current frame.
+// The preview (PaintBoxView): its paint and mouse handlers and its own state, the drag, the view
+// (zoom and scroll position) and the off-screen bitmap. It paints the session's draw list and
+// moves the selected items of the current frame.
 class TVXPreview : public TVXPaintBox {
     Q_OBJECT
 public:
     TVXPreview(TVXSession& session, TVXItemSelection& selection, QWidget* parent = nullptr);
 
     bool Dragging = false; // a drag is moving the selected items
-    qint32 DragX = 0;      // mouse position at the last step of the drag
+    qint32 DragX = 0;      // mouse position at the last step of the drag, in picture pixels
     qint32 DragY = 0;
-    QImage ViewBitmap; // redrawn whole at every paint, then copied to the screen
+    QImage ViewBitmap; // the part of the preview that the scroll bars leave, drawn at every paint
 
-    // The topmost visible item under the point, both limits of its rectangle included: later
-    // frames first, within a frame later items first.
+    // The topmost visible item under the point (picture pixels), both limits of its rectangle
+    // included: later frames first, within a frame later items first.
     bool HitTest(int x, int y, int& frameIndex, int& itemIndex) const;
 
+    // Mouse positions are the preview's own pixels.
     void PaintBoxViewPaint(QPainter& canvas);
     void PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y);
     void PaintBoxViewMouseMove(int x, int y);
@@ -59,10 +52,71 @@ public:
 
     // The items of the current frame whose rows are selected, sorted by address.
     std::vector<const TVXItem*> SelectedItems() const;
-    // Sizes ViewBitmap to the preview and draws the draw list into it.
+    // Sizes ViewBitmap to the view and draws the draw list into it; during a drag through the
+    // drag cache.
     void RenderViewBitmap();
 
+    // ---- Zoom and scroll (VXPreviewZoom.cpp)
+    const TVXViewMap& ViewMap() const { return FMap; }
+    int ZoomLevel() const { return FMap.Level; }
+    // The level changes around the view pixel `anchor`, which keeps showing the same point.
+    void SetZoom(int level, QPoint anchor);
+    // One level up or down, around the mouse when it is over the view, else around its centre.
+    void ZoomIn();
+    void ZoomOut();
+    // 100 %, scrolled to the origin: the preview as it is without zoom.
+    void ZoomNatural();
+    // The highest level at which every visible item fits into the view, centred.
+    void ZoomFit();
+    // Scrolls so that the view's top-left pixel shows the zoomed plane at (x, y), kept within the
+    // scrollable area.
+    void ScrollTo(qint64 x, qint64 y);
+    // Lays out the scroll bars for the scrollable area: the preview's own rectangle at the
+    // origin, every visible item and, unless `strict`, what the view shows now.
+    void UpdateScrollArea(bool strict = false);
+    // The part of the preview that shows pictures, left of and above the scroll bars.
+    QRect ViewRect() const { return QRect(QPoint(0, 0), FViewSize); }
+    // The four entries of the "表示(&S)" menu: 拡大, 縮小, 等倍 (100%), 全体を表示.
+    QList<QAction*> ZoomActions() const { return FZoomActions; }
+
+    QScrollBar* ScrollBarH = nullptr;
+    QScrollBar* ScrollBarV = nullptr;
+    QLabel* LabelZoom = nullptr; // the zoom level, shown when it is not 100 %
+    const TVXDragCache& DragCache() const { return FDragCache; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void CreateZoomControls();
+    void ComposeIfDirty();
+    QPoint ZoomAnchor() const;
+    void SetSpaceHeld(bool held);
+    // Space + left button: the view follows the mouse.
+    void PanMouseDown(int x, int y);
+    void PanMouseMove(int x, int y);
+    void PanMouseUp();
+
     TVXSession& FSession;
     TVXItemSelection& FSelection;
+    TVXViewMap FMap;
+    QSize FViewSize;
+    qint64 FRangeX[2] = {0, 0}; // the scroll positions the area allows
+    qint64 FRangeY[2] = {0, 0};
+    QWidget* FCorner = nullptr;
+    QList<QAction*> FZoomActions;
+    TVXZoomCache FZoomCache;
+    TVXDragCache FDragCache;
+    // The drag counts in the zoomed plane from the press, so that no rounding adds up.
+    qint64 FPressX = 0, FPressY = 0;               // zoomed plane
+    qint64 FPressPictureX = 0, FPressPictureY = 0; // picture pixels
+    qint64 FMovedX = 0, FMovedY = 0;               // picture pixels moved so far
+    QPoint FMouse;                                 // the last mouse position
+    bool FSpaceHeld = false;
+    bool FPanning = false;
+    QPoint FPanFrom;
+    qint64 FPanScrollX = 0, FPanScrollY = 0;
+    int FWheelZoom = 0; // wheel turns towards the next zoom step
 };

@@ -5,10 +5,14 @@
 #include "VXError.h"
 #include "VXIniPairs.h"
 #include "VXLayoutFile.h"
+#include "VXZoom.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -41,12 +45,67 @@ TVXImagePic::TVXImagePic(QWidget* parent) : QWidget(parent) {
 void TVXImagePic::SetPicture(const TVXPicture& picture) {
     FImage = picture.Drawable();
     FScaled = QImage();
+    FLevel = -1;
     update();
 }
 
 void TVXImagePic::Clear() {
     FImage = QImage();
     FScaled = QImage();
+    FLevel = -1;
+    update();
+}
+
+QRect TVXImagePic::PictureRect() const {
+    return FLevel < 0 ? VXFitPictureRect(FImage.size(), size()) : FZoomed;
+}
+
+void TVXImagePic::Zoom(int steps, QPoint anchor) {
+    if (FImage.isNull() || steps == 0) return;
+    const QRect was = PictureRect();
+    if (was.isEmpty()) return;
+    // The levels above the fitted size, counted from there.
+    const auto above = [this](int level, const QRect& fitted) {
+        const TVXZoom z = VXZoomLevels[level];
+        return z.Num * FImage.width() > z.Den * fitted.width();
+    };
+    const QRect fitted = VXFitPictureRect(FImage.size(), size());
+    int level = FLevel;
+    if (level < 0) {
+        if (steps < 0) return;
+        level = 0;
+        while (level < VXZoomLevelCount - 1 && !above(level, fitted))
+            ++level;
+        --steps;
+    }
+    level = std::min(level + steps, VXZoomLevelCount - 1);
+    if (level < 0 || !above(level, fitted)) {
+        ZoomFit();
+        return;
+    }
+    // The picture point under the anchor stays there.
+    const TVXZoom z = VXZoomLevels[level];
+    const qint64 width = std::max<qint64>(1, FImage.width() * z.Num / z.Den);
+    const qint64 height = std::max<qint64>(1, FImage.height() * z.Num / z.Den);
+    const double fx = double(anchor.x() - was.x()) / was.width();
+    const double fy = double(anchor.y() - was.y()) / was.height();
+    FLevel = level;
+    FZoomed = QRect(int(anchor.x() - fx * double(width)), int(anchor.y() - fy * double(height)),
+                    int(std::min<qint64>(width, 1 << 30)), int(std::min<qint64>(height, 1 << 30)));
+    Place();
+}
+
+void TVXImagePic::ZoomFit() {
+    FLevel = -1;
+    update();
+}
+
+void TVXImagePic::Place() {
+    const auto fit = [](int pos, int length, int area) {
+        return length <= area ? (area - length) / 2 : std::clamp(pos, area - length, 0);
+    };
+    FZoomed.moveTo(fit(FZoomed.x(), FZoomed.width(), width()),
+                   fit(FZoomed.y(), FZoomed.height(), height()));
     update();
 }
 
@@ -59,9 +118,47 @@ void TVXImagePic::paintEvent(QPaintEvent*) {
         canvas.drawImage(r.topLeft(), FImage);
         return;
     }
+    if (r.width() > FImage.width()) {
+        // Enlarged pixel by pixel: only the part in view.
+        const QRect shown = r.intersected(rect());
+        const double sx = double(FImage.width()) / r.width();
+        const double sy = double(FImage.height()) / r.height();
+        const QRectF source((shown.x() - r.x()) * sx, (shown.y() - r.y()) * sy, shown.width() * sx,
+                            shown.height() * sy);
+        canvas.drawImage(QRectF(shown), FImage, source);
+        return;
+    }
     if (FScaled.size() != r.size())
         FScaled = FImage.scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     canvas.drawImage(r.topLeft(), FScaled);
+}
+
+void TVXImagePic::resizeEvent(QResizeEvent*) {
+    if (FLevel >= 0) Place();
+}
+
+void TVXImagePic::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        event->ignore();
+        return;
+    }
+    FWheel += event->angleDelta().y();
+    const int steps = FWheel / 120;
+    FWheel -= steps * 120;
+    Zoom(steps, event->position().toPoint());
+    event->accept();
+}
+
+void TVXImagePic::mousePressEvent(QMouseEvent* event) {
+    FDragFrom = event->position().toPoint();
+}
+
+void TVXImagePic::mouseMoveEvent(QMouseEvent* event) {
+    if (FLevel < 0 || !(event->buttons() & Qt::LeftButton)) return;
+    const QPoint at = event->position().toPoint();
+    FZoomed.translate(at - FDragFrom);
+    FDragFrom = at;
+    Place();
 }
 
 // ---------------------------------------------------------------------------- TFormImageView
@@ -145,7 +242,26 @@ void TFormImageView::ApplyOuterSize() {
     resize(outer - margins);
 }
 
+namespace {
+
+// Ctrl+0, from the keypad too.
+bool IsFitKey(const QEvent* event) {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->key() == Qt::Key_0 &&
+           (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
+} // namespace
+
 bool TFormImageView::event(QEvent* event) {
+    // Ctrl+0 fits the picture here. Shortcuts of the main window reach into its tool windows,
+    // so the key is claimed before any shortcut sees it.
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        IsFitKey(event)) {
+        if (event->type() == QEvent::KeyPress) ImagePic->ZoomFit();
+        event->accept();
+        return true;
+    }
     const bool result = QWidget::event(event);
     switch (event->type()) {
     case QEvent::Show:

@@ -16,26 +16,46 @@
 QRect VXFitPictureRect(QSize picture, QSize area);
 
 // The picture control: paints one picture by the rule above; without a picture it paints nothing,
-// so the window's background shows.
+// so the window's background shows. Ctrl + wheel zooms in along the preview's ladder around the
+// mouse (pixel by pixel from 100 %), and back down to the fitted view; dragging with the left
+// button moves a picture larger than the control.
 class TVXImagePic : public QWidget {
     Q_OBJECT
 public:
     explicit TVXImagePic(QWidget* parent = nullptr);
 
-    // Takes over the picture's drawable image.
+    // Takes over the picture's drawable image, fitted.
     void SetPicture(const TVXPicture& picture);
     void Clear();
     bool IsEmpty() const { return FImage.isNull(); }
     QSize PictureSize() const { return FImage.size(); }
     // Where the picture is drawn, in this control's coordinates.
-    QRect PictureRect() const { return VXFitPictureRect(FImage.size(), size()); }
+    QRect PictureRect() const;
+
+    // The zoom level, or -1 while the picture is fitted by the rule above.
+    int ZoomLevel() const { return FLevel; }
+    // `steps` levels up (or down, when negative) around the control's point `anchor`; below the
+    // fitted size the picture is fitted again.
+    void Zoom(int steps, QPoint anchor);
+    void ZoomFit();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // Keeps a zoomed picture covering the control where it is larger, centred where smaller.
+    void Place();
+
     QImage FImage;
     QImage FScaled; // FImage at the last scaled-down size, so that a repaint does not rescale
+    int FLevel = -1;
+    QRect FZoomed; // while zoomed: where the picture lies
+    QPoint FDragFrom;
+    int FWheel = 0; // wheel turns towards the next step
 };
 
 class TFormImageView : public QWidget {

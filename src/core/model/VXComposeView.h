@@ -1,0 +1,88 @@
+#pragma once
+// Drawing the draw list into the preview's bitmap at any zoom and scroll position: the pictures
+// at their zoomed places, the selected ones outlined, over the background.
+#include "VXCompose.h"
+#include "VXZoom.h"
+
+#include <QHash>
+#include <QImage>
+#include <QRect>
+
+#include <span>
+#include <vector>
+
+class QPainter;
+class TVXItem;
+
+// Format of the off-screen bitmap: opaque, so that copying it to the screen is a plain copy.
+inline constexpr QImage::Format VXViewBitmapFormat = QImage::Format_RGB32;
+
+// Background of the preview (0x00A4A0A0) and the colour of the selection outline (0x00FF0000).
+inline constexpr QRgb VXViewBackground = 0xFFA0A0A4u;
+inline constexpr QRgb VXSelectionOutline = 0xFF0000FFu;
+
+// The outlined items, sorted by address.
+using TVXSelectedItems = std::vector<const TVXItem*>;
+
+// What drawing at a zoom keeps between paints: smoothly scaled-down copies of pictures, made once
+// per picture and size, so that a paint below 100 % never scales a whole picture again; and the
+// scratch image that pixels are enlarged into. Copies follow the pictures' contents (a picture
+// that changes gets new copies); the ones no paint used lately are dropped.
+class TVXZoomCache {
+public:
+    // The picture scaled to `size`.
+    const QImage& Scaled(const QImage& picture, QSize size);
+    // A paint that draws every visible item starts and ends: copies left unused by a whole paint
+    // are dropped once they outnumber the used ones.
+    void BeginPaint() {
+        ++FGeneration;
+        FUsed = 0;
+    }
+    void EndPaint();
+    qsizetype Count() const { return FCopies.size(); }
+    void Clear() { FCopies.clear(); }
+    // An image of the format with room for `size`, its contents undefined.
+    QImage& Scratch(QImage::Format format, QSize size);
+    std::vector<int>& Columns() { return FColumns; }
+
+private:
+    struct TCopy {
+        QImage Image;
+        quint64 Generation = 0;
+    };
+    QHash<QPair<qint64, qint64>, TCopy> FCopies; // (picture's cache key, width << 32 | height)
+    quint64 FGeneration = 0;
+    qsizetype FUsed = 0;
+    QImage FScratch;
+    std::vector<int> FColumns;
+};
+
+// Draws the items in order onto the painter's device, whose pixels are view pixels, changing
+// only pixels inside `bounds`: each picture at its zoomed place (enlarged pixel by pixel at 100 %
+// and above, from a smoothly scaled copy below, left out when it shrinks to nothing), then, for a
+// selected item, its outline. Pictures higher in the stack cover the outlines below them. What
+// opaque pictures higher up hide is not drawn; that never changes a pixel. A failing item never
+// stops the others.
+void VXDrawItems(QPainter& painter, const QRect& bounds, std::span<TVXItem* const> items,
+                 const TVXSelectedItems& selected, const TVXViewMap& map, TVXZoomCache& cache);
+
+// The whole bitmap: the background, then the items.
+void VXDrawView(QImage& bitmap, const TVXDrawList& list, const TVXSelectedItems& selected,
+                const TVXViewMap& map, TVXZoomCache& cache);
+
+// The same at 100 % scrolled to the origin.
+void VXDrawPreview(QImage& bitmap, const TVXDrawList& list, const TVXSelectedItems& selected);
+
+// The dotted one-pixel outline along the outermost pixels of the rectangle from (x, y) to
+// (x + width, y + height), right and bottom limits excluded: every other pixel, starting with the
+// top-left corner.
+void VXDrawOutline(QPainter& painter, int x, int y, int width, int height);
+
+// The view pixels that an item's rectangle (its position and last known size) covers, clipped to
+// `bounds`; empty when the item lies wholly outside or has no size. An item with a size keeps at
+// least one pixel at any zoom.
+QRect VXItemRectIn(const TVXItem& item, const QRect& bounds, const TVXViewMap& map = {});
+
+// The view pixels that the item's picture covers, clipped to `bounds`; empty without a picture
+// or when it shrinks to nothing.
+QRect VXPictureRectIn(const TVXItem& item, const QRect& bounds, const TVXViewMap& map);

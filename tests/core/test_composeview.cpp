@@ -1,0 +1,233 @@
+// The zoom ladder, the mapping between picture and view pixels, and drawing the view at a zoom.
+#include "TestSupport.h"
+#include "VXComposeView.h"
+#include "VXPicItems.h"
+#include "VXZoom.h"
+
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr QRgb Grey = VXViewBackground;
+constexpr QRgb Blue = VXSelectionOutline;
+
+int LevelOf(qint64 num, qint64 den) {
+    for (int i = 0; i < VXZoomLevelCount; ++i)
+        if (VXZoomLevels[i] == TVXZoom{num, den}) return i;
+    ADD_FAILURE() << num << "/" << den << " is no level";
+    return VXZoomNatural;
+}
+
+TVXViewMap Map(qint64 num, qint64 den, qint64 scrollX = 0, qint64 scrollY = 0) {
+    return TVXViewMap{LevelOf(num, den), scrollX, scrollY};
+}
+
+TEST(Zoom, LadderRunsFromAnEighthToSixteenTimesAndNamesItsLevels) {
+    EXPECT_EQ(VXZoomLevels[0], (TVXZoom{1, 8}));
+    EXPECT_EQ(VXZoomLevels[VXZoomLevelCount - 1], (TVXZoom{16, 1}));
+    EXPECT_EQ(VXZoomLevels[VXZoomNatural], (TVXZoom{1, 1}));
+    for (int i = 1; i < VXZoomLevelCount; ++i) // strictly rising
+        EXPECT_LT(VXZoomLevels[i - 1].Num * VXZoomLevels[i].Den,
+                  VXZoomLevels[i].Num * VXZoomLevels[i - 1].Den);
+    const std::pair<int, const char*> texts[] = {
+        {LevelOf(1, 8), "12.5%"},  {LevelOf(1, 3), "33%"},  {LevelOf(2, 3), "67%"},
+        {VXZoomNatural, "100%"},   {LevelOf(3, 2), "150%"}, {LevelOf(2, 1), "200%"},
+        {LevelOf(16, 1), "1600%"}, {-3, "12.5%"},           {99, "1600%"}};
+    for (const auto& [level, text] : texts)
+        EXPECT_EQ(VXZoomText(level), QString::fromLatin1(text)) << level;
+}
+
+TEST(Zoom, PicturePixelsMapToViewPixelsAndBack) {
+    EXPECT_EQ(VXFloorDiv(-1, 8), -1);
+    EXPECT_EQ(VXFloorDiv(-8, 8), -1);
+    EXPECT_EQ(VXFloorDiv(7, 8), 0);
+    for (int level = 0; level < VXZoomLevelCount; ++level) {
+        const TVXViewMap map{level, 37, -21};
+        const bool enlarged = map.Zoom().Num >= map.Zoom().Den;
+        for (qint64 v = -60; v <= 60; ++v) {
+            // Enlarged, a view pixel shows the picture pixel that covers it; reduced, one of
+            // those that fall on it, in their middle.
+            const qint64 p = map.PictureX(v);
+            EXPECT_LE(map.ViewX(p), v) << level << " " << v;
+            if (enlarged) {
+                EXPECT_GT(map.ViewX(p + 1), v) << level << " " << v;
+            } else {
+                ASSERT_EQ(map.ViewX(p), v) << level << " " << v;
+                qint64 first = p, last = p;
+                while (map.ViewX(first - 1) == v)
+                    --first;
+                while (map.ViewX(last + 1) == v)
+                    ++last;
+                EXPECT_LE(std::abs((p - first) - (last - p)), 1) << level << " " << v;
+            }
+        }
+    }
+    // Edges are scaled one by one: rectangles that touch keep touching.
+    const TVXViewMap third = Map(1, 3);
+    const QRect bounds(-100, -100, 400, 400);
+    EXPECT_EQ(third.ViewRect(0, 0, 5, 5, bounds).right() + 1,
+              third.ViewRect(5, 0, 7, 5, bounds).left());
+    EXPECT_TRUE(Map(1, 8).ViewRect(1, 1, 6, 6, bounds).isEmpty()); // shrinks to nothing
+    EXPECT_EQ(Map(1, 8).ViewRect(1, 1, 6, 6, bounds, true), QRect(0, 0, 1, 1));
+    EXPECT_EQ(Map(2, 1, 3, 4).ViewRect(10, 10, 3, 2, bounds), QRect(17, 16, 6, 4));
+    EXPECT_EQ(Map(2, 1).ViewRect(10, 10, 3, 2, QRect(0, 0, 21, 100)), QRect(20, 20, 1, 4));
+}
+
+TEST(Zoom, DragDistanceIsTheTravelOverTheZoomRoundedToTheNearestPixel) {
+    struct Case {
+        qint64 Travel, Num, Den, Moved;
+    };
+    const Case cases[] = {
+        {0, 2, 1, 0},   {10, 2, 1, 5}, {-10, 2, 1, -5}, {3, 2, 1, 2}, // 1.5: away from zero
+        {-3, 2, 1, -2}, {1, 2, 1, 1},  {1, 4, 1, 0},    {2, 4, 1, 1}, {7, 1, 1, 7},
+        {-7, 1, 1, -7}, {1, 1, 8, 8},  {-3, 1, 3, -9},  {5, 3, 2, 3}, {100, 16, 1, 6},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VXDragDistance(c.Travel, TVXZoom{c.Num, c.Den}), c.Moved)
+            << c.Travel << " at " << c.Num << "/" << c.Den;
+}
+
+TEST(Zoom, ZoomingKeepsThePointUnderTheAnchor) {
+    QRandomGenerator rng(11);
+    for (int round = 0; round < 500; ++round) {
+        const int from = int(rng.bounded(VXZoomLevelCount));
+        const int to = int(rng.bounded(VXZoomLevelCount));
+        const qint64 scroll = qint64(rng.bounded(20000)) - 10000;
+        const qint64 anchor = rng.bounded(1000);
+        const TVXViewMap before{from, scroll, 0};
+        const TVXViewMap after{to, VXScrollForZoom(scroll, anchor, before.Zoom(), after.Zoom()), 0};
+        // The same picture point, to within one pixel of the coarser of the two zooms.
+        const double was = double(scroll + anchor) * before.Zoom().Den / before.Zoom().Num;
+        const double now = double(after.ScrollX + anchor) * after.Zoom().Den / after.Zoom().Num;
+        const double pixel = std::max(double(before.Zoom().Den) / before.Zoom().Num,
+                                      double(after.Zoom().Den) / after.Zoom().Num);
+        EXPECT_LE(std::abs(was - now), pixel) << from << "->" << to << " " << scroll;
+    }
+    EXPECT_EQ(VXScrollForZoom(0, 100, TVXZoom{1, 1}, TVXZoom{2, 1}), 100);
+    EXPECT_EQ(VXScrollForZoom(100, 100, TVXZoom{2, 1}, TVXZoom{1, 1}), 0);
+}
+
+class ComposeView : public ::testing::Test {
+protected:
+    TVXItem* Add(const QImage& image, int x, int y, bool trans = false) {
+        const QString path =
+            SavePicture(Dir.path(), QStringLiteral("p%1.png").arg(Frame->Count()), image);
+        auto* item = new TVXItem;
+        item->SetPath(path);
+        item->PosX = x;
+        item->PosY = y;
+        item->SetVisible(true);
+        item->SetTrans(trans);
+        EXPECT_TRUE(item->Loaded);
+        Frame->Add(item);
+        return item;
+    }
+    QImage Draw(const TVXViewMap& map, const TVXSelectedItems& selected = {},
+                QSize size = {40, 30}) {
+        QImage bitmap(size, VXViewBitmapFormat);
+        VXDrawView(bitmap, ComposeItemList(Frames), selected, map, Cache);
+        return bitmap;
+    }
+
+    QTemporaryDir Dir;
+    TVXFrames Frames;
+    TVXList* Frame = Frames.AddFrame(-1);
+    TVXZoomCache Cache;
+};
+
+// Four pixels of four colours, 2 x 2.
+QImage Quad() {
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.setPixel(0, 0, qRgb(255, 0, 0));
+    image.setPixel(1, 0, qRgb(0, 255, 0));
+    image.setPixel(0, 1, qRgb(0, 0, 255));
+    image.setPixel(1, 1, qRgb(255, 255, 0));
+    return image;
+}
+
+TEST_F(ComposeView, EnlargedPixelsStayCrispAndTheOutlineRunsAroundTheScaledRectangle) {
+    TVXItem* item = Add(Quad(), 3, 2);
+    for (const auto& [num, den] : {std::pair{2, 1}, {3, 1}, {3, 2}, {16, 1}}) {
+        TVXViewMap map = Map(num, den);
+        map.ScrollX = map.Scale(3) - 5; // the picture starts at view pixel (5, 3)
+        map.ScrollY = map.Scale(2) - 3;
+        const QImage shot = Draw(map);
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const qint64 px = map.PictureX(x) - 3, py = map.PictureY(y) - 2;
+                const bool in = px >= 0 && px < 2 && py >= 0 && py < 2;
+                ASSERT_EQ(shot.pixel(x, y), in ? Quad().pixel(int(px), int(py)) : Grey)
+                    << num << "/" << den << " at " << x << "," << y;
+            }
+    }
+    // At 200 % the outline is one view pixel wide along the outermost view pixels, dotted.
+    const QImage shot = Draw(Map(2, 1), {item});
+    const QRect r(6, 4, 4, 4);
+    for (int y = 3; y <= 8; ++y)
+        for (int x = 5; x <= 10; ++x) {
+            const bool edge = r.contains(x, y) && (x == 6 || x == 9 || y == 4 || y == 7);
+            const QRgb under = r.contains(x, y) ? Quad().pixel((x - 6) / 2, (y - 4) / 2) : Grey;
+            EXPECT_EQ(shot.pixel(x, y), edge && (x + y) % 2 == 0 ? Blue : under) << x << "," << y;
+        }
+}
+
+TEST_F(ComposeView, ScrollingAtOneHundredPercentShiftsTheSamePixels) {
+    QImage image(5, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            image.setPixel(x, y, qRgba(x * 50, y * 60, 90, 60 + x * 40));
+    Add(image, 10, 10, true);
+    Add(Quad(), -4, 12);
+    const QImage origin = Draw({});
+    const QImage scrolled = Draw(Map(1, 1, 6, -3));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const int ox = x + 6, oy = y - 3;
+            if (ox < 40 && oy >= 0) ASSERT_EQ(scrolled.pixel(x, y), origin.pixel(ox, oy));
+        }
+    // Left of the origin: the picture at -4 is reached.
+    EXPECT_EQ(Draw(Map(1, 1, -4, 0)).pixel(1, 13), qRgb(255, 255, 0));
+}
+
+TEST_F(ComposeView, BelowOneHundredPercentPicturesAreScaledOnceAndTinyOnesLeftOut) {
+    QImage big(64, 48, QImage::Format_RGB32);
+    big.fill(qRgb(200, 10, 10));
+    TVXItem* item = Add(big, 16, 8);
+    QImage tiny(3, 3, QImage::Format_RGB32);
+    tiny.fill(qRgb(0, 0, 0));
+    Add(tiny, 1, 1);    // inside one view pixel at 1/8: left out
+    Add(tiny, 126, 30); // reaches over a view pixel border at 1/8: one pixel
+    const QImage shot = Draw(Map(1, 8));
+    EXPECT_EQ(shot.pixel(2, 1), qRgb(200, 10, 10));
+    EXPECT_EQ(shot.pixel(9, 6), qRgb(200, 10, 10));
+    EXPECT_EQ(shot.pixel(10, 7), Grey);
+    EXPECT_EQ(shot.pixel(0, 0), Grey);
+    EXPECT_EQ(shot.pixel(15, 3), qRgb(0, 0, 0));
+
+    // The next paints at that level scale nothing again; a changed picture gets a new copy.
+    const qsizetype copies = Cache.Count();
+    EXPECT_EQ(copies, 2);
+    Draw(Map(1, 8, 1, 1));
+    EXPECT_EQ(Cache.Count(), copies);
+    item->SetTrans(true); // RGB key: the drawable is built again
+    item->SetTrColor(0x000A0AC8);
+    EXPECT_EQ(Draw(Map(1, 8)).pixel(2, 1), Grey);
+}
+
+TEST_F(ComposeView, CopiesThatNoPaintUsesAreDroppedOnceTheyOutnumberTheUsedOnes) {
+    QImage image(16, 16, QImage::Format_RGB32);
+    for (int i = 0; i < 40; ++i) {
+        image.fill(qRgb(i, 0, 0));
+        Add(image, i * 2, 0);
+    }
+    for (int level = 0; level < VXZoomNatural; ++level)
+        Draw(TVXViewMap{level, 0, 0});
+    // Each level made its own copies; the ones of the levels before were dropped when too many.
+    EXPECT_LE(Cache.Count(), 2 * 40 + 64);
+    EXPECT_GE(Cache.Count(), 40);
+}
+
+} // namespace
