@@ -5,6 +5,7 @@
 #include "VXError.h"
 #include "VXIniPairs.h"
 #include "VXLayoutFile.h"
+#include "VXLayoutUtils.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -108,6 +109,7 @@ void TFormImageView::ShowPicture(const QString& path) {
         ImagePic->Clear();
     }
     setWindowTitle(rsImageViewCaption + rsTitleSeparator + ExtractFileNameW(path));
+    VXFitCaption(this);
 }
 
 void TFormImageView::LoadGeometry() {
