@@ -1,11 +1,14 @@
 // Decoding speed of the picture layer on a 4000 x 3000 photo-like picture, and the same JPEG
-// decoded by djpeg (libjpeg-turbo's own command-line decoder) for comparison.
+// decoded by djpeg (libjpeg-turbo's own command-line decoder) for comparison; and the export
+// benchmark's 100 PNGs of 512 x 512 decoded one after the other in this process, as the export
+// and the program decode them (what one picture leaves behind, the next one may reuse).
 //
 // djpeg runs as a child process writing to /dev/null; "DjpegStart" runs `djpeg -version`, which
 // loads the same program and libraries and decodes nothing, and its cost is subtracted from
 // djpeg's so that decoding is compared with decoding. Both wall time and processor time are kept
 // (the child's from wait4, ours from the thread's clock): on a shared machine processor time is
 // the steadier figure. The summary at the end prints the ratios.
+#include "BenchScene.h"
 #include "VXPicture.h"
 
 #include <QGuiApplication>
@@ -29,6 +32,7 @@ extern char** environ;
 namespace {
 
 QString JpegPath, PngPath, BmpPath;
+QStringList SmoothSet, GrainSet;
 
 // Mean wall and processor time per iteration, in milliseconds, as measured by the runs below.
 struct Mean {
@@ -103,6 +107,33 @@ void BM_LoadBmp(benchmark::State& state) {
     Load(state, BmpPath, nullptr);
 }
 
+// One iteration decodes all 100 pictures of a set.
+void LoadSet(benchmark::State& state, const QStringList& paths) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_THREAD, &before);
+    for (auto _ : state)
+        for (const QString& path : paths) {
+            TVXPicture pic;
+            if (!pic.LoadFromFile(path)) {
+                state.SkipWithError("load failed");
+                return;
+            }
+            benchmark::DoNotOptimize(pic.Drawable().constBits());
+        }
+    getrusage(RUSAGE_THREAD, &after);
+    state.counters["pictures"] = double(paths.size());
+    // Pages faulted in per picture: memory that was given back and taken again.
+    if (state.iterations() > 0)
+        state.counters["faults"] = double(after.ru_minflt - before.ru_minflt) /
+                                   double(state.iterations() * paths.size());
+}
+void BM_LoadPngSetSmooth(benchmark::State& state) {
+    LoadSet(state, SmoothSet);
+}
+void BM_LoadPngSetGrain(benchmark::State& state) {
+    LoadSet(state, GrainSet);
+}
+
 // Runs a program with its output sent to /dev/null and waits for it; *cpuMs is the processor
 // time the child used.
 bool Run(const std::vector<std::string>& args, double* cpuMs) {
@@ -157,6 +188,8 @@ BENCHMARK(BM_Djpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_DjpegStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_LoadPng)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadPngSetSmooth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadPngSetGrain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -176,6 +209,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write the pictures\n");
         return 1;
     }
+    for (int i = 0; i < vxbench::Pictures; ++i)
+        for (const bool grainy : {false, true}) {
+            const QString path = dir.filePath(
+                QStringLiteral("%1%2.png").arg(grainy ? "grain" : "smooth").arg(i));
+            if (!vxbench::MakePicture(i, grainy).save(path, "PNG")) {
+                std::fprintf(stderr, "cannot write the pictures\n");
+                return 1;
+            }
+            (grainy ? GrainSet : SmoothSet).append(path);
+        }
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

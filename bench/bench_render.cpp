@@ -7,6 +7,7 @@
 //       ("file x y" lines), for bench_render.sh to compare other tools on the same files.
 //       smooth (default): colour fields like an illustration's; grain: the same with the noise
 //       of a photograph, which packs worse and takes longer to decode for every tool.
+#include "BenchScene.h"
 #include "VXExport.h"
 #include "VXPicItems.h"
 #include "VXProject.h"
@@ -26,30 +27,10 @@
 
 namespace {
 
-constexpr int Pictures = 100;
-constexpr int Side = 512;
+using namespace vxbench;
+
 constexpr int CanvasW = 1920;
 constexpr int CanvasH = 1080;
-
-// Smooth colour fields, with or without grain, and a soft round alpha edge.
-QImage MakePicture(int index, bool grainy) {
-    QImage img(Side, Side, QImage::Format_ARGB32);
-    QRandomGenerator rng(quint32(1000 + index));
-    const double phase = index * 0.7;
-    for (int y = 0; y < Side; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < Side; ++x) {
-            const int grain = grainy ? int(rng.bounded(17)) - 8 : 0;
-            const int r = 128 + int(100 * std::sin(x / 61.0 + phase)) + grain;
-            const int g = 128 + int(100 * std::sin(y / 47.0 - phase)) + grain;
-            const int b = 128 + int(100 * std::sin((x + y) / 83.0 + 2 * phase)) + grain;
-            const double d = std::hypot(x - Side / 2.0, y - Side / 2.0) / (Side / 2.0);
-            const int a = d < 0.8 ? 255 : d > 1.0 ? 0 : int(255 * (1.0 - d) / 0.2);
-            line[x] = qRgba(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255), a);
-        }
-    }
-    return img;
-}
 
 // Writes the scene; returns false when a file cannot be written.
 bool MakeScene(const QString& dir, bool grainy = false) {

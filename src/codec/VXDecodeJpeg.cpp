@@ -16,6 +16,13 @@
 namespace {
 
 constexpr size_t kReadChunk = 64 * 1024;
+// What libjpeg may hold besides the picture. A progressive file keeps every coefficient of the
+// whole picture until its last scan: 2 bytes for each of 64 coefficients per 8 x 8 block and
+// component, 1.5 GB for a full-colour picture at the size limit, which a file of a few
+// kilobytes can ask for. The cap still takes progressive pictures of about 90 megapixels with
+// full-resolution colour and 180 with the usual halved colour (the pictures of any camera);
+// a larger one fails cleanly. Baseline files need a few rows only and are not affected.
+constexpr long kMaxLibraryMemory = 512L << 20;
 
 struct JpegCtx {
     jpeg_decompress_struct Info{};
@@ -77,6 +84,7 @@ bool ReadHeader(JpegCtx* ctx) {
     if (setjmp(ctx->Jump)) return false;
     jpeg_create_decompress(&ctx->Info);
     ctx->Created = true;
+    ctx->Info.mem->max_memory_to_use = kMaxLibraryMemory;
     ctx->Info.client_data = ctx;
     ctx->Src.init_source = InitSource;
     ctx->Src.fill_input_buffer = FillInputBuffer;

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <csetjmp>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,36 @@ namespace {
 
 // Ancillary chunks larger than this (text, profiles) are skipped rather than held in memory.
 constexpr png_alloc_size_t kMaxChunkBytes = 16 * 1024 * 1024;
+
+quint32 Be32(const uchar* p) {
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+
+// libpng allocates (and clears) the length a chunk header declares before it finds the data
+// missing, whatever its allocation limit says: every chunk that it will read, up to the end of
+// the image data, must fit into the file. False when one does not; the file is left where it
+// was. A short or odd file otherwise is libpng's to refuse.
+bool ChunksFit(QFile& file) {
+    const qint64 start = file.pos(), size = file.size();
+    qint64 at = start + 8; // the signature
+    bool idat = false;
+    bool fit = true;
+    for (;;) {
+        uchar h[8];
+        if (at + 8 > size || !file.seek(at) || file.read(reinterpret_cast<char*>(h), 8) != 8) break;
+        const quint32 length = Be32(h);
+        const bool isIdat = std::memcmp(h + 4, "IDAT", 4) == 0;
+        if (idat && !isIdat) break; // libpng reads nothing after the image data
+        if (length > 0x7FFFFFFFu || qint64(length) + 12 > size - at) {
+            fit = false;
+            break;
+        }
+        if (std::memcmp(h + 4, "IEND", 4) == 0) break;
+        idat = isIdat;
+        at += qint64(length) + 12;
+    }
+    return file.seek(start) && fit;
+}
 
 struct PngCtx {
     png_structp Png = nullptr;
@@ -67,6 +98,10 @@ bool ReadHeader(PngCtx* ctx, PngHeader* h) {
     png_set_read_fn(png, ctx->File, ReadFn);
     png_set_user_limits(png, VXMaxPictureSide, VXMaxPictureSide);
     png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    // Only the chunks that decide the pixels are read (IHDR, PLTE, tRNS, IDAT, IEND); text,
+    // profiles, suggested palettes and the rest are skipped unread: unpacking a file's
+    // compressed text alone could take seconds.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
 
     int depth = 0, colorType = 0;
@@ -130,6 +165,7 @@ bool ReadRows(PngCtx* ctx, png_bytepp rows) {
 } // namespace
 
 bool VXDecodePngLib(QFile& file, TVXDecoded& out) {
+    if (!ChunksFit(file)) return false;
     auto ctx = std::make_unique<PngCtx>();
     ctx->File = &file;
     ctx->Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorFn, WarningFn);

@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QVector>
 
+#include <cstddef>
+#include <memory>
+
 class QFile;
 
 struct TVXDecoded {
@@ -32,6 +35,14 @@ bool VXDecodeQt(QFile& file, const char* format, TVXDecoded& out);
 
 // A new, uninitialised image for decoded pixels; null when memory runs out.
 QImage VXNewImage(int width, int height, QImage::Format format);
+
+// A new, uninitialised block of memory for a buffer written once from start to end; null when
+// memory runs out. Large blocks come in huge pages where the system grants them on request.
+struct TVXFreeBlock {
+    void operator()(uchar* p) const;
+};
+using TVXBlock = std::unique_ptr<uchar[], TVXFreeBlock>;
+TVXBlock VXNewBlock(size_t bytes);
 
 // 0x00BBGGRR from a QRgb and back (the latter opaque).
 inline TVXColor VXColorFromRgb(QRgb c) {

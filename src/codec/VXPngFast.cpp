@@ -1,11 +1,12 @@
-// The fast path for the common PNG files: chunks read here, the image data inflated without
-// its Adler-32 (every chunk's CRC already covers those bytes), and the row filters undone
-// straight into QImage's BGRA rows (VXPngFilters), premultiplied in the same pass. Anything
-// unusual or broken goes back to libpng, so what this path accepts is exactly what libpng would
-// make of it.
+// The fast path for the common PNG files: chunks read here, the image data inflated whole by
+// libdeflate (or a band at a time by zlib for very large pictures), its Adler-32 checked, and the
+// row filters undone straight into QImage's BGRA rows (VXPngFilters), premultiplied in the same
+// pass. Anything unusual or broken goes back to libpng, so what this path accepts is exactly what
+// libpng would make of it.
 #include "VXPngFast.h"
 
-#include "VXInflate.h"
+#include "VXCrc32.h"
+#include "VXInflateZlib.h"
 #include "VXPngFilters.h"
 
 #include <QFile>
@@ -17,10 +18,6 @@
 #include <vector>
 
 #include <zlib.h>
-
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace {
 
@@ -54,108 +51,6 @@ uLong TypeCrc(quint32 type) {
     const uchar b[4] = {uchar(type >> 24), uchar(type >> 16), uchar(type >> 8), uchar(type)};
     return crc32(0, b, 4);
 }
-
-// ---------------------------------------------------------------------------- CRC
-
-#if defined(__GNUC__) && defined(__x86_64__)
-#define VX_HAS_CLMUL_CRC 1
-// CRC-32 by carry-less multiplication, folding 64 bytes at a time (the bit-reflected constants
-// of Intel's paper on CRC computation with PCLMULQDQ). len >= 64, a multiple of 16; crc is
-// taken and given inverted.
-__attribute__((target("pclmul,sse4.1"))) uint32_t FoldCrc(const unsigned char* buf, size_t len,
-                                                          uint32_t crc) {
-    alignas(16) static const uint64_t k1k2[] = {0x0154442bd4, 0x01c6e41596};
-    alignas(16) static const uint64_t k3k4[] = {0x01751997d0, 0x00ccaa009e};
-    alignas(16) static const uint64_t k5k0[] = {0x0163cd6124, 0x0000000000};
-    alignas(16) static const uint64_t poly[] = {0x01db710641, 0x01f7011641};
-    __m128i x0, x1, x2, x3, x4, x5, x6, x7, x8, y5, y6, y7, y8;
-    x1 = _mm_loadu_si128((const __m128i*)(buf + 0x00));
-    x2 = _mm_loadu_si128((const __m128i*)(buf + 0x10));
-    x3 = _mm_loadu_si128((const __m128i*)(buf + 0x20));
-    x4 = _mm_loadu_si128((const __m128i*)(buf + 0x30));
-    x1 = _mm_xor_si128(x1, _mm_cvtsi32_si128(int(crc)));
-    x0 = _mm_load_si128((const __m128i*)k1k2);
-    buf += 64;
-    len -= 64;
-    while (len >= 64) {
-        x5 = _mm_clmulepi64_si128(x1, x0, 0x00);
-        x6 = _mm_clmulepi64_si128(x2, x0, 0x00);
-        x7 = _mm_clmulepi64_si128(x3, x0, 0x00);
-        x8 = _mm_clmulepi64_si128(x4, x0, 0x00);
-        x1 = _mm_clmulepi64_si128(x1, x0, 0x11);
-        x2 = _mm_clmulepi64_si128(x2, x0, 0x11);
-        x3 = _mm_clmulepi64_si128(x3, x0, 0x11);
-        x4 = _mm_clmulepi64_si128(x4, x0, 0x11);
-        y5 = _mm_loadu_si128((const __m128i*)(buf + 0x00));
-        y6 = _mm_loadu_si128((const __m128i*)(buf + 0x10));
-        y7 = _mm_loadu_si128((const __m128i*)(buf + 0x20));
-        y8 = _mm_loadu_si128((const __m128i*)(buf + 0x30));
-        x1 = _mm_xor_si128(_mm_xor_si128(x1, x5), y5);
-        x2 = _mm_xor_si128(_mm_xor_si128(x2, x6), y6);
-        x3 = _mm_xor_si128(_mm_xor_si128(x3, x7), y7);
-        x4 = _mm_xor_si128(_mm_xor_si128(x4, x8), y8);
-        buf += 64;
-        len -= 64;
-    }
-    x0 = _mm_load_si128((const __m128i*)k3k4);
-    x5 = _mm_clmulepi64_si128(x1, x0, 0x00);
-    x1 = _mm_clmulepi64_si128(x1, x0, 0x11);
-    x1 = _mm_xor_si128(_mm_xor_si128(x1, x2), x5);
-    x5 = _mm_clmulepi64_si128(x1, x0, 0x00);
-    x1 = _mm_clmulepi64_si128(x1, x0, 0x11);
-    x1 = _mm_xor_si128(_mm_xor_si128(x1, x3), x5);
-    x5 = _mm_clmulepi64_si128(x1, x0, 0x00);
-    x1 = _mm_clmulepi64_si128(x1, x0, 0x11);
-    x1 = _mm_xor_si128(_mm_xor_si128(x1, x4), x5);
-    while (len >= 16) {
-        x2 = _mm_loadu_si128((const __m128i*)buf);
-        x5 = _mm_clmulepi64_si128(x1, x0, 0x00);
-        x1 = _mm_clmulepi64_si128(x1, x0, 0x11);
-        x1 = _mm_xor_si128(_mm_xor_si128(x1, x2), x5);
-        buf += 16;
-        len -= 16;
-    }
-    x2 = _mm_clmulepi64_si128(x1, x0, 0x10);
-    x3 = _mm_setr_epi32(~0, 0, ~0, 0);
-    x1 = _mm_srli_si128(x1, 8);
-    x1 = _mm_xor_si128(x1, x2);
-    x0 = _mm_loadl_epi64((const __m128i*)k5k0);
-    x2 = _mm_srli_si128(x1, 4);
-    x1 = _mm_and_si128(x1, x3);
-    x1 = _mm_clmulepi64_si128(x1, x0, 0x00);
-    x1 = _mm_xor_si128(x1, x2);
-    x0 = _mm_load_si128((const __m128i*)poly);
-    x2 = _mm_and_si128(x1, x3);
-    x2 = _mm_clmulepi64_si128(x2, x0, 0x10);
-    x2 = _mm_and_si128(x2, x3);
-    x2 = _mm_clmulepi64_si128(x2, x0, 0x00);
-    x1 = _mm_xor_si128(x1, x2);
-    return uint32_t(_mm_extract_epi32(x1, 1));
-}
-#endif
-
-} // namespace
-
-quint32 VXCrc32(quint32 crc, const uchar* data, size_t n) {
-#if defined(VX_HAS_CLMUL_CRC)
-    static const bool clmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-    if (clmul && n >= 64) {
-        const size_t m = n & ~size_t(15);
-        crc = ~FoldCrc(data, m, ~crc);
-        data += m;
-        n -= m;
-    }
-#endif
-    while (n > 0) { // zlib takes at most 4 GiB at once
-        const uInt part = uInt(std::min<size_t>(n, 1u << 30));
-        crc = quint32(crc32(crc, data, part));
-        data += part;
-        n -= part;
-    }
-    return crc;
-}
-
-namespace {
 
 // ---------------------------------------------------------------------------- reading
 
@@ -256,19 +151,28 @@ public:
         return true;
     }
 
-    // The rest of the stream, up to limit bytes; false when there is more or the file is broken.
-    bool ReadAll(std::vector<uchar>& data, size_t limit) {
+    // The rest of the stream into dst, up to cap bytes; false when there is more or the file is
+    // broken.
+    bool ReadAll(uchar* dst, size_t cap, size_t& size) {
         const uchar* p;
         size_t n;
+        size = 0;
         while (Next(p, n)) {
-            if (n > limit - data.size()) return false;
-            data.insert(data.end(), p, p + n);
+            if (n > cap - size) return false;
+            std::memcpy(dst + size, p, n);
+            size += n;
         }
         return FEnded;
     }
 
-    // True when every byte of the current chunk was taken and its CRC holds.
-    bool FinishChunk() { return FLeft == 0 && !FEnded && FReader.CheckCrc(FCrc); }
+    // Reads the rest of the stream, checking every CRC; false when the file is broken.
+    bool Drain() {
+        const uchar* p;
+        size_t n;
+        while (Next(p, n)) {
+        }
+        return FEnded;
+    }
 
 private:
     TReader& FReader;
@@ -277,9 +181,10 @@ private:
     bool FEnded = false;
 };
 
-// Deflate, a window of at most 32 KiB, no preset dictionary, the check bits right.
+// Deflate, a window of 32 KiB, no preset dictionary, the check bits right. A smaller window is
+// left to libpng: zlib there refuses a distance beyond it, which libdeflate would not notice.
 bool ZlibHeaderOk(uchar cmf, uchar flg) {
-    return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && !(flg & 0x20) && ((cmf << 8) | flg) % 31 == 0;
+    return (cmf & 0x0F) == 8 && (cmf >> 4) == 7 && !(flg & 0x20) && ((cmf << 8) | flg) % 31 == 0;
 }
 
 struct TInflater {
@@ -293,10 +198,51 @@ struct TInflater {
 
 // ---------------------------------------------------------------------------- decoding
 
+// The buffers of the whole-stream path, kept by each decoding thread from one picture to the
+// next: a large block that is freed goes back to the system, and faulting its pages in again
+// for every picture can cost more than decoding a small picture. A buffer larger than
+// kMaxKeptScratch is freed after use, so that an idle thread holds at most that much twice;
+// such a buffer comes in huge pages (VXNewBlock), which are few to fault in.
+constexpr size_t kMaxKeptScratch = 16 << 20;
+
+struct TScratch {
+    struct TBuffer {
+        TVXBlock Block;
+        size_t Size = 0;
+        // Room for n bytes, or null when memory runs out.
+        uchar* Reserve(size_t n) {
+            if (Size < n) {
+                Block.reset();
+                Size = 0;
+                Block = VXNewBlock(n);
+                if (!Block) return nullptr;
+                Size = n;
+            }
+            return Block.get();
+        }
+        void Trim() {
+            if (Size > kMaxKeptScratch) Block.reset(), Size = 0;
+        }
+    };
+    TBuffer Data; // the image data as stored
+    TBuffer Raw;  // inflated: the filtered rows, with room around them
+    struct TTrim {
+        TScratch& S;
+        ~TTrim() {
+            S.Data.Trim();
+            S.Raw.Trim();
+        }
+    };
+};
+
+TScratch& ThreadScratch() {
+    thread_local TScratch scratch;
+    return scratch;
+}
+
 // Inflates the image data with zlib, a band of rows at a time, handing each band to unfilter.
 template <typename TUnfilter>
 bool Stream(TIdatStream& idat, size_t rowBytes, size_t h, TUnfilter& unfilter) {
-    // The zlib header: deflate, a window of at most 32 KiB, no preset dictionary.
     uchar zh[2];
     const uchar* in = nullptr;
     size_t inLen = 0;
@@ -308,8 +254,8 @@ bool Stream(TIdatStream& idat, size_t rowBytes, size_t h, TUnfilter& unfilter) {
         }
     }
     if (!ZlibHeaderOk(zh[0], zh[1])) return false;
-    // The window the header names, as libpng asks zlib for it.
-    TInflater inf(-(8 + (zh[0] >> 4)));
+    // Raw deflate: the check value is computed here, band by band.
+    TInflater inf(-15);
     if (!inf.Ready) return false;
     z_stream& z = inf.Z;
 
@@ -319,6 +265,7 @@ bool Stream(TIdatStream& idat, size_t rowBytes, size_t h, TUnfilter& unfilter) {
     uchar* const scratch = scratchBuf.data() + kPad;
 
     bool ended = false;
+    uLong adler = adler32(0, nullptr, 0);
     auto feed = [&]() {
         if (z.avail_in > 0) return true;
         if (inLen == 0 && !idat.Next(in, inLen)) return false;
@@ -339,12 +286,13 @@ bool Stream(TIdatStream& idat, size_t rowBytes, size_t h, TUnfilter& unfilter) {
             else if (ret != Z_OK)
                 return false;
         }
+        adler = adler32(adler, scratch, uInt(rows * rowBytes));
         if (!unfilter(scratch, rows, y)) return false;
         y += rows;
     }
 
-    // The stream must end right here, followed by its four check bytes and nothing else in
-    // its chunk; over-long or unfinished data goes to libpng.
+    // The stream must end right here, followed by its four check bytes; over-long or unfinished
+    // data goes to libpng.
     while (!ended) {
         uchar extra;
         z.next_out = &extra;
@@ -357,18 +305,19 @@ bool Stream(TIdatStream& idat, size_t rowBytes, size_t h, TUnfilter& unfilter) {
         else if (ret != Z_OK && ret != Z_BUF_ERROR)
             return false;
     }
-    size_t trailer = 4;
+    uchar check[4];
     in = z.next_in;
     inLen = z.avail_in;
-    while (trailer > 0) {
+    for (size_t got = 0; got < 4;) {
         if (inLen == 0 && !idat.Next(in, inLen)) return false;
-        const size_t take = std::min(trailer, inLen);
-        trailer -= take;
+        const size_t take = std::min(4 - got, inLen);
+        std::memcpy(check + got, in, take);
+        got += take;
         inLen -= take;
         in += take;
     }
-    if (inLen > 0 || !idat.FinishChunk()) return false;
-    return true;
+    // Bytes after the check value are allowed, as libpng allows them (with a warning).
+    return Be32(check) == quint32(adler) && idat.Drain();
 }
 
 bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
@@ -408,7 +357,6 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
     }
     // Rows are undone eight or four at a time; the filters may read a little outside each row.
     constexpr size_t kPad = 64;
-    static_assert(kPad >= VXInflateSlack);
     const size_t spreadStride = w * 4 + kPad;
     std::vector<uchar> spread(alpha ? 0 : kPad + 8 * spreadStride);
     const std::vector<uchar> zeros(w * 4 + kPad, 0);
@@ -454,22 +402,25 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
     TIdatStream idat(r, chunk.Length);
     const size_t rawBytes = h * rowBytes;
     if (how == TVXPngInflate::Whole || (how == TVXPngInflate::Auto && rawBytes <= kMaxWholeBytes)) {
-        // The whole stream in memory, decoded in one call: the stream, four check bytes and
-        // nothing more.
+        // The whole stream in memory, decoded in one call; bytes after its check value are
+        // allowed, as libpng allows them (with a warning).
         const size_t limit = rawBytes + rawBytes / 256 + 1024;
-        std::vector<uchar> data;
-        data.reserve(size_t(std::clamp<qint64>(file.size(), 0, qint64(limit))));
-        if (!idat.ReadAll(data, limit) || data.size() < 6 || !ZlibHeaderOk(data[0], data[1]))
+        TScratch& scratch = ThreadScratch();
+        const TScratch::TTrim trim{scratch};
+        // The image data are a part of the file (a regular file; one that grows meanwhile goes
+        // to libpng).
+        const size_t cap = size_t(std::clamp<qint64>(file.size(), 0, qint64(limit)));
+        uchar* const data = scratch.Data.Reserve(cap);
+        uchar* const raw = scratch.Raw.Reserve(kPad + rawBytes + kPad);
+        size_t size = 0;
+        if (data == nullptr || raw == nullptr || !idat.ReadAll(data, cap, size) || size < 6 ||
+            !ZlibHeaderOk(data[0], data[1]))
             return false;
-        std::unique_ptr<uchar[]> raw(new uchar[kPad + rawBytes + kPad]);
-        std::memset(raw.get(), 0, kPad);
-        std::memset(raw.get() + kPad + rawBytes, 0, kPad);
+        std::memset(raw, 0, kPad);
+        std::memset(raw + kPad + rawBytes, 0, kPad);
         size_t used = 0;
-        if (!VXInflate(data.data() + 2, data.size() - 2, raw.get() + kPad, rawBytes,
-                       size_t(1) << (8 + (data[0] >> 4)), &used) ||
-            2 + used + 4 != data.size())
-            return false;
-        if (!unfilter(raw.get() + kPad, h, 0)) return false;
+        if (!VXInflateZlib(data, size, raw + kPad, rawBytes, &used)) return false;
+        if (!unfilter(raw + kPad, h, 0)) return false;
     } else if (!Stream(idat, rowBytes, h, unfilter)) {
         return false;
     }

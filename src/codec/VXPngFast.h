@@ -6,21 +6,18 @@
 class QFile;
 
 // Decodes a flawless 8-bit RGB or RGBA file that is not interlaced and has no PLTE or tRNS
-// chunk, with zlib and our own row filters, checking every chunk's CRC. Returns false, leaving
-// out untouched and the file at any position, for every other file and at the first doubt
-// (broken, truncated or over-long data): the caller then reads the file with libpng from its
-// start, which decides. What it decodes, it decodes exactly as VXDecodePngLib does; for an RGBA
-// picture it also fills out.Premultiplied.
+// chunk, with libdeflate (or zlib) and our own row filters, checking every chunk's CRC and the
+// image data's Adler-32. Returns false, leaving out untouched and the file at any position, for
+// every other file and at the first doubt (broken, truncated or over-long data, a zlib window
+// under 32 KiB): the caller then reads the file with libpng from its start, which decides. What it
+// decodes, it decodes exactly as VXDecodePngLib does; for an RGBA picture it also fills
+// out.Premultiplied.
 bool VXDecodePngFast(QFile& file, TVXDecoded& out);
 
-// How the fast path inflates: pictures up to 64 MiB of image data whole in memory with our own
-// decoder, larger ones a band at a time with zlib. Tests ask for either.
+// How the fast path inflates: pictures up to 64 MiB of image data whole in memory with
+// libdeflate, larger ones a band at a time with zlib. Tests ask for either.
 enum class TVXPngInflate { Auto, Whole, Banded };
 bool VXDecodePngFast(QFile& file, TVXDecoded& out, TVXPngInflate how);
-
-// CRC-32 as zlib's crc32 computes it, several times faster where the processor can multiply
-// without carries.
-quint32 VXCrc32(quint32 crc, const uchar* data, size_t n);
 
 // Decodes any PNG through libpng.
 bool VXDecodePngLib(QFile& file, TVXDecoded& out);

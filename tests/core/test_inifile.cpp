@@ -31,10 +31,10 @@ const QString HandWritten = u"junk=before the first section\r\n"
                             "=77\r\n"
                             "Eq=a=b\r\n"
                             "[ show ]\r\n"
+                            "ItemList=3\r\n"
+                            "OnlyFirst=1\r\n"
+                            "[SHOW]\r\n"
                             "ItemList=0\r\n"
-                            "[FORM]\r\n"
-                            "Top=0x11\r\n"
-                            "Extra=x\r\n"
                             "[Empty]\r\n"_qs;
 
 } // namespace
@@ -49,7 +49,7 @@ TEST(IniFile, ReadingRules) {
     } ints[] = {
         {"Form", "Left", 201},     // the last of two keys that differ in case
         {"FORM", "LEFT", 201},     // sections and keys match without regard to case
-        {"form", "top", 17},       // the repeated section's later value wins
+        {"form", "top", 16},       // "$"
         {"Form", "Width", 32},     // "0x", LF line end
         {"Form", "Height", 48},    // "0X", lone CR line end
         {"Form", "Comment", -999}, // comment lines are skipped
@@ -60,7 +60,8 @@ TEST(IniFile, ReadingRules) {
         {"Form", "Big", -999}, // out of the 32-bit range
         {"Form", "Hex32", -1}, // the 32-bit pattern
         {"Form", "", 77},      // the empty key of a line that begins with "="
-        {"Show", "ItemList", 0},
+        {"Show", "ItemList", 0},    // a repeated section is read from its last occurrence
+        {"show", "OnlyFirst", -999}, // ... and only from there
         {"", "junk", -999}, // lines before the first section are ignored
         {"Missing", "Left", -999},
         {"Empty", "Left", -999},
@@ -77,16 +78,18 @@ TEST(IniFile, ReadingRules) {
     EXPECT_FALSE(ini.ReadBool(u"Show"_qs, u"ItemList"_qs, true));
     EXPECT_TRUE(ini.ReadBool(u"Form"_qs, u"Bad"_qs, true));
     EXPECT_TRUE(ini.ReadBool(u"Form"_qs, u"Neg"_qs, false));
-    EXPECT_TRUE(ini.ValueExists(u"form"_qs, u"EXTRA"_qs));
+    EXPECT_TRUE(ini.ValueExists(u"form"_qs, u"EQ"_qs));
     EXPECT_FALSE(ini.ValueExists(u"Form"_qs, u"NoEqualsLine"_qs));
     EXPECT_TRUE(ini.SectionExists(u"empty"_qs));
     EXPECT_FALSE(ini.SectionExists(u""_qs));
 
-    // Repeated sections merge into the first; names and keys keep their first spelling.
+    // A repeated section is named once, where and as it was first written; its keys are those of
+    // its last occurrence. Keys keep their first spelling.
     EXPECT_EQ(ini.SectionNames(), (QStringList{u"Form"_qs, u"show"_qs, u"Empty"_qs}));
     EXPECT_EQ(ini.KeyNames(u"FORM"_qs),
               (QStringList{u"Left"_qs, u"Top"_qs, u"Width"_qs, u"Height"_qs, u"Bad"_qs, u"Neg"_qs,
-                           u"Big"_qs, u"Hex32"_qs, u""_qs, u"Eq"_qs, u"Extra"_qs}));
+                           u"Big"_qs, u"Hex32"_qs, u""_qs, u"Eq"_qs}));
+    EXPECT_EQ(ini.KeyNames(u"Show"_qs), QStringList{u"ItemList"_qs});
     EXPECT_TRUE(ini.KeyNames(u"Empty"_qs).isEmpty());
 }
 
@@ -98,10 +101,11 @@ TEST(IniFile, WriterUpdatesTheLastOccurrenceAndDropsComments) {
     ini.WriteBool(u"New"_qs, u"On"_qs, true);
     ini.WriteString(u"show"_qs, u"FrameList"_qs, u"1"_qs);
     EXPECT_EQ(ini.ReadInteger(u"Form"_qs, u"Left"_qs, 0), 5);
+    // The earlier occurrence of "show" stays as it was, in its place.
     EXPECT_EQ(ini.ToText(), u"[Form]\r\n"
                             "Left=200\r\n"
                             "left=5\r\n"
-                            "Top=$10\r\n"
+                            "Top=9\r\n"
                             "Width=0x20\r\n"
                             "Height=0X30\r\n"
                             "NoEqualsLine\r\n"
@@ -111,10 +115,12 @@ TEST(IniFile, WriterUpdatesTheLastOccurrenceAndDropsComments) {
                             "Hex32=0xFFFFFFFF\r\n"
                             "=77\r\n"
                             "Eq=a=b\r\n"
-                            "Top=9\r\n"
-                            "Extra=x\r\n"
                             "\r\n"
                             "[show]\r\n"
+                            "ItemList=3\r\n"
+                            "OnlyFirst=1\r\n"
+                            "\r\n"
+                            "[SHOW]\r\n"
                             "ItemList=0\r\n"
                             "FrameList=1\r\n"
                             "\r\n"
@@ -131,7 +137,7 @@ TEST(IniFile, SmallAndLargeSectionsFollowTheSameRules) {
         QString text = u"[S]\n"_qs;
         for (int i = 0; i < keys; ++i)
             text += u"Key%1=%1\nraw line %1\n"_qs.arg(i);
-        text += u"[T]\nx=1\n[s]\nKEY1=first dup\nkey1=last dup\n"_qs;
+        text += u"KEY1=first dup\nkey1=last dup\n[T]\nx=1\n"_qs;
         TVXIniFile ini;
         ini.LoadFromText(text);
         for (int i = 0; i < keys; ++i)
@@ -323,7 +329,7 @@ TEST(IniFile, UnicodeCaseFolding) {
 
 TEST(IniFile, EraseClearAndFileFailures) {
     TVXIniFile ini;
-    ini.LoadFromText(u"[A]\nk=1\n[B]\nk=2\n"_qs);
+    ini.LoadFromText(u"[A]\nk=1\n[B]\nk=2\n[a]\ni=0\n"_qs); // every occurrence goes
     ini.EraseSection(u"a"_qs);
     EXPECT_FALSE(ini.SectionExists(u"A"_qs));
     EXPECT_FALSE(ini.ValueExists(u"A"_qs, u"k"_qs));

@@ -1,9 +1,10 @@
 // The fast PNG path against libpng: the same result for every file it takes, and every file it
 // does not take (unusual or broken) left to libpng.
 #include "TestSupport.h"
+#include "VXCrc32.h"
 #include "VXDeflate.h"
 #include "VXExport.h"
-#include "VXInflate.h"
+#include "VXInflateZlib.h"
 #include "VXPngFast.h"
 #include "VXPngFilters.h"
 
@@ -187,6 +188,21 @@ QByteArray Deflate(const QByteArray& data, int level = 6) {
     return out;
 }
 
+QByteArray ZlibDeflate(const QByteArray& data, int level, int windowBits = 15,
+                       int strategy = Z_DEFAULT_STRATEGY) {
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, windowBits, 9, strategy) != Z_OK) return {};
+    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size())) + 64), 0);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const int ret = deflate(&z, Z_FINISH);
+    out.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return ret == Z_STREAM_END ? out : QByteArray();
+}
+
 // The stream as IDAT chunks of the given sizes in turn (0 makes an empty chunk).
 QByteArray IdatChunks(const QByteArray& stream, const std::vector<int>& sizes) {
     QByteArray out;
@@ -201,6 +217,21 @@ QByteArray IdatChunks(const QByteArray& stream, const std::vector<int>& sizes) {
 
 QByteArray PngFile(const TPixels& p, const QByteArray& idat, const QByteArray& before = {}) {
     return kSignature + Ihdr(p.W, p.H, 8, p.Bpp == 4 ? 6 : 2) + before + idat + Chunk("IEND", {});
+}
+
+// libpng names a smaller window in the zlib header of small pictures, which sends them to libpng
+// itself; the header of the first IDAT chunk rewritten to name 32 KiB (the data keep to any
+// larger window) lets the fast path take them.
+QByteArray WholeWindow(QByteArray png) {
+    const qsizetype at = png.indexOf("IDAT") + 4;
+    if (at < 4 || Be32(png, at - 8) < 2) return png;
+    const uchar flg = uchar(png[at + 1]) & 0xC0;
+    png[at] = char(0x78);
+    png[at + 1] = char(flg + 31 - (0x7800 + flg) % 31);
+    const qsizetype len = qsizetype(Be32(png, at - 8));
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.constData() + at - 4), uInt(len + 4));
+    png.replace(at + len, 4, BeBytes(quint32(crc)));
+    return png;
 }
 
 // libpng's own writer with the given filters (PNG_FILTER_* flags).
@@ -230,7 +261,7 @@ QByteArray LibpngFile(const TPixels& p, int filters) {
         ADD_FAILURE() << "libpng could not write";
     }
     png_destroy_write_struct(&png, &info);
-    return bytes;
+    return WholeWindow(bytes);
 }
 
 class PngFastTest : public ::testing::Test {
@@ -381,6 +412,10 @@ TEST_F(PngFastTest, UnusualAndBrokenFilesGoToLibpng) {
     badCheck[badCheck.size() - 1] = char(badCheck[badCheck.size() - 1] ^ 1);
     QByteArray dictionary = stream;
     dictionary[1] = char(0x20 | (31 - (uchar(dictionary[0]) * 256 + 0x20) % 31));
+    // The header names a 512-byte window; the data reaches further back.
+    QByteArray narrowHeader = stream;
+    narrowHeader[0] = char(0x18);
+    narrowHeader[1] = char(31 - (0x18 * 256) % 31);
     QByteArray badFilter = filtered;
     badFilter[0] = 5;
     struct {
@@ -399,7 +434,8 @@ TEST_F(PngFastTest, UnusualAndBrokenFilesGoToLibpng) {
         {"too little image data",
          PngFile(p, IdatChunks(Deflate(filtered.left(filtered.size() - 1)), {}))},
         {"over-long image data", PngFile(p, IdatChunks(Deflate(filtered + QByteArray(9, 0)), {}))},
-        {"bytes after the stream", PngFile(p, Chunk("IDAT", stream + "xyz"))},
+        {"wrong Adler-32", PngFile(p, Chunk("IDAT", badCheck))},
+        {"window named too small", PngFile(p, Chunk("IDAT", narrowHeader))},
         {"no check bytes", PngFile(p, Chunk("IDAT", noCheck))},
         {"filter type 5", PngFile(p, IdatChunks(Deflate(badFilter), {}))},
         {"zlib header check", PngFile(p, Chunk("IDAT", flip(stream, 1)))},
@@ -421,33 +457,23 @@ TEST_F(PngFastTest, UnusualAndBrokenFilesGoToLibpng) {
         EXPECT_FALSE(Fast(path).Ok);
         ExpectSame(Both(path), Lib(path));
     }
-    // libpng reads nothing after the image data either.
+    // libpng reads nothing after the image data either, and takes bytes after the zlib
+    // stream's check value with a warning.
     ExpectTaken(good.left(idatEnd));
+    ExpectTaken(PngFile(p, Chunk("IDAT", stream + "xyz")));
+    ExpectTaken(PngFile(p, Chunk("IDAT", stream) + Chunk("IDAT", "more")));
     EXPECT_FALSE(Both(Save(flip(good, firstIdat + 30))).Ok);
     EXPECT_FALSE(Both(Save(good.left(firstIdat + 50))).Ok);
-
-    // The one difference on purpose: the zlib check value is not verified, as every byte it
-    // covers is already under a chunk CRC that holds.
-    const TResult checked = Fast(Save(PngFile(p, Chunk("IDAT", badCheck))));
-    ASSERT_TRUE(checked.Ok);
-    ExpectSame(checked, Fast(Save(good)));
+    EXPECT_FALSE(Both(Save(PngFile(p, Chunk("IDAT", badCheck)))).Ok);
+    EXPECT_FALSE(Both(Save(PngFile(p, Chunk("IDAT", narrowHeader)))).Ok);
+    // A small window that the data keeps to is libpng's to decode, and it does.
+    const QString narrow = Save(PngFile(p, Chunk("IDAT", ZlibDeflate(filtered, 9, 9))));
+    EXPECT_FALSE(Fast(narrow).Ok);
+    EXPECT_TRUE(Both(narrow).Ok);
+    ExpectSame(Both(narrow), Both(Save(good)));
 }
 
-// ---------------------------------------------------------------- the inflater
-
-QByteArray RawDeflate(const QByteArray& data, int level, int strategy, int windowBits = 15) {
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -windowBits, 9, strategy) != Z_OK) return {};
-    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size())) + 64), 0);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    const int ret = deflate(&z, Z_FINISH);
-    out.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return ret == Z_STREAM_END ? out : QByteArray();
-}
+// ---------------------------------------------------------------- inflating
 
 struct TInflated {
     bool Ok = false;
@@ -455,20 +481,20 @@ struct TInflated {
     size_t Used = 0;
 };
 
-TInflated Ours(const QByteArray& stream, size_t outLen, size_t window = 32768) {
+TInflated Ours(const QByteArray& stream, size_t outLen) {
     TInflated r;
-    std::vector<uchar> out(outLen + VXInflateSlack);
-    r.Ok = VXInflate(reinterpret_cast<const uchar*>(stream.constData()), size_t(stream.size()),
-                     out.data(), outLen, window, &r.Used);
+    std::vector<uchar> out(outLen + 1);
+    r.Ok = VXInflateZlib(reinterpret_cast<const uchar*>(stream.constData()), size_t(stream.size()),
+                         out.data(), outLen, &r.Used);
     r.Out = QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(outLen));
     return r;
 }
 
-// zlib's verdict: the stream ends and gives exactly outLen bytes.
+// zlib's verdict: the stream ends, its check value holds and it gives exactly outLen bytes.
 TInflated Zlib(const QByteArray& stream, size_t outLen) {
     TInflated r;
     z_stream z{};
-    if (inflateInit2(&z, -15) != Z_OK) return r;
+    if (inflateInit2(&z, 15) != Z_OK) return r;
     QByteArray out(qsizetype(outLen + 1), 0);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.constData()));
     z.avail_in = uInt(stream.size());
@@ -514,7 +540,7 @@ TEST(Inflate, AgreesWithZlibOnEveryKindOfBlock) {
                                  << "kind " << kind << " size " << size << " level " << level
                                  << " strategy " << strategy);
                     const QByteArray data = InflateSample(kind, size, ++seed);
-                    const QByteArray stream = RawDeflate(data, level, strategy);
+                    const QByteArray stream = ZlibDeflate(data, level, 15, strategy);
                     ASSERT_FALSE(stream.isEmpty());
                     TInflated r = Ours(stream + "junk", size_t(size));
                     ASSERT_TRUE(r.Ok);
@@ -524,24 +550,21 @@ TEST(Inflate, AgreesWithZlibOnEveryKindOfBlock) {
                     if (size > 0) EXPECT_FALSE(Ours(stream, size_t(size) - 1).Ok);
                     EXPECT_FALSE(Ours(stream, size_t(size) + 1).Ok);
                 }
-    // A small window is kept to.
-    const QByteArray data = InflateSample(2, 5000, 9);
-    const QByteArray narrow = RawDeflate(data, 9, Z_DEFAULT_STRATEGY, 9);
-    EXPECT_TRUE(Ours(narrow, 5000, 512).Ok);
-    EXPECT_FALSE(Ours(RawDeflate(data, 9, Z_DEFAULT_STRATEGY, 15), 5000, 512).Ok);
 }
 
 TEST(Inflate, DamagedStreamsNeverPassWhereZlibFails) {
-    // Whatever the damage, the decoder either fails or agrees with zlib byte for byte.
+    // Whatever the damage, the decoder fails where zlib fails and otherwise agrees with it
+    // byte for byte: the check value included, nothing damaged gets through.
     QRandomGenerator rng(77);
     int accepted = 0, rejected = 0;
     for (int kind : {0, 1, 2})
         for (int strategy : {Z_DEFAULT_STRATEGY, Z_FIXED, Z_HUFFMAN_ONLY}) {
             const QByteArray data = InflateSample(kind, 3000, quint32(kind * 10 + strategy));
-            const QByteArray stream = RawDeflate(data, strategy == Z_FIXED ? 1 : 6, strategy);
+            const QByteArray stream =
+                ZlibDeflate(data, strategy == Z_FIXED ? 1 : 6, 15, strategy);
             for (int i = 0; i < 400; ++i) {
                 QByteArray bad = stream;
-                switch (i % 4) {
+                switch (i % 5) {
                 case 0: // a flipped bit
                 case 1: {
                     const int at = int(rng.bounded(int(bad.size())));
@@ -551,6 +574,9 @@ TEST(Inflate, DamagedStreamsNeverPassWhereZlibFails) {
                 case 2: // cut
                     bad.truncate(int(rng.bounded(int(bad.size()))));
                     break;
+                case 3: // a flipped bit of the check value
+                    bad[bad.size() - 1 - int(rng.bounded(4))] ^= char(1 << rng.bounded(8));
+                    break;
                 default: // a random byte early on, where the code tables are
                     bad[int(rng.bounded(std::min<int>(40, int(bad.size()))))] =
                         char(rng.bounded(256));
@@ -558,19 +584,19 @@ TEST(Inflate, DamagedStreamsNeverPassWhereZlibFails) {
                 }
                 for (size_t outLen : {size_t(data.size()), size_t(data.size()) + 100}) {
                     const TInflated ours = Ours(bad, outLen), zlib = Zlib(bad, outLen);
+                    ASSERT_EQ(ours.Ok, zlib.Ok) << "case " << i;
                     if (!ours.Ok) {
                         ++rejected;
                         continue;
                     }
                     ++accepted;
-                    ASSERT_TRUE(zlib.Ok) << "case " << i;
                     EXPECT_EQ(ours.Out, zlib.Out);
                     EXPECT_EQ(ours.Used, zlib.Used);
                 }
             }
         }
     EXPECT_GT(rejected, 1000);
-    EXPECT_GT(accepted, 0); // flips in literal bits keep a stream valid
+    EXPECT_GT(accepted, 0); // the untouched copies of random bytes early on
 }
 
 TEST(Crc32, AgreesWithZlib) {
@@ -633,11 +659,15 @@ TEST(HuffDeflate, StreamsInflateWithZlib) {
         second.Add(reinterpret_cast<const uint8_t*>(data.constData()) + half,
                    size_t(data.size() - half), stream);
         second.Finish(true, stream);
-        const TInflated z = Zlib(stream, size_t(data.size()));
+        // In a zlib wrapping, as the writer makes it.
+        const uLong check = adler32(1, reinterpret_cast<const Bytef*>(data.constData()),
+                                    uInt(data.size()));
+        const QByteArray wrapped = QByteArray("\x78\x01", 2) + stream + BeBytes(quint32(check));
+        const TInflated z = Zlib(wrapped, size_t(data.size()));
         ASSERT_TRUE(z.Ok);
         EXPECT_EQ(z.Out, data);
-        EXPECT_EQ(z.Used, size_t(stream.size()));
-        EXPECT_TRUE(Ours(stream, size_t(data.size())).Ok);
+        EXPECT_EQ(z.Used, size_t(wrapped.size()));
+        EXPECT_TRUE(Ours(wrapped, size_t(data.size())).Ok);
     }
 }
 
@@ -653,7 +683,7 @@ TEST_F(PngFastTest, WriterJoinsPartsDeflatedApart) {
             for (int x = 0; x < image.width(); ++x)
                 image.setPixel(x, y, x < 70 ? qRgba(x, y, x ^ y, (x * y) & 255) : rng.generate());
         image = image.convertToFormat(format);
-        for (int level : {0, 1, 2, 3, 6}) {
+        for (int level : {0, 1, 2, 3, 4, 6, 9}) {
             SCOPED_TRACE(testing::Message() << "format " << format << " level " << level);
             const QString path = Dir.filePath("w.png");
             WritePngFile(image, path, level);
@@ -665,6 +695,21 @@ TEST_F(PngFastTest, WriterJoinsPartsDeflatedApart) {
             ExpectSame(Both(path), read);
         }
     }
+}
+
+// Past 64 MiB of rows the slow levels stream through libpng instead of deflating at once.
+TEST_F(PngFastTest, WriterStreamsLargeCanvasesAtSlowLevels) {
+    QImage image(4800, 4800, QImage::Format_RGB32); // 69 MB of RGB rows
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = qRgb(x & 255, y & 255, (x ^ y) & 255);
+    }
+    const QString path = Dir.filePath("large.png");
+    WritePngFile(image, path, 4);
+    const TResult read = Both(path);
+    ASSERT_TRUE(read.Ok);
+    EXPECT_EQ(read.D.Image, image);
 }
 
 } // namespace

@@ -212,3 +212,88 @@ TEST(Project, MissingFileAddsNothingAndUnwritablePathThrows) {
         EXPECT_TRUE(ReadTestFile(locked).contains("[Keep]"));
     }
 }
+
+namespace {
+
+// A section written twice is read from its last occurrence; a save updates that one and leaves
+// the other where it was.
+TEST(Project, RepeatedSectionIsReadAndSavedAtItsLastOccurrence) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("twice.kvt");
+    WriteTestFile(path, "[KVT]\r\nFrameCount=1\r\nItemCount=1\r\n[Frame_1]\r\nName=\"F\"\r\n"
+                   "[Item_1]\r\nName=\"a.png\"\r\nPosX=1\r\nMemo1=\"first only\"\r\n"
+                   "[Frame_1]\r\nVisible=0\r\n"
+                   "[item_1]\r\nName=\"b.png\"\r\nPosX=2\r\n");
+    TVXFrames frames;
+    EXPECT_TRUE(ReadProjectFile(frames, path).isEmpty());
+    ASSERT_EQ(frames.Count(), 1);
+    EXPECT_EQ(frames.Frames(0)->Name, "Frame_1"); // the first occurrence's name is not read
+    EXPECT_FALSE(frames.Frames(0)->Visible);
+    ASSERT_EQ(frames.Frames(0)->Count(), 1);
+    const TVXItem* item = frames.Frames(0)->Items(0);
+    EXPECT_EQ(item->Path, "b.png");
+    EXPECT_EQ(item->PosX, 2);
+    EXPECT_TRUE(item->Memo1.isEmpty());
+
+    frames.Frames(0)->Items(0)->PosX = 5;
+    WriteProjectFile(frames, path);
+    const QString text = QString::fromUtf8(ReadTestFile(path));
+    EXPECT_EQ(SectionLines(ReadTestFile(path)),
+              (QStringList{"[KVT]", "[Frame_1]", "[Item_1]", "[Frame_1]", "[item_1]"}));
+    EXPECT_TRUE(text.contains("[Item_1]\r\nName=\"a.png\"\r\nPosX=1\r\nMemo1=\"first only\"\r\n"));
+    EXPECT_TRUE(text.contains("[item_1]\r\nName=\"b.png\"\r\nPosX=5\r\n"));
+    TVXFrames back;
+    ReadProjectFile(back, path);
+    EXPECT_EQ(back.Frames(0)->Items(0)->PosX, 5);
+}
+
+// An existing file that cannot be read is an error naming it, before anything is added.
+TEST(Project, UnreadableFileThrowsAndAddsNothing) {
+    QTemporaryDir dir;
+    const QString big = dir.filePath("big.kvt");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[KVT]\r\nFrameCount=1\r\n");
+        ASSERT_TRUE(f.resize(VXMaxTextFileBytes + 1)); // sparse: costs no disk
+    }
+    TVXFrames frames;
+    try {
+        ReadProjectFile(frames, big);
+        ADD_FAILURE() << "no error";
+    } catch (const EVXError& e) {
+        EXPECT_TRUE(e.Message.contains(big)) << e.Message.toStdString();
+    }
+    EXPECT_EQ(frames.Count(), 0);
+    EXPECT_THROW(CheckProjectReadable(big), EVXError);
+    EXPECT_NO_THROW(CheckProjectReadable(dir.filePath("missing.kvt")));
+
+    const QString locked = dir.filePath("locked.kvt");
+    WriteTestFile(locked, "[KVT]\r\nFrameCount=1\r\n");
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    if (!QFile(locked).open(QIODevice::ReadOnly)) // root reads anything
+        EXPECT_THROW(ReadProjectFile(frames, locked), EVXError);
+    EXPECT_EQ(frames.Count(), 0);
+}
+
+// Metafiles are never decoded: a visible one is read hidden with an error line naming it.
+TEST(Project, VisibleMetafileGivesAnErrorLine) {
+    QTemporaryDir dir;
+    const QString wmf = dir.filePath("drawing.wmf");
+    WriteTestFile(wmf, QByteArray("\xd7\xcd\xc6\x9a", 4) + QByteArray(40, 0));
+    const QString path = dir.filePath("meta.kvt");
+    WriteTestFile(path, "[KVT]\r\nFrameCount=1\r\nItemCount=1\r\n[Item_1]\r\nName=\"" + wmf.toUtf8() +
+                       "\"\r\nVisible=1\r\n");
+    TVXFrames frames;
+    const QStringList errors = ReadProjectFile(frames, path);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(wmf)) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains("metafile")) << errors[0].toStdString();
+    ASSERT_EQ(frames.Frames(0)->Count(), 1);
+    EXPECT_FALSE(frames.Frames(0)->Items(0)->Visible);
+    EXPECT_FALSE(frames.Frames(0)->Items(0)->Loaded);
+    EXPECT_TRUE(TVXPicture::UndecodedReason(dir.filePath("x.EMF")).contains(".emf"));
+    EXPECT_TRUE(TVXPicture::UndecodedReason(dir.filePath("x.png")).isEmpty());
+}
+
+} // namespace

@@ -226,6 +226,29 @@ TEST_F(FileCommands, OpenProjectIgnoresOtherExtensionsAndNamesAMissingFile) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - Missing.KVT"));
 }
 
+// A project file that exists but cannot be read gives an error line; the window keeps its project
+// and its name.
+TEST_F(FileCommands, UnreadableProjectReportsAndKeepsTheProjectAndItsName) {
+    TFormMain& form = StartRecorded();
+    const QString good = PathOf(QStringLiteral("good.kvt"));
+    WriteSmallProject(good, QStringLiteral("F"));
+    form.Session.OpenProject(good);
+    ASSERT_EQ(form.Session.Frames.Count(), 1);
+    const QString big = PathOf(QStringLiteral("big.kvt"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(1) << 31)); // over what a project may be; sparse
+    }
+    Recorder.FileAnswers = {big};
+    TriggerQueued(form.Act_file_Open); // "Clear?" is answered Cancel by default
+    EXPECT_EQ(form.Session.ProjectFile, good);
+    EXPECT_EQ(form.Session.Frames.Count(), 1);
+    ASSERT_EQ(form.Session.Infos.LineCount(), 1);
+    EXPECT_EQ(form.Session.Infos.LineAt(0)->Kind, ikError);
+    EXPECT_EQ(form.ListBoxInfos->Count(), 1);
+}
+
 // Items naming a missing frame are left out with an error line each; whatever was read is shown
 // consistently. Garbage bytes around the sections are passed over.
 TEST_F(FileCommands, BrokenProjectsOpenWithErrorLinesAndConsistentLists) {

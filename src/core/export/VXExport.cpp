@@ -2,10 +2,9 @@
 
 #include "FileUtilsW.h"
 #include "VXCompose.h"
-#include "VXDeflate.h"
 #include "VXError.h"
 #include "VXPicItems.h"
-#include "VXPngFast.h"
+#include "VXPngWriter.h"
 #include "VXProject.h"
 
 #include <QFileInfo>
@@ -15,13 +14,8 @@
 #include <QSaveFile>
 #include <QThread>
 
-#include <png.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <condition_variable>
-#include <csetjmp>
-#include <cstring>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -76,8 +70,11 @@ QString CheckCanvasSize(const TVXExportRect& canvas) {
 
 namespace {
 
-void OpenOutput(QSaveFile& file, int level);
-void WritePng(QSaveFile& file, const QImage& image, int level);
+// The output is opened before anything is composed, so that a file that cannot be written costs
+// no work.
+void OpenOutput(QSaveFile& file, int level) {
+    if (const QString why = VXOpenPngOutput(file, level); !why.isEmpty()) throw EVXError(why);
+}
 
 // Runs load(i) for i = 0 .. n - 1 on up to `threads` workers, never more than 2 * `threads`
 // pictures ahead of the consumer (so that a worker seldom waits for the drawing thread, which
@@ -166,9 +163,11 @@ bool Intersects(const TVXExportRect& a, const TVXExportRect& b) {
 }
 
 QString NoPictureMessage(const TVXItem& item) {
-    return FileExistsW(item.Path)
-               ? QStringLiteral("picture cannot be read, left out: %1").arg(item.Path)
-               : QStringLiteral("picture not found, left out: %1").arg(item.Path);
+    if (!FileExistsW(item.Path))
+        return QStringLiteral("picture not found, left out: %1").arg(item.Path);
+    const QString why = TVXPicture::UndecodedReason(item.Path);
+    return why.isEmpty() ? QStringLiteral("picture cannot be read, left out: %1").arg(item.Path)
+                         : QStringLiteral("picture left out: ") + why;
 }
 
 // The size a picture file's header gives, read as its decoder would be chosen (by the
@@ -330,7 +329,8 @@ void TExportJob::Run(const QString& pngPath) {
                                 (part.Left - canvas.Left) * 4;
             const QImage view(bits, int(part.Width()), int(part.Height()), image.bytesPerLine(),
                               image.format());
-            WritePng(file, view, FOptions.Level);
+            if (const QString why = VXWritePng(file, view, FOptions.Level); !why.isEmpty())
+                throw EVXError(why);
             return;
         }
         // A decoder disagreed with a file's header; the sizes are known now.
@@ -387,369 +387,8 @@ void ExportProjectFile(const QString& projectPath, const QString& pngPath,
     TExportJob(std::move(layers), options, warn).Run(pngPath);
 }
 
-// ---------------------------------------------------------------------------- PNG writer
-
-namespace {
-
-// libpng reports errors by longjmp: every call into it goes through one of these small
-// functions, which hold nothing that needs destroying.
-struct TPngState {
-    char Message[200] = "";
-};
-
-void PngError(png_structp png, png_const_charp message) {
-    auto* state = static_cast<TPngState*>(png_get_error_ptr(png));
-    qstrncpy(state->Message, message, sizeof state->Message);
-    png_longjmp(png, 1);
-}
-
-void PngWarning(png_structp, png_const_charp) {}
-
-void PngWrite(png_structp png, png_bytep data, size_t length) {
-    auto* file = static_cast<QSaveFile*>(png_get_io_ptr(png));
-    if (file->write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length))
-        png_error(png, "write error");
-}
-
-void PngFlush(png_structp) {}
-
-bool PngBegin(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, bool opaque,
-              int level) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_set_IHDR(png, info, width, height, 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, level);
-    // One filter for the fast levels: "up" costs least and packs best of the single filters on
-    // composites; the slow levels let libpng choose per row.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE,
-                   level == 0   ? PNG_FILTER_NONE
-                   : level <= 3 ? PNG_FILTER_UP
-                                : PNG_ALL_FILTERS);
-    png_set_compression_buffer_size(png, 1 << 17);
-    png_write_info(png, info);
-    if (opaque) {
-        // RGB32 rows are B, G, R, 0xFF in memory on little-endian machines.
-        if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-            png_set_bgr(png);
-            png_set_filler(png, 0, PNG_FILLER_AFTER);
-        } else {
-            png_set_filler(png, 0, PNG_FILLER_BEFORE);
-        }
-    }
-    return true;
-}
-
-bool PngRows(png_structp png, png_bytepp rows, png_uint_32 count) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_write_rows(png, rows, count);
-    return true;
-}
-
-bool PngEnd(png_structp png, png_infop info) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_write_end(png, info);
-    return true;
-}
-
-struct TPngWriteStruct {
-    png_structp Png = nullptr;
-    png_infop Info = nullptr;
-    ~TPngWriteStruct() { png_destroy_write_struct(&Png, &Info); }
-};
-
-void OpenOutput(QSaveFile& file, int level) {
-    if (level < 0 || level > 9)
-        throw EVXError(QStringLiteral("compression level %1 is not in 0 .. 9").arg(level));
-    // The file is replaced by a rename, which would put a picture in place of a device or pipe.
-    const QFileInfo target(file.fileName());
-    if (target.exists() && !target.isFile())
-        throw EVXError(QStringLiteral("cannot write %1: not a regular file").arg(file.fileName()));
-    if (!file.open(QIODevice::WriteOnly))
-        throw EVXError(
-            QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
-}
-
-// ---- the fast levels: one filter for every row, so that parts of the image can be deflated
-// at once on several threads and joined into one zlib stream.
-
-constexpr int kFastLevelMax = 3;
-// Below this many rows a second thread costs more than it saves.
-constexpr int kMinRowsToSplit = 64;
-// A part deflated on another thread waits in memory; past this size of canvas one thread
-// streams everything, so that memory stays near the canvas's own.
-constexpr qint64 kMaxSplitBytes = qint64(64) << 20;
-constexpr qint64 kIdatBytes = 256 * 1024;
-
-void PutBe32(uchar* p, quint32 v) {
-    p[0] = uchar(v >> 24);
-    p[1] = uchar(v >> 16);
-    p[2] = uchar(v >> 8);
-    p[3] = uchar(v);
-}
-
-// Collects bytes into IDAT chunks.
-class TIdatWriter {
-public:
-    explicit TIdatWriter(QSaveFile& file) : FFile(file) { FBuf.reserve(kIdatBytes); }
-    bool Add(const char* data, qint64 n) {
-        while (n > 0) {
-            const qint64 take = std::min(n, kIdatBytes - qint64(FBuf.size()));
-            FBuf.append(data, take);
-            data += take;
-            n -= take;
-            if (FBuf.size() == kIdatBytes && !Flush()) return false;
-        }
-        return true;
-    }
-    bool Flush() {
-        if (FBuf.isEmpty()) return true;
-        const bool ok = WriteChunk(FFile, "IDAT", FBuf);
-        FBuf.clear();
-        return ok;
-    }
-    static bool WriteChunk(QSaveFile& file, const char* type, const QByteArray& data) {
-        uchar head[8], tail[4];
-        PutBe32(head, quint32(data.size()));
-        std::memcpy(head + 4, type, 4);
-        quint32 crc = VXCrc32(0, head + 4, 4);
-        crc = VXCrc32(crc, reinterpret_cast<const uchar*>(data.constData()), size_t(data.size()));
-        PutBe32(tail, quint32(crc));
-        return file.write(reinterpret_cast<const char*>(head), 8) == 8 &&
-               file.write(data) == data.size() &&
-               file.write(reinterpret_cast<const char*>(tail), 4) == 4;
-    }
-
-private:
-    QSaveFile& FFile;
-    QByteArray FBuf;
-};
-
-// Rows y0 .. y1 - 1 of the image as filtered PNG rows, deflated without a zlib header; the
-// last part finishes the stream, the others end on a byte boundary so that the next part
-// follows. sink receives the output; Adler is the check value of the filtered bytes.
-struct TDeflatePart {
-    int Y0 = 0, Y1 = 0;
-    bool Last = false;
-    uLong Adler = 1;
-    uLong Bytes = 0; // filtered bytes
-    bool Ok = false;
-    QByteArray Out; // when no sink is given
-};
-
-void DeflatePart(const QImage& image, int level, TDeflatePart& part,
-                 const std::function<bool(const char*, qint64)>& sink) {
-    const bool opaque = image.format() == QImage::Format_RGB32;
-    const int w = image.width();
-    const size_t bpp = opaque ? 3 : 4, rowBytes = 1 + size_t(w) * bpp;
-    const uchar filter = level == 0 ? 0 : 2; // none, up
-    // Level 1 codes bytes with Huffman codes only, which is several times faster than zlib.
-    const bool huffman = level == 1;
-    TVXHuffDeflate huff;
-    QByteArray buffer;
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-    struct TEnd {
-        z_stream& Z;
-        ~TEnd() { deflateEnd(&Z); }
-    } end{z};
-
-    constexpr int Strip = 16;
-    std::vector<uchar> pixels[2], filtered(rowBytes * Strip);
-    pixels[0].resize(size_t(w) * bpp);
-    pixels[1].resize(size_t(w) * bpp);
-    std::vector<char> out(256 * 1024);
-    QImage strip;
-    // Converted pixels of row y (the row above the part's first row too, for the filter).
-    auto convert = [&](int y, uchar* dst) {
-        if (opaque) {
-            const uchar* s = image.constScanLine(y);
-            for (int x = 0; x < w; ++x, s += 4, dst += 3) { // B, G, R, X in memory
-                dst[0] = s[2];
-                dst[1] = s[1];
-                dst[2] = s[0];
-            }
-        } else {
-            // Qt's own conversion, which undoes the premultiplication.
-            const QImage one(image.constScanLine(y), w, 1, image.bytesPerLine(), image.format());
-            strip = one.convertToFormat(QImage::Format_RGBA8888);
-            if (strip.isNull()) return false;
-            std::memcpy(dst, strip.constScanLine(0), size_t(w) * 4);
-        }
-        return true;
-    };
-    int cur = 0;
-    if (filter == 2 && part.Y0 > 0 && !convert(part.Y0 - 1, pixels[1].data())) return;
-    for (int y = part.Y0; y < part.Y1;) {
-        const int n = std::min(Strip, part.Y1 - y);
-        for (int i = 0; i < n; ++i, ++y) {
-            uchar* f = filtered.data() + size_t(i) * rowBytes;
-            uchar* row = pixels[cur].data();
-            const uchar* above = pixels[cur ^ 1].data();
-            if (!convert(y, row)) return;
-            f[0] = filter;
-            if (filter == 2 && y > 0)
-                for (size_t k = 0; k < rowBytes - 1; ++k)
-                    f[1 + k] = uchar(row[k] - above[k]);
-            else
-                std::memcpy(f + 1, row, rowBytes - 1);
-            cur ^= 1;
-        }
-        const uInt len = uInt(size_t(n) * rowBytes);
-        part.Adler = adler32(part.Adler, filtered.data(), len);
-        part.Bytes += len;
-        const bool final = y == part.Y1;
-        if (huffman) {
-            QByteArray& dst = sink ? buffer : part.Out;
-            huff.Add(filtered.data(), len, dst);
-            if (final) huff.Finish(part.Last, dst);
-            if (sink && (final || buffer.size() >= 64 * 1024)) {
-                if (!sink(buffer.constData(), buffer.size())) return;
-                buffer.clear();
-            }
-            continue;
-        }
-        z.next_in = filtered.data();
-        z.avail_in = len;
-        const int flush = !final ? Z_NO_FLUSH : part.Last ? Z_FINISH : Z_SYNC_FLUSH;
-        for (;;) {
-            z.next_out = reinterpret_cast<Bytef*>(out.data());
-            z.avail_out = uInt(out.size());
-            const int ret = deflate(&z, flush);
-            if (ret == Z_STREAM_ERROR) return;
-            const qint64 produced = qint64(out.size()) - z.avail_out;
-            if (produced > 0) {
-                if (sink) {
-                    if (!sink(out.data(), produced)) return;
-                } else {
-                    part.Out.append(out.data(), produced);
-                }
-            }
-            if (z.avail_out != 0 && z.avail_in == 0) break;
-        }
-    }
-    part.Ok = true;
-}
-
-// Levels 0 to 3: the first part is deflated here and written as it comes, while another
-// thread deflates the second half into memory.
-bool WriteFastPng(QSaveFile& file, const QImage& image, int level) {
-    const bool opaque = image.format() == QImage::Format_RGB32;
-    QByteArray ihdr(13, 0);
-    uchar* h = reinterpret_cast<uchar*>(ihdr.data());
-    PutBe32(h, quint32(image.width()));
-    PutBe32(h + 4, quint32(image.height()));
-    h[8] = 8;
-    h[9] = opaque ? 2 : 6;
-    if (file.write("\x89PNG\r\n\x1a\n", 8) != 8 || !TIdatWriter::WriteChunk(file, "IHDR", ihdr))
-        return false;
-
-    TIdatWriter idat(file);
-    // The zlib header, its level hint as zlib gives it.
-    const uchar zh[2] = {0x78, uchar(level == 0 || level == 1 ? 0x01 : 0x5E)};
-    if (!idat.Add(reinterpret_cast<const char*>(zh), 2)) return false;
-
-    const int height = image.height();
-    const bool split = QThread::idealThreadCount() > 1 && height >= kMinRowsToSplit &&
-                       qint64(image.bytesPerLine()) * height <= kMaxSplitBytes;
-    TDeflatePart first, second;
-    first.Y0 = 0;
-    first.Y1 = split ? height / 2 : height;
-    first.Last = !split;
-    second.Y0 = first.Y1;
-    second.Y1 = height;
-    second.Last = true;
-    std::thread helper;
-    // Out of memory fails the part, never the thread.
-    auto run = [&](TDeflatePart& part, const std::function<bool(const char*, qint64)>& sink) {
-        try {
-            DeflatePart(image, level, part, sink);
-        } catch (...) {
-            part.Ok = false;
-        }
-    };
-    if (split) helper = std::thread([&] { run(second, {}); });
-    run(first, [&](const char* d, qint64 n) { return idat.Add(d, n); });
-    if (helper.joinable()) helper.join();
-    if (!first.Ok || (split && !second.Ok)) return false;
-    uLong adler = first.Adler;
-    if (split) {
-        if (!idat.Add(second.Out.constData(), second.Out.size())) return false;
-        adler = adler32_combine(adler, second.Adler, z_off_t(second.Bytes));
-    }
-    uchar check[4];
-    PutBe32(check, quint32(adler));
-    return idat.Add(reinterpret_cast<const char*>(check), 4) && idat.Flush() &&
-           TIdatWriter::WriteChunk(file, "IEND", QByteArray());
-}
-
-// Writes the image into the opened file and commits it.
-void WritePng(QSaveFile& file, const QImage& image, int level) {
-    const QString path = file.fileName();
-    if (image.isNull()) throw EVXError(QStringLiteral("nothing to write to %1").arg(path));
-
-    if (level <= kFastLevelMax) {
-        if (!WriteFastPng(file, image, level)) {
-            const QString reason = file.error() != QFileDevice::NoError
-                                       ? file.errorString()
-                                       : QStringLiteral("out of memory");
-            file.cancelWriting();
-            throw EVXError(QStringLiteral("cannot write %1: %2").arg(path, reason));
-        }
-        if (!file.commit())
-            throw EVXError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-        return;
-    }
-
-    TPngState state;
-    TPngWriteStruct s;
-    s.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngError, PngWarning);
-    if (s.Png != nullptr) s.Info = png_create_info_struct(s.Png);
-    if (s.Info == nullptr)
-        throw EVXError(QStringLiteral("cannot write %1: out of memory").arg(path));
-    png_set_write_fn(s.Png, &file, PngWrite, PngFlush);
-
-    auto fail = [&]() {
-        const QString reason = file.error() != QFileDevice::NoError
-                                   ? file.errorString()
-                                   : QString::fromLatin1(state.Message);
-        file.cancelWriting();
-        return EVXError(QStringLiteral("cannot write %1: %2").arg(path, reason));
-    };
-    const bool opaque = image.format() == QImage::Format_RGB32;
-    if (!PngBegin(s.Png, s.Info, png_uint_32(image.width()), png_uint_32(image.height()), opaque,
-                  level))
-        throw fail();
-
-    // Rows go straight from the image; translucent ones are converted (unpremultiplied) a strip
-    // at a time so that no second full-size image is made.
-    constexpr int Strip = 64;
-    std::vector<png_bytep> rows(Strip);
-    for (int y = 0; y < image.height(); y += Strip) {
-        const int n = std::min(Strip, image.height() - y);
-        QImage strip;
-        if (opaque) {
-            for (int i = 0; i < n; ++i)
-                rows[size_t(i)] = const_cast<png_bytep>(image.constScanLine(y + i));
-        } else {
-            strip = QImage(image.constScanLine(y), image.width(), n, image.bytesPerLine(),
-                           image.format())
-                        .convertToFormat(QImage::Format_RGBA8888);
-            if (strip.isNull())
-                throw EVXError(QStringLiteral("cannot write %1: out of memory").arg(path));
-            for (int i = 0; i < n; ++i)
-                rows[size_t(i)] = const_cast<png_bytep>(strip.constScanLine(i));
-        }
-        if (!PngRows(s.Png, rows.data(), png_uint_32(n))) throw fail();
-    }
-    if (!PngEnd(s.Png, s.Info)) throw fail();
-    if (!file.commit())
-        throw EVXError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-}
-
-} // namespace
-
 void WritePngFile(const QImage& image, const QString& path, int level) {
     QSaveFile file(path);
     OpenOutput(file, level);
-    WritePng(file, image, level);
+    if (const QString why = VXWritePng(file, image, level); !why.isEmpty()) throw EVXError(why);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Export of the composite as a PNG file: the canvas rules, composing one picture at a time, and
-// the PNG writer. Shared by the program's export command and by vextal2-render.
+// Export of the composite as a PNG file: the canvas rules and composing one picture at a time
+// (the PNG writer is the codec library's VXPngWriter). Shared by the program's export command and
+// by vextal2-render.
 #include <QImage>
 #include <QString>
 #include <QtGlobal>

@@ -4,6 +4,9 @@
 #include "VXError.h"
 #include "VXIniFile.h"
 #include "VXPicItems.h"
+#include "VXTextFile.h"
+
+#include <QFile>
 
 #include <algorithm>
 
@@ -26,13 +29,28 @@ qint64 BoundedCount(const TVXIniFile& ini, const QString& key, qint64 sections) 
 } // namespace
 
 
+void CheckProjectReadable(const QString& path) {
+    if (!FileExistsW(path))
+        return;
+    QFile file(path);
+    QString why;
+    if (!file.open(QIODevice::ReadOnly))
+        why = file.errorString();
+    else if (file.size() > VXMaxTextFileBytes)
+        why = QStringLiteral("larger than %1 MiB").arg(VXMaxTextFileBytes >> 20);
+    if (!why.isEmpty())
+        throw EVXError(QStringLiteral("cannot read the project %1: %2").arg(path, why));
+}
+
 QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
                             const TVXReadOptions& options) {
     QStringList errors;
     if (!FileExistsW(path))
         return errors;
+    CheckProjectReadable(path);
     TVXIniFile ini;
-    ini.LoadFromFile(path);
+    if (!ini.LoadFromFile(path))
+        throw EVXError(QStringLiteral("cannot read the project %1").arg(path));
     const qint64 sections = ini.SectionNames().size();
 
     const qint64 frameCount = BoundedCount(ini, QStringLiteral("FrameCount"), sections);
@@ -77,6 +95,10 @@ QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
             continue;
         }
         item->SetVisible(visible);
+        if (visible && !item->Loaded) {
+            const QString why = TVXPicture::UndecodedReason(item->Path);
+            if (!why.isEmpty()) errors << QStringLiteral("picture not shown: ") + why;
+        }
         // The saved transparency overrides what the picture file brought.
         item->SetTrans(ini.ReadBool(sec, QStringLiteral("Trans"), false));
         item->SetTrColor(ini.ReadInteger(sec, QStringLiteral("TrColor"), item->OrgTrColor));

@@ -26,10 +26,16 @@ struct TVXReadOptions {
 };
 
 // Adds the frames and items of the file to the frame set, which the caller has emptied. A missing
-// file adds nothing. An item whose "Frame" names no frame is left out and reported in the result
-// (one error text per such item); every other item is read.
+// file adds nothing; a file that exists but cannot be read throws EVXError as
+// CheckProjectReadable does, before anything is added. An item whose "Frame" names no frame is
+// left out and reported in the result (one error text per such item), and so is a visible item
+// whose picture is of a kind that is never decoded here (metafiles); every other item is read.
 QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
                             const TVXReadOptions& options = {});
+
+// Throws EVXError naming the file and the reason when it exists but cannot be read (no
+// permission, too large); a missing file is no error, it opens as an empty project.
+void CheckProjectReadable(const QString& path);
 
 // Loads the picture of a deferred item and applies its saved transparency, leaving the item as
 // the reader would have. Touches that item only, so different items may load on different threads.

@@ -101,6 +101,9 @@ void TVXSession::ClearProject() {
 
 void TVXSession::OpenProject(const QString& path) {
     if (!IsProjectPath(path)) return;
+    // A file that exists but cannot be read is an error line; the current project and its name
+    // stay, so that the window never names a file it did not read.
+    CheckProjectReadable(path);
     DrawList.clear();
     SelectFrame(nullptr);
     Frames.Clear();

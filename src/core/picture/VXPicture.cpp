@@ -84,6 +84,9 @@ bool TVXPicture::LoadFromFile(const QString& path) {
         ok = VXDecodePng(file, d);
     else if (ext == QLatin1String("ico"))
         ok = VXDecodeQt(file, "ico", d);
+    // Metafiles (.wmf, .emf) are drawing commands for the Windows graphics interface; no library
+    // of this platform plays them, so they stay undecoded and fail here (UndecodedReason says
+    // why). Every other extension fails too.
     if (!ok || d.Image.isNull() || !SizeAllowed(d.Image.width(), d.Image.height())) return false;
 
     FKind = d.Kind;
@@ -107,6 +110,13 @@ bool TVXPicture::LoadFromFile(const QString& path) {
         return false;
     }
     return true;
+}
+
+QString TVXPicture::UndecodedReason(const QString& path) {
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext != QLatin1String("wmf") && ext != QLatin1String("emf")) return QString();
+    return QStringLiteral("%1 is a Windows metafile (.%2), which is not decoded on this platform")
+        .arg(path, ext);
 }
 
 void TVXPicture::Release() {

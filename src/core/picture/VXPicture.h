@@ -35,6 +35,9 @@ public:
     const QImage& Drawable() const { return FDrawable; }
 
     static bool SizeAllowed(qint64 width, qint64 height) { return VXSizeAllowed(width, height); }
+    // Why a file of this kind is never decoded here, as a clause naming the file (Windows
+    // metafiles, .wmf and .emf); empty for every other file. LoadFromFile fails for these files.
+    static QString UndecodedReason(const QString& path);
 
 private:
     void Rebuild();

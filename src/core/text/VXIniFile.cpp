@@ -212,7 +212,11 @@ struct TVXIniFile::TData {
 
     qint32 FindOrAdd(const QString& section) {
         const auto it = SectionIndex.constFind({section});
-        if (it != SectionIndex.constEnd()) return *it;
+        return it != SectionIndex.constEnd() ? *it : AddOccurrence(section);
+    }
+
+    // A new section at the end; lookups of its name find it from now on.
+    qint32 AddOccurrence(const QString& section) {
         Sections.push_back({section});
         const auto n = qint32(Sections.size() - 1);
         SectionIndex.insert({section}, n);
@@ -316,7 +320,7 @@ void TVXIniFile::LoadFromText(const QString& text) {
 
         if (line.isEmpty() || line[0] == u';') continue;
         if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
-            section = D->FindOrAdd(TrimBlanks(line.mid(1, line.size() - 2)).toString());
+            section = D->AddOccurrence(TrimBlanks(line.mid(1, line.size() - 2)).toString());
             continue;
         }
         if (section == TData::None) continue;
@@ -370,8 +374,13 @@ bool TVXIniFile::SaveToFile(const QString& path) const {
 QStringList TVXIniFile::SectionNames() const {
     QStringList names;
     names.reserve(D->SectionIndex.size());
-    for (const auto& s : D->Sections)
-        if (!s.Erased) names.append(s.Name);
+    QSet<TNameRef> seen;
+    for (const auto& s : D->Sections) {
+        if (s.Erased) continue;
+        const qsizetype before = seen.size();
+        seen.insert({s.Name});
+        if (seen.size() != before) names.append(s.Name);
+    }
     return names;
 }
 
@@ -400,15 +409,16 @@ bool TVXIniFile::ValueExists(const QString& section, const QString& key) const {
 }
 
 void TVXIniFile::EraseSection(const QString& section) {
-    const qint32 s = D->Find(section);
-    if (s == TData::None) return;
-    auto& sec = D->Sections[size_t(s)];
-    for (qint32 e = sec.First; e != TData::None; e = D->Entries[size_t(e)].Next)
-        D->Entries[size_t(e)].Value = QString();
+    if (D->Find(section) == TData::None) return;
     D->SectionIndex.remove({section});
-    // The slot stays as a gap, so that the numbers of the other sections keep their meaning.
-    sec = TData::TSection{};
-    sec.Erased = true;
+    for (auto& sec : D->Sections) {
+        if (sec.Erased || !FoldedEqual(sec.Name, section)) continue;
+        for (qint32 e = sec.First; e != TData::None; e = D->Entries[size_t(e)].Next)
+            D->Entries[size_t(e)].Value = QString();
+        // The slot stays as a gap, so that the numbers of the other sections keep their meaning.
+        sec = TData::TSection{};
+        sec.Erased = true;
+    }
 }
 
 QString TVXIniFile::ReadString(const QString& section, const QString& key,

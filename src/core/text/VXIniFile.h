@@ -7,9 +7,10 @@
 // starting with ";" are skipped; "[name]" opens a section (name trimmed); lines before the first
 // section are ignored; other lines are key lines split at the first "=", key and value trimmed.
 // A line without "=" stays in the section as it is but matches no key.
-// A section name that occurs again continues the first section of that name: its lines are
-// added to it and it keeps the place and spelling of the first occurrence. A key that occurs
-// more than once keeps all its lines; reads and writes go to the last one.
+// A section name that occurs more than once is read from its last occurrence, and writes go
+// there too; the earlier occurrences stay in their places, unread, and are written back as they
+// were. A key that occurs more than once in a section keeps all its lines; reads and writes go
+// to the last one.
 // Writing: sections in order of creation, each "[name]", its lines in order of creation and an
 // empty line; comments and lines before the first section are gone. Line breaks inside written
 // names and values become blanks, so that no value can add lines to the file.
@@ -36,6 +37,7 @@ public:
     void Clear();
 
     QStringList SectionNames() const; // in file order, each name once, as first written
+    // Erases every occurrence of the section.
     QStringList KeyNames(const QString& section) const; // each key once, in order, as first written
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& key) const;

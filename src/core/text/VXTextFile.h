@@ -23,10 +23,13 @@ QString DecodeBomText(const QByteArray& bytes);
 // Splits at CR LF, CR or LF; a final line end does not give an empty last line.
 QStringList SplitTextLines(const QString& text);
 
+// Largest text file read whole (INI-form files among them).
+inline constexpr qint64 VXMaxTextFileBytes = qint64(1) << 30;
+
 // Whole-file helpers. Reading returns false when the file cannot be opened or is larger than
 // maxBytes; writing returns false when the file cannot be written (nothing is thrown) and then
 // leaves any existing file as it was. Lines are written ended by CR LF.
-bool ReadFileBytes(const QString& path, QByteArray& bytes, qint64 maxBytes = qint64(1) << 30);
+bool ReadFileBytes(const QString& path, QByteArray& bytes, qint64 maxBytes = VXMaxTextFileBytes);
 bool WriteFileBytes(const QString& path, const QByteArray& bytes);
 bool ReadIniTextLines(const QString& path, QStringList& lines);
 bool WriteIniTextLines(const QString& path, const QStringList& lines);

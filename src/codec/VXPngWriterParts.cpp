@@ -1,0 +1,86 @@
+#include "VXPngWriterParts.h"
+
+#include "VXCrc32.h"
+
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr qint64 kIdatBytes = 256 * 1024;
+
+} // namespace
+
+void VXPutBe32(uchar* p, quint32 v) {
+    p[0] = uchar(v >> 24);
+    p[1] = uchar(v >> 16);
+    p[2] = uchar(v >> 8);
+    p[3] = uchar(v);
+}
+
+bool VXWritePngHead(QSaveFile& file, const QImage& image) {
+    QByteArray ihdr(13, 0);
+    uchar* h = reinterpret_cast<uchar*>(ihdr.data());
+    VXPutBe32(h, quint32(image.width()));
+    VXPutBe32(h + 4, quint32(image.height()));
+    h[8] = 8;
+    h[9] = image.format() == QImage::Format_RGB32 ? 2 : 6;
+    return file.write("\x89PNG\r\n\x1a\n", 8) == 8 && TVXIdatWriter::WriteChunk(file, "IHDR", ihdr);
+}
+
+TVXIdatWriter::TVXIdatWriter(QSaveFile& file) : FFile(file) {
+    FBuf.reserve(kIdatBytes);
+}
+
+bool TVXIdatWriter::Add(const char* data, qint64 n) {
+    while (n > 0) {
+        const qint64 take = std::min(n, kIdatBytes - qint64(FBuf.size()));
+        FBuf.append(data, take);
+        data += take;
+        n -= take;
+        if (FBuf.size() == kIdatBytes && !Flush()) return false;
+    }
+    return true;
+}
+
+bool TVXIdatWriter::Flush() {
+    if (FBuf.isEmpty()) return true;
+    const bool ok = WriteChunk(FFile, "IDAT", FBuf);
+    FBuf.clear();
+    return ok;
+}
+
+bool TVXIdatWriter::WriteChunk(QSaveFile& file, const char* type, const QByteArray& data) {
+    uchar head[8], tail[4];
+    VXPutBe32(head, quint32(data.size()));
+    std::memcpy(head + 4, type, 4);
+    quint32 crc = VXCrc32(0, head + 4, 4);
+    crc = VXCrc32(crc, reinterpret_cast<const uchar*>(data.constData()), size_t(data.size()));
+    VXPutBe32(tail, quint32(crc));
+    return file.write(reinterpret_cast<const char*>(head), 8) == 8 &&
+           file.write(data) == data.size() &&
+           file.write(reinterpret_cast<const char*>(tail), 4) == 4;
+}
+
+TVXPngRows::TVXPngRows(const QImage& image)
+    : FImage(image), FOpaque(image.format() == QImage::Format_RGB32) {}
+
+bool TVXPngRows::Convert(int y, uchar* dst) {
+    const int w = FImage.width();
+    if (FOpaque) {
+        const uchar* s = FImage.constScanLine(y);
+        for (int x = 0; x < w; ++x, s += 4, dst += 3) { // B, G, R, X in memory
+            dst[0] = s[2];
+            dst[1] = s[1];
+            dst[2] = s[0];
+        }
+        return true;
+    }
+    const QImage one(FImage.constScanLine(y), w, 1, FImage.bytesPerLine(), FImage.format());
+    FStrip = one.convertToFormat(QImage::Format_RGBA8888);
+    if (FStrip.isNull()) return false;
+    std::memcpy(dst, FStrip.constScanLine(0), size_t(w) * 4);
+    return true;
+}
