@@ -101,8 +101,7 @@ void TFormImageView::ShowPicture(const QString& path) {
     if (FileExistsW(path)) {
         PicPath = path;
         TVXPicture picture;
-        if (!picture.LoadFromFile(path))
-            throw EVXError(QStringLiteral("Cannot load the picture %1").arg(path));
+        if (!picture.LoadFromFile(path)) throw EVXError(TVXPicture::LoadError(path));
         ImagePic->SetPicture(picture);
     } else {
         PicPath.clear();
