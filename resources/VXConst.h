@@ -100,7 +100,57 @@ inline const QString rsFindTypes[] = {
     QStringLiteral("全てのファイル(*.*)"), QStringLiteral("Bitmap(*.bmp)"),
     QStringLiteral("Jpeg(*.jpg)"),        QStringLiteral("Jpeg(*.jpeg)"),
     QStringLiteral("Gif(*.gif)"),         QStringLiteral("Png(*.png)")};
-inline const QString rsHistoryReadError = QStringLiteral("Cannot read the file %1");
-inline const QString rsHistoryWriteError = QStringLiteral("Cannot write the file %1");
 inline const QString rsImageViewCaption = QStringLiteral("ImageView");
 inline const QString rsMemoWindowCaption = QStringLiteral("Memo");
+
+// Error and warning lines. Each names its file first, directly followed by what failed, as the
+// saved messages above do; a second sentence says why when that is known. Several texts fill in
+// their numbered places in one go (arg with several strings), so that a path holding "%2" stays
+// as it is.
+inline const QString rsReadError = QStringLiteral("%1を読み込めませんでした。");
+inline const QString rsWriteError = QStringLiteral("%1に書き込めませんでした。");
+inline const QString rsFolderReadError = QStringLiteral("%1の一覧を読み込めませんでした。");
+inline const QString rsMakeFolderError = QStringLiteral("%1を作成できませんでした。");
+inline const QString rsPictureLoadError = QStringLiteral("%1を画像として読み込めませんでした。");
+inline const QString rsReadWarning = QStringLiteral("警告: %1を読み込めませんでした。");
+// The project, the item's section ("Item_3") and its "Frame" value.
+inline const QString rsItemFrameError =
+    QStringLiteral("%1の[%2]を読み込めませんでした。Frame=%3のフレームがありません。");
+inline const QString rsFileSearchError = QStringLiteral("%1のファイル検索を開始できませんでした。");
+inline const QString rsListIndexError =
+    QStringLiteral("リストのインデックスが範囲を超えています (%1)");
+inline const QString rsOutOfMemory =
+    QStringLiteral("メモリが足りないため、操作を完了できませんでした。");
+inline const QString rsExceptionError = QStringLiteral("エラーが発生しました: %1");
+// Why
+inline const QString rsNoSuchFile = QStringLiteral("ファイルがありません。");
+inline const QString rsNoSuchFolder = QStringLiteral("フォルダ%1がありません。");
+inline const QString rsAccessDenied = QStringLiteral("アクセスが許可されていません。");
+inline const QString rsNotAFile = QStringLiteral("通常のファイルではありません。");
+inline const QString rsDiskFull = QStringLiteral("ディスクに空きがありません。");
+inline const QString rsFileTooLarge = QStringLiteral("%1 MiBを超えています。");
+inline const QString rsTooManyLines = QStringLiteral("INIの行が多すぎます。");
+inline const QString rsBadPicture =
+    QStringLiteral("壊れているか、対応していない形式か、大きすぎる画像です。");
+inline const QString rsMetafile =
+    QStringLiteral("Windowsメタファイル(.%1)はこの環境では表示できません。");
+inline const QString rsNotAProject = QStringLiteral("プロジェクトファイル(.kvt)ではありません。");
+// The shortcut file: the file as messages name it, then the fault.
+inline const QString rsShortcutWarning = QStringLiteral("警告: %1: %2");
+inline const QString rsNoSuchCommand = QStringLiteral("%1という名前のコマンドはありません。");
+// The value, then the command's name.
+inline const QString rsNotAShortcut = QStringLiteral("%2の%1はショートカットとして読めません。");
+inline const QString rsMoreWarnings = QStringLiteral("警告: %1: ほかに%2件の行を省きました。");
+// Export of the composite
+inline const QString rsExportError = QStringLiteral("%1を書き出せませんでした。");
+inline const QString rsExportLeftOut = QStringLiteral("%1を書き出しから外しました。");
+inline const QString rsNothingVisible = QStringLiteral("表示中の画像がありません。");
+inline const QString rsCanvasEmpty = QStringLiteral("キャンバスが空です (%1 x %2)。");
+// Width, height, the longest side and the most pixels.
+inline const QString rsCanvasTooLarge = QStringLiteral(
+    "キャンバス (%1 x %2) が大きすぎます。一辺%3ピクセル、全体で%4ピクセルまでです。");
+inline const QString rsCanvasNoMemory =
+    QStringLiteral("%1 x %2 ピクセルのキャンバスを作るメモリが足りません。");
+inline const QString rsDemoFileExists =
+    QStringLiteral("%1はすでにあります。デモは何も上書きしません。");
+inline const QString rsOutputIsProject = QStringLiteral("書き出し先がプロジェクトファイル%1です。");

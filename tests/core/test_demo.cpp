@@ -1,6 +1,7 @@
 // The demo project of a first run: written by our own writers, read back as written, composed
 // with its colour key and alpha, and never written over existing files.
 #include "TestSupport.h"
+#include "VXConst.h"
 #include "VXDemo.h"
 #include "VXError.h"
 #include "VXExport.h"
@@ -104,7 +105,10 @@ TEST(Demo, RenderCliMakesTheDemo) {
         QString Stderr;
     } cases[] = {
         {{"--make-demo", dir}, 0, QDir(dir).filePath(QStringLiteral("demo.kvt")) + "\n", ""},
-        {{"--make-demo=" + dir}, 1, "", "exists already"},
+        {{"--make-demo=" + dir},
+         1,
+         "",
+         rsDemoFileExists.arg(QDir(dir).filePath(DemoProjectFiles().constFirst()))},
         {{"--make-demo", dir, "x.kvt"}, 2, "", "takes no project"},
         {{"--make-demo"}, 2, "", "--make-demo needs a value"},
         {{"--help"}, 0, "--make-demo DIR", ""},

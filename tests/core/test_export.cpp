@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "VXConst.h"
 #include "VXError.h"
 #include "VXExport.h"
 #include "VXPicItems.h"
@@ -220,7 +221,7 @@ TEST(Export, CanvasRules) {
     EXPECT_TRUE(CheckCanvasSize({0, 0, 32768, 16384}).isEmpty());
     EXPECT_FALSE(CheckCanvasSize({0, 0, 32769, 1}).isEmpty());
     EXPECT_FALSE(CheckCanvasSize({0, 0, 32768, 16385}).isEmpty()); // over 2^29 pixels
-    EXPECT_TRUE(CheckCanvasSize({0, 0, 0, 5}).contains("nothing to export"));
+    EXPECT_EQ(CheckCanvasSize({0, 0, 0, 5}), rsCanvasEmpty.arg(0).arg(5));
 }
 
 // ---------------------------------------------------------------------------- deferred reading
@@ -271,6 +272,7 @@ TEST(Export, DeferredReadingEndsAsTheReaderLeavesItems) {
 TEST(Export, ProjectAndInMemoryExportsEqualAnIndependentComposite) {
     QTemporaryDir dir;
     const TScene scene = MakeScene(dir);
+    const TPictures& p = Pictures();
     const QImage expected = Expected(scene.Shown, 0, 0, 11, 9);
 
     for (int threads : {1, 2}) {
@@ -283,9 +285,9 @@ TEST(Export, ProjectAndInMemoryExportsEqualAnIndependentComposite) {
         // Each picture that cannot load is named once; the truncated one does not widen the
         // canvas that its header promised.
         ASSERT_EQ(warnings.size(), 3u);
-        EXPECT_TRUE(warnings[0].contains("not found") && warnings[0].contains("missing.png"));
-        EXPECT_TRUE(warnings[1].contains("broken.png"));
-        EXPECT_TRUE(warnings[2].contains("truncated.png"));
+        EXPECT_EQ(warnings[0], rsExportLeftOut.arg(p.Missing) + rsNoSuchFile);
+        EXPECT_EQ(warnings[1], rsExportLeftOut.arg(p.Broken) + rsBadPicture);
+        EXPECT_EQ(warnings[2], rsExportLeftOut.arg(p.Truncated) + rsBadPicture);
     }
 
     // The program's export works on what the preview holds.
@@ -342,32 +344,46 @@ TEST(Export, FailuresLeaveTheOutputAsItWas) {
         QString Project;
         QString Output;
         TVXExportOptions Options;
-        const char* Message;
+        QString Message;
     } cases[] = {
-        {"missing project", dir.filePath("none.kvt"), out, {}, "project not found"},
-        {"folder as project", dir.path(), out, {}, "not a project file"},
-        {"not a .kvt", p.Opaque, out, {}, "not a project file"},
+        {"missing project",
+         dir.filePath("none.kvt"),
+         out,
+         {},
+         rsReadError.arg(dir.filePath("none.kvt")) + rsNoSuchFile},
+        {"folder as project", dir.path(), out, {}, rsReadError.arg(dir.path()) + rsNotAProject},
+        {"not a .kvt", p.Opaque, out, {}, rsReadError.arg(p.Opaque) + rsNotAProject},
         {"nothing visible",
          WriteProject(dir.filePath("hidden.kvt"), {true, false},
                       {{p.Opaque, 0, 0, 0, false}, {p.Alpha, 0, 0, 1}, {p.Missing, 0, 0}}),
          out,
          {},
-         "nothing to export"},
+         rsExportError.arg(out) + rsNothingVisible},
         {"all left of the origin",
          WriteProject(dir.filePath("left.kvt"), {true}, {{p.Opaque, -6, 0}}),
          out,
          {},
-         "nothing to export"},
+         rsExportError.arg(out) + rsCanvasEmpty.arg(0).arg(4)},
         {"too large",
          WriteProject(dir.filePath("far.kvt"), {true},
                       {{p.Opaque, -30000, 0}, {p.Opaque, 30000, 0}}),
          out,
          {TVXCanvasMode::Bounds},
-         "too large"},
-        {"unwritable output", good, dir.filePath("no/such/dir/out.png"), {}, "cannot write"},
-        {"output over the project", good, dir.filePath("./good.kvt"), {}, "replace the project"},
-        {"folder as output", good, dir.path(), {}, "not a regular file"},
-        {"pipe as output", good, fifo, {}, "not a regular file"},
+         rsExportError.arg(out) +
+             rsCanvasTooLarge.arg(60006).arg(4).arg(VXMaxCanvasSide).arg(VXMaxCanvasPixels)},
+        {"unwritable output",
+         good,
+         dir.filePath("no/such/dir/out.png"),
+         {},
+         rsExportError.arg(dir.filePath("no/such/dir/out.png")) +
+             rsNoSuchFolder.arg(QDir::toNativeSeparators(dir.filePath("no/such/dir")))},
+        {"output over the project",
+         good,
+         dir.filePath("./good.kvt"),
+         {},
+         rsExportError.arg(dir.filePath("./good.kvt")) + rsOutputIsProject.arg(good)},
+        {"folder as output", good, dir.path(), {}, rsExportError.arg(dir.path()) + rsNotAFile},
+        {"pipe as output", good, fifo, {}, rsExportError.arg(fifo) + rsNotAFile},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -375,7 +391,7 @@ TEST(Export, FailuresLeaveTheOutputAsItWas) {
             ExportProjectFile(c.Project, c.Output, c.Options);
             ADD_FAILURE() << "no error";
         } catch (const EVXError& e) {
-            EXPECT_TRUE(e.Message.contains(c.Message)) << qPrintable(e.Message);
+            EXPECT_EQ(e.Message, c.Message);
             EXPECT_FALSE(e.Message.contains('\n'));
         }
         EXPECT_EQ(ReadTestFile(out), "keep");
@@ -419,20 +435,32 @@ TEST(RenderCli, ExitCodesAndMessages) {
         {{good}, 2, "", 1, "error:"},
         {{good, out, "extra"}, 2, "", 1, "too many arguments"},
         {{"--canvas", "12x", good, out}, 2, "", 1, "--canvas takes"},
-        {{"--canvas=40000x10", good, out}, 2, "", 1, "too large"},
+        {{"--canvas=40000x10", good, out},
+         2,
+         "",
+         1,
+         rsCanvasTooLarge.arg(40000).arg(10).arg(VXMaxCanvasSide).arg(VXMaxCanvasPixels)},
         {{"--canvas", "0x10", good, out}, 2, "", 1, "empty"},
         {{"--level", "10", good, out}, 2, "", 1, "--level takes"},
         {{"--background", "red", good, out}, 2, "", 1, "--background takes"},
         {{"--frobnicate", good, out}, 2, "", 1, "unknown option --frobnicate"},
         {{good, out, "--level"}, 2, "", 1, "--level needs a value"},
-        {{dir.filePath("none.kvt"), out}, 1, "", 1, "project not found"},
-        {{hidden, out}, 1, "", 1, "nothing to export"},
-        {{good, dir.filePath("no/dir/out.png")}, 1, "", 1, "cannot write"},
+        {{dir.filePath("none.kvt"), out},
+         1,
+         "",
+         1,
+         "error: " + rsReadError.arg(dir.filePath("none.kvt")) + rsNoSuchFile},
+        {{hidden, out}, 1, "", 1, "error: " + rsExportError.arg(out) + rsNothingVisible},
+        {{good, dir.filePath("no/dir/out.png")},
+         1,
+         "",
+         1,
+         "error: " + rsExportError.arg(dir.filePath("no/dir/out.png"))},
         {{"--canvas=bounds", "--background", "#0A0B0c", "--level=9", good, out},
          0,
          "",
          1,
-         "warning: picture not found, left out: " + p.Missing},
+         "warning: " + rsExportLeftOut.arg(p.Missing) + rsNoSuchFile},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.Args.join(' ')));

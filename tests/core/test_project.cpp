@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "VXConst.h"
 #include "VXError.h"
 #include "VXPicItems.h"
 #include "VXProject.h"
@@ -22,8 +23,7 @@ TVXItem* AddItem(TVXList* frame, const QString& path) {
 QStringList SectionLines(const QByteArray& bytes) {
     QStringList out;
     for (const QString& line : QString::fromUtf8(bytes).split("\r\n"))
-        if (line.startsWith('['))
-            out << line;
+        if (line.startsWith('[')) out << line;
     return out;
 }
 
@@ -48,8 +48,8 @@ TEST(Project, WriterOrderAndByteExactRoundTrip) {
     const QString path = dir.filePath("p.kvt");
     WriteProjectFile(frames, path);
     const QByteArray first = ReadTestFile(path);
-    EXPECT_EQ(SectionLines(first), QStringList({"[KVT]", "[Frame_1]", "[Item_1]", "[Item_2]",
-                                                "[Frame_2]", "[Item_3]"}));
+    EXPECT_EQ(SectionLines(first),
+              QStringList({"[KVT]", "[Frame_1]", "[Item_1]", "[Item_2]", "[Frame_2]", "[Item_3]"}));
     EXPECT_TRUE(first.startsWith("[KVT]\r\nFrameCount=2\r\nItemCount=3\r\n\r\n[Frame_1]\r\n"));
     EXPECT_TRUE(first.contains("[Item_3]\r\nName=\"/pics/c.gif\"\r\nVisible=0\r\nFrame=1\r\n"));
 
@@ -119,7 +119,7 @@ TEST(Project, HandWrittenFileReadsWithDefaults) {
 
 TEST(Project, ItemNamingNoFrameIsSkippedAndTheRestRead) {
     QTemporaryDir dir;
-    const QString path = dir.filePath("bad.kvt");
+    const QString path = dir.filePath("bad%2.kvt"); // a place marker in the name stays
     WriteTestFile(path, "[KVT]\r\nFrameCount=1\r\nItemCount=3\r\n"
                         "[Item_1]\r\nName=\"a\"\r\nFrame=0\r\n"
                         "[Item_2]\r\nName=\"b\"\r\nFrame=4\r\n"
@@ -127,7 +127,9 @@ TEST(Project, ItemNamingNoFrameIsSkippedAndTheRestRead) {
     TVXFrames frames;
     const QStringList errors = ReadProjectFile(frames, path);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith("Item_2")) << errors[0].toStdString();
+    // The line names the file, the section and the value that names no frame.
+    EXPECT_EQ(errors[0], rsItemFrameError.arg(path, "Item_2", "4"));
+    EXPECT_TRUE(errors[0].startsWith(path + QStringLiteral("の[Item_2]")));
     ASSERT_EQ(frames.Frames(0)->Count(), 2);
     EXPECT_EQ(frames.Frames(0)->Items(1)->Path, "c");
 }
@@ -221,9 +223,9 @@ TEST(Project, RepeatedSectionIsReadAndSavedAtItsLastOccurrence) {
     QTemporaryDir dir;
     const QString path = dir.filePath("twice.kvt");
     WriteTestFile(path, "[KVT]\r\nFrameCount=1\r\nItemCount=1\r\n[Frame_1]\r\nName=\"F\"\r\n"
-                   "[Item_1]\r\nName=\"a.png\"\r\nPosX=1\r\nMemo1=\"first only\"\r\n"
-                   "[Frame_1]\r\nVisible=0\r\n"
-                   "[item_1]\r\nName=\"b.png\"\r\nPosX=2\r\n");
+                        "[Item_1]\r\nName=\"a.png\"\r\nPosX=1\r\nMemo1=\"first only\"\r\n"
+                        "[Frame_1]\r\nVisible=0\r\n"
+                        "[item_1]\r\nName=\"b.png\"\r\nPosX=2\r\n");
     TVXFrames frames;
     EXPECT_TRUE(ReadProjectFile(frames, path).isEmpty());
     ASSERT_EQ(frames.Count(), 1);
@@ -282,17 +284,16 @@ TEST(Project, VisibleMetafileGivesAnErrorLine) {
     const QString wmf = dir.filePath("drawing.wmf");
     WriteTestFile(wmf, QByteArray("\xd7\xcd\xc6\x9a", 4) + QByteArray(40, 0));
     const QString path = dir.filePath("meta.kvt");
-    WriteTestFile(path, "[KVT]\r\nFrameCount=1\r\nItemCount=1\r\n[Item_1]\r\nName=\"" + wmf.toUtf8() +
-                       "\"\r\nVisible=1\r\n");
+    WriteTestFile(path, "[KVT]\r\nFrameCount=1\r\nItemCount=1\r\n[Item_1]\r\nName=\"" +
+                            wmf.toUtf8() + "\"\r\nVisible=1\r\n");
     TVXFrames frames;
     const QStringList errors = ReadProjectFile(frames, path);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains(wmf)) << errors[0].toStdString();
-    EXPECT_TRUE(errors[0].contains("metafile")) << errors[0].toStdString();
+    EXPECT_EQ(errors[0], rsPictureLoadError.arg(wmf) + rsMetafile.arg("wmf"));
     ASSERT_EQ(frames.Frames(0)->Count(), 1);
     EXPECT_FALSE(frames.Frames(0)->Items(0)->Visible);
     EXPECT_FALSE(frames.Frames(0)->Items(0)->Loaded);
-    EXPECT_TRUE(TVXPicture::UndecodedReason(dir.filePath("x.EMF")).contains(".emf"));
+    EXPECT_EQ(TVXPicture::UndecodedReason(dir.filePath("x.EMF")), rsMetafile.arg("emf"));
     EXPECT_TRUE(TVXPicture::UndecodedReason(dir.filePath("x.png")).isEmpty());
 }
 

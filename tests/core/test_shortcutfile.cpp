@@ -1,4 +1,5 @@
 // The shortcut file: pairs in command order, reading by name without regard to case, warnings.
+#include "VXConst.h"
 #include "VXShortcutFile.h"
 #include "VXTextFile.h"
 
@@ -89,10 +90,10 @@ TEST(ShortcutFile, WarningsNameTheFaultAndStayFew) {
     QStringList warnings = ApplyShortcutPairs(
         Pairs({"Act_frame_Rename=F2", "Nope=F2", "Act_file_New=Ctrl+Nokey"}), commands, FileName);
     ASSERT_EQ(warnings.size(), 2);
-    EXPECT_EQ(warnings[0],
-              QStringLiteral(R"(Warning: Setting\Shortcut.ini: no command named "Nope")"));
-    EXPECT_EQ(warnings[1], QStringLiteral(R"(Warning: Setting\Shortcut.ini: "Ctrl+Nokey" for )"
-                                          R"(Act_file_New is not a shortcut)"));
+    EXPECT_EQ(warnings[0], QStringLiteral(R"(警告: Setting\Shortcut.ini: "Nope"という名前の)"
+                                          R"(コマンドはありません。)"));
+    EXPECT_EQ(warnings[1], QStringLiteral(R"(警告: Setting\Shortcut.ini: Act_file_Newの)"
+                                          R"("Ctrl+Nokey"はショートカットとして読めません。)"));
 
     // A file of many bad lines gives a bounded number of warnings, and good lines still apply.
     QStringList lines(10000, QString(1000, u'x') + QStringLiteral("=F2"));
@@ -102,7 +103,7 @@ TEST(ShortcutFile, WarningsNameTheFaultAndStayFew) {
     ASSERT_EQ(warnings.size(), MaxShortcutWarnings + 1);
     EXPECT_LT(warnings[0].size(), 200);
     EXPECT_EQ(warnings.back(),
-              QStringLiteral("Warning: Setting\\Shortcut.ini: %1 more pairs left out")
+              QStringLiteral("警告: Setting\\Shortcut.ini: ほかに%1件の行を省きました。")
                   .arg(10000 - MaxShortcutWarnings));
 }
 

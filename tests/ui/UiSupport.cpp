@@ -1,5 +1,10 @@
 #include "UiSupport.h"
 
+#include <QApplication>
+#include <QHelpEvent>
+#include <QTest>
+#include <QToolTip>
+
 namespace {
 
 template <typename T> std::optional<T> Next(std::deque<std::optional<T>>& queue) {
@@ -49,6 +54,15 @@ bool TFakePrompts::SelectFolder(const QString& caption, QString& folder) {
     const auto answer = Next(FolderAnswers);
     if (answer) folder = *answer;
     return answer.has_value();
+}
+
+QString ToolTipAt(QWidget* widget, const QPoint& pos) {
+    // A tip still fading out from an earlier event would read as this one's.
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); })) return QStringLiteral("<stale>");
+    QHelpEvent event(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
+    QApplication::sendEvent(widget, &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
 TMainWindowFixture::TMainWindowFixture() = default;

@@ -31,6 +31,9 @@ public:
     bool SelectFolder(const QString& caption, QString& folder) override;
 };
 
+// The tool tip that a help event at pos (widget coordinates) shows, empty when it shows none.
+QString ToolTipAt(QWidget* widget, const QPoint& pos);
+
 class TMainWindowFixture {
 public:
     TMainWindowFixture();

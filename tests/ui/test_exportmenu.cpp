@@ -65,6 +65,8 @@ TEST_F(ExportMenu, CancelWritesNothingAndFailuresBecomeErrorLines) {
     Click(); // nothing visible
     ASSERT_EQ(form.Session.Infos.LineCount(), 1);
     EXPECT_EQ(Last()->Kind, ikError);
+    EXPECT_EQ(static_cast<const TVXInfoError*>(Last())->Text,
+              rsExportError.arg(Dir.filePath("empty.png")) + rsNothingVisible);
     EXPECT_FALSE(QFile::exists(Dir.filePath("empty.png")));
 
     TVXItem* item = AddItem(AddFrame(), MakePicture(Dir.path(), "b.png"));
@@ -73,4 +75,7 @@ TEST_F(ExportMenu, CancelWritesNothingAndFailuresBecomeErrorLines) {
     Click();
     EXPECT_EQ(form.Session.Infos.LineCount(), 2);
     EXPECT_EQ(Last()->Kind, ikError);
+    EXPECT_EQ(static_cast<const TVXInfoError*>(Last())->Text,
+              rsExportError.arg(Dir.filePath("no/such/folder/out.png")) +
+                  rsNoSuchFolder.arg(Dir.filePath("no/such/folder")));
 }

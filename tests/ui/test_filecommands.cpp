@@ -4,6 +4,7 @@
 #include "VXListBox.h"
 #include "VXPaintBox.h"
 #include "VXProject.h"
+#include "VXTextFile.h"
 
 #include <QAction>
 #include <QDir>
@@ -37,6 +38,13 @@ protected:
 
     QString PathOf(const QString& name) const {
         return QDir::toNativeSeparators(QDir(Dir.path()).filePath(name));
+    }
+
+    // The text of an error line, empty for any other line.
+    QString LineText(int line) const {
+        const TVXInfoItem* entry = Form->Session.Infos.LineAt(line);
+        return entry && entry->Kind == ikError ? static_cast<const TVXInfoError*>(entry)->Text
+                                               : QString();
     }
 
     // Runs an action the way the event loop does, so that its errors pass the application.
@@ -149,6 +157,8 @@ TEST_F(FileCommands, SaveThatCannotWriteReportsAndKeepsTheName) {
     EXPECT_EQ(form.Session.ProjectFile, before);
     ASSERT_EQ(form.Session.Infos.LineCount(), 1);
     EXPECT_EQ(form.Session.Infos.LineAt(0)->Kind, ikError);
+    EXPECT_EQ(LineText(0), rsWriteError.arg(PathOf(QStringLiteral("no/such/dir/x.kvt"))) +
+                               rsNoSuchFolder.arg(PathOf(QStringLiteral("no/such/dir"))));
     EXPECT_EQ(form.ListBoxInfos->Count(), 1);
 }
 
@@ -246,6 +256,7 @@ TEST_F(FileCommands, UnreadableProjectReportsAndKeepsTheProjectAndItsName) {
     EXPECT_EQ(form.Session.Frames.Count(), 1);
     ASSERT_EQ(form.Session.Infos.LineCount(), 1);
     EXPECT_EQ(form.Session.Infos.LineAt(0)->Kind, ikError);
+    EXPECT_EQ(LineText(0), rsReadError.arg(big) + rsFileTooLarge.arg(VXMaxTextFileBytes >> 20));
     EXPECT_EQ(form.ListBoxInfos->Count(), 1);
 }
 
@@ -260,9 +271,9 @@ TEST_F(FileCommands, BrokenProjectsOpenWithErrorLinesAndConsistentLists) {
         "\xff\xfe\0\x01garbage\x80\x81\r\n[KVT]\r\nFrameCount=1\r\nItemCount=3\r\n"
         "\x82\xa0\xfe\xfd\0\r\n[Frame_1]\r\nName=\"F\"\r\n[Item_1]\r\nName=\""s);
     WriteTestFile(broken, head + picture + "\"\r\nVisible=1\r\nFrame=5\r\n[Item_2]\r\nName=\"" +
-                         picture +
-                         "\"\r\nVisible=1\r\nFrame=0\r\nPosX=3\r\n[Item_3]\r\n"
-                         "Frame=zz\r\n\x01\x02");
+                              picture +
+                              "\"\r\nVisible=1\r\nFrame=0\r\nPosX=3\r\n[Item_3]\r\n"
+                              "Frame=zz\r\n\x01\x02");
     form.Session.Infos.AddMessage(QStringLiteral("before"));
     form.Session.RefreshInfoList();
 
@@ -282,6 +293,8 @@ TEST_F(FileCommands, BrokenProjectsOpenWithErrorLinesAndConsistentLists) {
     EXPECT_EQ(form.Session.DrawList, TVXDrawList{frame->Items(0)});
     ASSERT_EQ(form.Session.Infos.LineCount(), 1);
     EXPECT_EQ(form.Session.Infos.LineAt(0)->Kind, ikError);
+    EXPECT_EQ(LineText(0),
+              rsItemFrameError.arg(broken, QStringLiteral("Item_1"), QStringLiteral("5")));
     EXPECT_EQ(form.ListBoxInfos->Count(), 1);
     EXPECT_EQ(form.Session.ProjectFile, broken);
 

@@ -246,7 +246,8 @@ TEST_F(FileBrowser, PreviewShowsOnePictureWithItsSize) {
     EXPECT_EQ(form.LabelPicInfo->text(), u"a.png\n8 \u00D7 6"_qs);
     // A picture that cannot be loaded is an error line; the previous one stays.
     ClickFile(2);
-    EXPECT_EQ(Errors.size(), 1);
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_EQ(Errors[0], rsPictureLoadError.arg(ExeDir + u"c.png"_qs) + rsBadPicture);
     EXPECT_EQ(form.PreviewPath, ExeDir + u"a.png"_qs);
     ClickFile(1); // a text file empties the pane
     EXPECT_TRUE(form.PreviewPath.isEmpty());
@@ -308,7 +309,7 @@ TEST_F(FileBrowser, FoldersThatCannotBeReadGiveAnErrorLineAndLeaveItUsable) {
     ASSERT_TRUE(QDir(gone).removeRecursively());
     form.png1->trigger(); // lists the vanished folder again
     ASSERT_EQ(Errors.size(), 1);
-    EXPECT_TRUE(Errors[0].contains(gone));
+    EXPECT_EQ(Errors[0], rsFolderReadError.arg(gone) + rsNoSuchFolder.arg(gone));
     EXPECT_EQ(form.FileItems.Count(), 0);
     form.SetDir(ExeDir + u"dangling"_qs); // not a folder: not entered
     EXPECT_EQ(form.CurDir, gone);

@@ -121,7 +121,8 @@ TEST_F(FindDlg, OkRecordsOnlyTheActivePagesText) {
 
 TEST_F(FindDlg, HistoriesSurviveRestartsAsUtf16WithAByteOrderMark) {
     // Written by other tools: UTF-8 with its mark, and the ANSI code page without one.
-    ASSERT_TRUE(WriteTestFile(Setting(rsFindItemHistory), "\xEF\xBB\xBF" "写真\r\nold\n\nlast"));
+    ASSERT_TRUE(WriteTestFile(Setting(rsFindItemHistory), "\xEF\xBB\xBF"
+                                                          "写真\r\nold\n\nlast"));
     ASSERT_TRUE(WriteTestFile(Setting(rsFindFileHistory), EncodeCp932("画像\r\npng\r\n")));
     {
         auto dlg = Make();
@@ -145,7 +146,7 @@ TEST_F(FindDlg, AFileThatCannotBeWrittenIsReportedAndStopsTheOnesAfterIt) {
         TFormFindDlg::AddHistory(dlg->ComboFileName, "b");
     }
     ASSERT_EQ(Errors.size(), 1);
-    EXPECT_TRUE(Errors[0].contains(rsFindItemHistory));
+    EXPECT_EQ(Errors[0], rsWriteError.arg(Setting(rsFindItemHistory)) + rsNotAFile);
     EXPECT_FALSE(QFile::exists(Setting(rsFindFileHistory)));
 
     // Without the Setting folder nothing is written and nothing is created.

@@ -218,9 +218,11 @@ TEST_F(MainWindow, ErrorsEscapingHandlersBecomeTheLastErrorLine) {
     QObject::connect(failing, &QAction::triggered, &form, [&] {
         switch (thrown++) {
         case 0:
-            throw EVXError(QStringLiteral("リストのインデックスが範囲を超えています (5)"));
+            RaiseListIndexError(5);
         case 1:
             throw std::runtime_error("plain failure");
+        case 2:
+            throw std::bad_alloc();
         default:
             throw 42;
         }
@@ -233,10 +235,12 @@ TEST_F(MainWindow, ErrorsEscapingHandlersBecomeTheLastErrorLine) {
     EXPECT_EQ(form.ListBoxInfos->ItemIndex(), 1);
 
     TriggerQueued(failing);
-    EXPECT_EQ(LastInfoText(), QStringLiteral("plain failure"));
+    EXPECT_EQ(LastInfoText(), QStringLiteral("エラーが発生しました: plain failure"));
+    TriggerQueued(failing);
+    EXPECT_EQ(LastInfoText(), rsOutOfMemory);
     TriggerQueued(failing);
     EXPECT_EQ(LastInfoText(), rsUnknownError);
-    EXPECT_EQ(form.ListBoxInfos->ItemIndex(), 3);
+    EXPECT_EQ(form.ListBoxInfos->ItemIndex(), 4);
 
     // An error caught elsewhere goes the same way.
     try {
@@ -245,12 +249,11 @@ TEST_F(MainWindow, ErrorsEscapingHandlersBecomeTheLastErrorLine) {
         TVXApplication::HandleCurrentException();
     }
     EXPECT_EQ(LastInfoText(), QStringLiteral("routed"));
-    EXPECT_EQ(form.ListBoxInfos->ItemIndex(), 4);
+    EXPECT_EQ(form.ListBoxInfos->ItemIndex(), 5);
 
     // So does one from an enabling test, which runs outside any event.
-    form.ActionListMain->SetUpdate(form.Act_tool_ImageView, []() -> bool {
-        throw EVXError(QStringLiteral("update failed"));
-    });
+    form.ActionListMain->SetUpdate(
+        form.Act_tool_ImageView, []() -> bool { throw EVXError(QStringLiteral("update failed")); });
     form.AppEventsVXIdle();
     EXPECT_EQ(LastInfoText(), QStringLiteral("update failed"));
     form.ActionListMain->SetUpdate(form.Act_tool_ImageView, nullptr);

@@ -214,7 +214,8 @@ TEST_F(SettingsFiles, ALayoutThatCannotBeWrittenDoesNotStopClosing) {
     EXPECT_TRUE(form.close());
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.Session.Infos.LineCount(), 1);
-    EXPECT_TRUE(LastInfo().startsWith(QStringLiteral("error: Cannot write the file")));
+    EXPECT_EQ(LastInfo(), QStringLiteral("error: ") + rsWriteError.arg(SettingFile(rsLayoutFile)) +
+                              rsNoSuchFolder.arg(Dir.filePath(QStringLiteral("Setting"))));
     EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("Setting"))));
 }
 
@@ -311,8 +312,8 @@ TEST_F(SettingsFiles, EditedShortcutFileChangesShortcutsAtStartAndOnReload) {
     EXPECT_EQ(form.Act_item_PosR->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Right));
     EXPECT_EQ(form.Act_frame_Rename->shortcut(), QKeySequence(Qt::Key_F2)); // no line: kept
     ASSERT_EQ(form.Session.Infos.LineCount(), 2);
-    EXPECT_EQ(LastInfo(),
-              QStringLiteral(R"(Warning: Setting\Shortcut.ini: no command named "NoSuch")"));
+    EXPECT_EQ(LastInfo(), rsShortcutWarning.arg(QStringLiteral(R"(Setting\Shortcut.ini)"),
+                                                rsNoSuchCommand.arg(QStringLiteral("\"NoSuch\""))));
     // The new shortcut is the one the menu shows and the window answers to.
     EXPECT_EQ(form.Act_item_PosL->shortcut().toString(), QStringLiteral("Left"));
 }
@@ -321,7 +322,9 @@ TEST_F(SettingsFiles, ShortcutFileThatCannotBeWrittenIsAnErrorLine) {
     TFormMain& form = Start(); // no Setting folder
     TriggerQueued(form.menu_tool_ShortcutSave);
     EXPECT_EQ(form.Session.Infos.LineCount(), 1);
-    EXPECT_TRUE(LastInfo().startsWith(QStringLiteral("error: Cannot write the file")));
+    EXPECT_EQ(LastInfo(), QStringLiteral("error: ") +
+                              rsWriteError.arg(SettingFile(rsShortcutFile)) +
+                              rsNoSuchFolder.arg(Dir.filePath(QStringLiteral("Setting"))));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "VXDemo.h"
 
 #include "FileUtilsW.h"
+#include "VXConst.h"
 #include "VXError.h"
 #include "VXExport.h"
 #include "VXPicItems.h"
@@ -168,8 +169,7 @@ void SavePicture(const QImage& image, const QString& path) {
         return;
     }
     const QByteArray format = path.endsWith(QLatin1String(".jpg")) ? "JPG" : "BMP";
-    if (!image.save(path, format.constData(), 92))
-        throw EVXError(QStringLiteral("cannot write %1").arg(path));
+    if (!image.save(path, format.constData(), 92)) throw EVXError(VXWriteError(path));
 }
 
 } // namespace
@@ -184,13 +184,11 @@ QStringList DemoProjectFiles() {
 }
 
 QString MakeDemoProject(const QString& dir) {
-    if (!QDir().mkpath(dir)) throw EVXError(QStringLiteral("cannot make the folder %1").arg(dir));
+    if (!QDir().mkpath(dir)) throw EVXError(rsMakeFolderError.arg(dir) + VXWriteFailReason(dir));
     const QString base =
         IncludeTrailingPathDelimiterW(QDir::toNativeSeparators(QFileInfo(dir).absoluteFilePath()));
     for (const QString& file : DemoProjectFiles())
-        if (QFileInfo::exists(base + file))
-            throw EVXError(
-                QStringLiteral("%1 exists already; the demo overwrites nothing").arg(base + file));
+        if (QFileInfo::exists(base + file)) throw EVXError(rsDemoFileExists.arg(base + file));
 
     TVXFrames frames;
     for (const TDemoFrame& def : DemoFrames()) {
@@ -201,10 +199,10 @@ QString MakeDemoProject(const QString& dir) {
             const QString path = base + QString::fromLatin1(pic.File);
             SavePicture(pic.Make(), path);
             const qsizetype index = AddPictureItem(frame, path);
-            if (index < 0) throw EVXError(QStringLiteral("cannot read back %1").arg(path));
+            if (index < 0) throw EVXError(TVXPicture::LoadError(path));
             TVXItem* item = frame->Items(index);
             item->SetVisible(true); // loads the picture, and with it the bitmap's colour key
-            if (!item->Loaded) throw EVXError(QStringLiteral("cannot read back %1").arg(path));
+            if (!item->Loaded) throw EVXError(TVXPicture::LoadError(path));
             item->SetTrans(pic.Trans);
             item->PosX = pic.X;
             item->PosY = pic.Y;

@@ -2,6 +2,7 @@
 
 #include "FileUtilsW.h"
 #include "VXCompose.h"
+#include "VXConst.h"
 #include "VXError.h"
 #include "VXPicItems.h"
 #include "VXPngWriter.h"
@@ -53,16 +54,9 @@ TVXExportRect ExportCanvasRect(const TVXExportOptions& options,
 QString CheckCanvasSize(const TVXExportRect& canvas) {
     const qint64 w = canvas.Width(), h = canvas.Height();
     if (w <= 0 || h <= 0)
-        return QStringLiteral("nothing to export: the canvas is empty (%1 x %2)")
-            .arg(std::max<qint64>(w, 0))
-            .arg(std::max<qint64>(h, 0));
+        return rsCanvasEmpty.arg(std::max<qint64>(w, 0)).arg(std::max<qint64>(h, 0));
     if (w > VXMaxCanvasSide || h > VXMaxCanvasSide || w * h > VXMaxCanvasPixels)
-        return QStringLiteral("the canvas of %1 x %2 pixels is too large (at most %3 a side and "
-                              "%4 pixels in all)")
-            .arg(w)
-            .arg(h)
-            .arg(VXMaxCanvasSide)
-            .arg(VXMaxCanvasPixels);
+        return rsCanvasTooLarge.arg(w).arg(h).arg(VXMaxCanvasSide).arg(VXMaxCanvasPixels);
     return QString();
 }
 
@@ -70,10 +64,17 @@ QString CheckCanvasSize(const TVXExportRect& canvas) {
 
 namespace {
 
+// The output file, what failed and why. The writer's own reasons are technical and in English;
+// the line says what the file system shows of the failure instead.
+[[noreturn]] void ThrowExportError(const QString& pngPath, const QString& why) {
+    throw EVXError(rsExportError.arg(pngPath) + why);
+}
+
 // The output is opened before anything is composed, so that a file that cannot be written costs
 // no work.
 void OpenOutput(QSaveFile& file, int level) {
-    if (const QString why = VXOpenPngOutput(file, level); !why.isEmpty()) throw EVXError(why);
+    if (!VXOpenPngOutput(file, level).isEmpty())
+        ThrowExportError(file.fileName(), VXWriteFailReason(file.fileName()));
 }
 
 // Runs load(i) for i = 0 .. n - 1 on up to `threads` workers, never more than 2 * `threads`
@@ -163,11 +164,7 @@ bool Intersects(const TVXExportRect& a, const TVXExportRect& b) {
 }
 
 QString NoPictureMessage(const TVXItem& item) {
-    if (!FileExistsW(item.Path))
-        return QStringLiteral("picture not found, left out: %1").arg(item.Path);
-    const QString why = TVXPicture::UndecodedReason(item.Path);
-    return why.isEmpty() ? QStringLiteral("picture cannot be read, left out: %1").arg(item.Path)
-                         : QStringLiteral("picture left out: ") + why;
+    return rsExportLeftOut.arg(item.Path) + TVXPicture::FailReason(item.Path);
 }
 
 // The size a picture file's header gives, read as its decoder would be chosen (by the
@@ -215,11 +212,13 @@ private:
     std::vector<TVXExportRect> Pass(const std::function<void(const TVXItem&)>& use);
     TVXExportRect Provisional() const;
     QImage NewCanvas(const TVXExportRect& canvas) const;
+    [[noreturn]] void Fail(const QString& why) const { ThrowExportError(FPath, why); }
 
     std::vector<TLayer> FLayers;
     TVXExportOptions FOptions;
     TVXExportWarning FWarn;
     int FThreads = 1;
+    QString FPath;        // of the output, while it runs
     bool FWarned = false; // the first pass reports; later passes are silent
 };
 
@@ -280,35 +279,29 @@ QImage TExportJob::NewCanvas(const TVXExportRect& canvas) const {
     // An opaque background gives an opaque canvas, written as RGB.
     QImage image(int(canvas.Width()), int(canvas.Height()),
                  FOptions.Background ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        throw EVXError(QStringLiteral("not enough memory for a canvas of %1 x %2 pixels")
-                           .arg(canvas.Width())
-                           .arg(canvas.Height()));
+    if (image.isNull()) Fail(rsCanvasNoMemory.arg(canvas.Width()).arg(canvas.Height()));
     image.fill(FOptions.Background ? qRgb(qRed(*FOptions.Background), qGreen(*FOptions.Background),
                                           qBlue(*FOptions.Background))
                                    : QRgb(0));
     return image;
 }
 
-void ThrowNothingToExport() {
-    throw EVXError(QStringLiteral("nothing to export: no visible picture"));
-}
-
 void TExportJob::Run(const QString& pngPath) {
     // Opened first, so that an output that cannot be written costs no composing; it replaces
     // the file only when complete.
+    FPath = pngPath;
     QSaveFile file(pngPath);
     OpenOutput(file, FOptions.Level);
-    if (FLayers.empty()) ThrowNothingToExport();
+    if (FLayers.empty()) Fail(rsNothingVisible);
 
     TVXExportRect canvas = Provisional();
     if (FOptions.Canvas != TVXCanvasMode::Fixed && !CheckCanvasSize(canvas).isEmpty()) {
         // The headers were no help (unknown, or claiming too much): measure the pictures.
         const std::vector<TVXExportRect> rects = Pass([](const TVXItem&) {});
-        if (rects.empty()) ThrowNothingToExport();
+        if (rects.empty()) Fail(rsNothingVisible);
         canvas = ExportCanvasRect(FOptions, rects);
     }
-    if (const QString why = CheckCanvasSize(canvas); !why.isEmpty()) throw EVXError(why);
+    if (const QString why = CheckCanvasSize(canvas); !why.isEmpty()) Fail(why);
 
     for (int attempt = 0;; ++attempt) {
         QImage image = NewCanvas(canvas);
@@ -319,9 +312,9 @@ void TExportJob::Run(const QString& pngPath) {
                                     int(item.PosY - canvas.Top));
         });
         painter.end();
-        if (rects.empty()) ThrowNothingToExport();
+        if (rects.empty()) Fail(rsNothingVisible);
         const TVXExportRect final = ExportCanvasRect(FOptions, rects);
-        if (const QString why = CheckCanvasSize(final); !why.isEmpty()) throw EVXError(why);
+        if (const QString why = CheckCanvasSize(final); !why.isEmpty()) Fail(why);
         if (canvas.Contains(final) || attempt > 0) {
             // Composing is per pixel, so the part of a larger canvas is the smaller composite.
             const TVXExportRect part = canvas.Contains(final) ? final : canvas;
@@ -329,8 +322,7 @@ void TExportJob::Run(const QString& pngPath) {
                                 (part.Left - canvas.Left) * 4;
             const QImage view(bits, int(part.Width()), int(part.Height()), image.bytesPerLine(),
                               image.format());
-            if (const QString why = VXWritePng(file, view, FOptions.Level); !why.isEmpty())
-                throw EVXError(why);
+            if (!VXWritePng(file, view, FOptions.Level).isEmpty()) Fail(VXWriteFailReason(FPath));
             return;
         }
         // A decoder disagreed with a file's header; the sizes are known now.
@@ -355,19 +347,17 @@ void ExportFrames(const TVXFrames& frames, const QString& pngPath, const TVXExpo
 void ExportProjectFile(const QString& projectPath, const QString& pngPath,
                        const TVXExportOptions& options, const TVXExportWarning& warn) {
     const QFileInfo info(projectPath);
-    if (!info.exists()) throw EVXError(QStringLiteral("project not found: %1").arg(projectPath));
+    if (!info.exists()) throw EVXError(VXReadError(projectPath));
     if (info.isDir() || !IsProjectPath(projectPath))
-        throw EVXError(QStringLiteral("not a project file (.kvt): %1").arg(projectPath));
+        throw EVXError(rsReadError.arg(projectPath) + rsNotAProject);
     {
         QFile probe(projectPath);
-        if (!probe.open(QIODevice::ReadOnly))
-            throw EVXError(QStringLiteral("cannot read the project %1: %2")
-                               .arg(projectPath, probe.errorString()));
+        if (!probe.open(QIODevice::ReadOnly)) throw EVXError(VXReadError(projectPath));
     }
 
     const QFileInfo output(pngPath);
     if (output.exists() && output.canonicalFilePath() == info.canonicalFilePath())
-        throw EVXError(QStringLiteral("the output would replace the project %1").arg(projectPath));
+        ThrowExportError(pngPath, rsOutputIsProject.arg(projectPath));
 
     TVXFrames frames;
     std::vector<TVXDeferredLoad> deferred;
@@ -376,7 +366,7 @@ void ExportProjectFile(const QString& projectPath, const QString& pngPath,
     const QStringList errors = ReadProjectFile(frames, projectPath, read);
     if (warn)
         for (const QString& e : errors)
-            warn(QStringLiteral("item left out: %1").arg(e));
+            warn(e);
 
     QHash<const TVXItem*, const TVXDeferredLoad*> byItem;
     for (const TVXDeferredLoad& d : deferred)
@@ -389,6 +379,6 @@ void ExportProjectFile(const QString& projectPath, const QString& pngPath,
 
 void WritePngFile(const QImage& image, const QString& path, int level) {
     QSaveFile file(path);
-    OpenOutput(file, level);
-    if (const QString why = VXWritePng(file, image, level); !why.isEmpty()) throw EVXError(why);
+    if (!VXOpenPngOutput(file, level).isEmpty() || !VXWritePng(file, image, level).isEmpty())
+        throw EVXError(VXWriteError(path));
 }

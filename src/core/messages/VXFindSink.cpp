@@ -45,7 +45,7 @@ TVXFindFileThread* TVXFindFileSink::StartFileSearch(const QString& folder, const
     worker->start(QThread::IdlePriority);
     if (!worker->isRunning() && !worker->isFinished()) {
         delete worker;
-        throw EVXError(QStringLiteral("Cannot start the file search"));
+        throw EVXError(rsFileSearchError.arg(folder));
     }
     ++FRunning;
     return worker;

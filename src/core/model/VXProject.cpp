@@ -1,6 +1,7 @@
 #include "VXProject.h"
 
 #include "FileUtilsW.h"
+#include "VXConst.h"
 #include "VXError.h"
 #include "VXIniFile.h"
 #include "VXPicItems.h"
@@ -33,13 +34,9 @@ void CheckProjectReadable(const QString& path) {
     if (!FileExistsW(path))
         return;
     QFile file(path);
-    QString why;
-    if (!file.open(QIODevice::ReadOnly))
-        why = file.errorString();
-    else if (file.size() > VXMaxTextFileBytes)
-        why = QStringLiteral("larger than %1 MiB").arg(VXMaxTextFileBytes >> 20);
-    if (!why.isEmpty())
-        throw EVXError(QStringLiteral("cannot read the project %1: %2").arg(path, why));
+    if (!file.open(QIODevice::ReadOnly)) throw EVXError(VXReadError(path));
+    if (file.size() > VXMaxTextFileBytes)
+        throw EVXError(rsReadError.arg(path) + rsFileTooLarge.arg(VXMaxTextFileBytes >> 20));
 }
 
 QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
@@ -49,8 +46,7 @@ QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
         return errors;
     CheckProjectReadable(path);
     TVXIniFile ini;
-    if (!ini.LoadFromFile(path))
-        throw EVXError(QStringLiteral("cannot read the project %1").arg(path));
+    if (!ini.LoadFromFile(path)) throw EVXError(VXReadError(path));
     const qint64 sections = ini.SectionNames().size();
 
     const qint64 frameCount = BoundedCount(ini, QStringLiteral("FrameCount"), sections);
@@ -67,7 +63,7 @@ QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
         const QString sec = ItemSection(m);
         const int frameIndex = ini.ReadInteger(sec, QStringLiteral("Frame"), 0);
         if (frameIndex < 0 || frameIndex >= frames.Count()) {
-            errors << QStringLiteral("%1: List index out of bounds (%2)").arg(sec).arg(frameIndex);
+            errors << rsItemFrameError.arg(path, sec, QString::number(frameIndex));
             continue;
         }
         auto* item = new TVXItem;
@@ -97,7 +93,7 @@ QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
         item->SetVisible(visible);
         if (visible && !item->Loaded) {
             const QString why = TVXPicture::UndecodedReason(item->Path);
-            if (!why.isEmpty()) errors << QStringLiteral("picture not shown: ") + why;
+            if (!why.isEmpty()) errors << rsPictureLoadError.arg(item->Path) + why;
         }
         // The saved transparency overrides what the picture file brought.
         item->SetTrans(ini.ReadBool(sec, QStringLiteral("Trans"), false));
@@ -117,8 +113,7 @@ void WriteProjectFile(const TVXFrames& frames, const QString& path) {
     TVXIniFile ini;
     // The save updates the old content; an old file that cannot be read is not overwritten,
     // or its other sections would be lost.
-    if (FileExistsW(path) && !ini.LoadFromFile(path))
-        throw EVXError(QStringLiteral("Cannot read the file %1").arg(path));
+    if (FileExistsW(path) && !ini.LoadFromFile(path)) throw EVXError(VXReadError(path));
     ini.WriteInteger(KVT, QStringLiteral("FrameCount"), frames.Count());
     qint64 m = 1;
     for (qsizetype i = 0; i < frames.Count(); ++i) {
@@ -141,6 +136,5 @@ void WriteProjectFile(const TVXFrames& frames, const QString& path) {
         }
     }
     ini.WriteInteger(KVT, QStringLiteral("ItemCount"), m - 1);
-    if (!ini.SaveToFile(path))
-        throw EVXError(QStringLiteral("Cannot write the file %1").arg(path));
+    if (!ini.SaveToFile(path)) throw EVXError(VXWriteError(path));
 }

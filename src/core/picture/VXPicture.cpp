@@ -1,6 +1,8 @@
 #include "VXPicture.h"
 
+#include "VXConst.h"
 #include "VXDecoders.h"
+#include "VXError.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -115,8 +117,17 @@ bool TVXPicture::LoadFromFile(const QString& path) {
 QString TVXPicture::UndecodedReason(const QString& path) {
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext != QLatin1String("wmf") && ext != QLatin1String("emf")) return QString();
-    return QStringLiteral("%1 is a Windows metafile (.%2), which is not decoded on this platform")
-        .arg(path, ext);
+    return rsMetafile.arg(ext);
+}
+
+QString TVXPicture::FailReason(const QString& path) {
+    if (QString why = VXReadFailReason(path); !why.isEmpty()) return why;
+    if (QString why = UndecodedReason(path); !why.isEmpty()) return why;
+    return rsBadPicture;
+}
+
+QString TVXPicture::LoadError(const QString& path) {
+    return rsPictureLoadError.arg(path) + FailReason(path);
 }
 
 void TVXPicture::Release() {

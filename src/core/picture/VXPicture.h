@@ -35,9 +35,14 @@ public:
     const QImage& Drawable() const { return FDrawable; }
 
     static bool SizeAllowed(qint64 width, qint64 height) { return VXSizeAllowed(width, height); }
-    // Why a file of this kind is never decoded here, as a clause naming the file (Windows
-    // metafiles, .wmf and .emf); empty for every other file. LoadFromFile fails for these files.
+    // Why a file of this kind is never decoded here, as a sentence (Windows metafiles, .wmf and
+    // .emf); empty for every other file. LoadFromFile fails for these files.
     static QString UndecodedReason(const QString& path);
+    // Why LoadFromFile failed for the file, as a sentence: a missing or unreadable file, a kind
+    // never decoded here, else a broken, unknown or too large picture.
+    static QString FailReason(const QString& path);
+    // The error line of a picture that LoadFromFile could not load: the file and why.
+    static QString LoadError(const QString& path);
 
 private:
     void Rebuild();

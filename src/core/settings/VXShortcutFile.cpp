@@ -1,5 +1,7 @@
 #include "VXShortcutFile.h"
 
+#include "VXConst.h"
+
 #include <QHash>
 
 TVXIniPairs ShortcutFilePairs(const QList<TVXShortcutEntry>& commands) {
@@ -25,7 +27,7 @@ QStringList ApplyShortcutPairs(const QList<TVXIniPairs::TPair>& pairs,
         if (warnings.size() >= MaxShortcutWarnings)
             ++leftOut;
         else
-            warnings.append(QStringLiteral("Warning: %1: %2").arg(fileName, fault));
+            warnings.append(rsShortcutWarning.arg(fileName, fault));
     };
     // A warning quotes at most the start of a text, so that a huge line gives a short message.
     auto quoted = [](const QString& s) {
@@ -35,20 +37,17 @@ QStringList ApplyShortcutPairs(const QList<TVXIniPairs::TPair>& pairs,
     for (const TVXIniPairs::TPair& pair : pairs) {
         const qsizetype index = byName.value(pair.Name.toCaseFolded(), -1);
         if (index < 0) {
-            warn(QStringLiteral("no command named ") + quoted(pair.Name));
+            warn(rsNoSuchCommand.arg(quoted(pair.Name)));
             continue;
         }
         TVXShortCut shortCut;
         if (!TryTextToShortCut(pair.Value, shortCut)) {
-            warn(quoted(pair.Value) + QStringLiteral(" for ") + commands[index].Name +
-                 QStringLiteral(" is not a shortcut"));
+            warn(rsNotAShortcut.arg(quoted(pair.Value), commands[index].Name));
             continue;
         }
         commands[index].ShortCut = shortCut;
     }
-    if (leftOut > 0)
-        warnings.append(QStringLiteral("Warning: %1: %2 more pairs left out")
-                            .arg(fileName, QString::number(leftOut)));
+    if (leftOut > 0) warnings.append(rsMoreWarnings.arg(fileName, QString::number(leftOut)));
     return warnings;
 }
 

@@ -1,5 +1,6 @@
 #include "VXIniFile.h"
 
+#include "VXConst.h"
 #include "VXError.h"
 #include "VXTextFile.h"
 
@@ -264,8 +265,7 @@ struct TVXIniFile::TData {
 
     void AddLine(qint32 s, qint32 spell, const QString& value) {
         // Line numbers are 32-bit: a file within the read cap of 1 GiB has fewer than 2^29 lines.
-        if (Entries.size() >= size_t(INT32_MAX))
-            throw EVXError(QStringLiteral("INI content too large"));
+        if (Entries.size() >= size_t(INT32_MAX)) throw EVXError(rsTooManyLines);
         const auto e = qint32(Entries.size());
         Entries.push_back({spell, None, Share(value)});
         TSection& sec = Sections[size_t(s)];

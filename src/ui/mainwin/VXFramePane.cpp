@@ -44,6 +44,9 @@ TVXFramePane::TVXFramePane(TVXSession& session, TVXPaneHost& host, QWidget* pare
     list.OnMouseUp = [this](Qt::MouseButton button, const QPoint& pos) {
         ListBoxFramesMouseUp(button, pos);
     };
+    list.OnHint = [this](int index, const QPoint&, QRect& area) {
+        return ListBoxFramesHint(index, area);
+    };
     // A double click on the frame list renames the frame.
     list.OnDblClick = [this] { Act_frame_RenameExecute(); };
 
@@ -140,8 +143,8 @@ void TVXFramePane::ListBoxFramesDrawItem(QPainter& canvas, int index, const QRec
     const TVXEdges r = TVXEdges::Of(rect);
     DrawCheckBox(canvas, {r.Left + 2, r.Top + 2, 22, r.Bottom - 2}, frame->Visible);
 
-    // Name and a blank hanging from (26, top + 2), then the item count in parentheses where the
-    // name ended. A font whose line is taller than the row is raised just enough to keep its
+    // Name and a blank hanging from (TextLeft, top + 2), then the item count in parentheses where
+    // the name ended. A font whose line is taller than the row is raised just enough to keep its
     // descenders inside the row.
     const QFontMetrics metrics(canvas.font());
     const int top = r.Top + 2;
@@ -150,14 +153,24 @@ void TVXFramePane::ListBoxFramesDrawItem(QPainter& canvas, int index, const QRec
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
     const QString name = frame->Name + u' ';
     canvas.setPen(text);
-    canvas.drawText(QRect(26, lineTop, std::max(r.Right - 26, 0), metrics.height()), flags, name);
-    const int x = 26 + metrics.horizontalAdvance(name);
+    canvas.drawText(QRect(TextLeft, lineTop, std::max(r.Right - TextLeft, 0), metrics.height()),
+                    flags, name);
+    const int x = TextLeft + metrics.horizontalAdvance(name);
     if (x < r.Right) {
         canvas.setPen(count);
         canvas.drawText(QRect(x, lineTop, r.Right - x, metrics.height()), flags,
                         u'(' + QString::number(frame->Count()) + u')');
     }
     if (state.Focused) VXDrawFocusRect(canvas, rect, text);
+}
+
+QString TVXFramePane::ListBoxFramesHint(int index, const QRect& rect) const {
+    if (index < 0 || index >= FSession.Frames.Count()) return {};
+    const TVXList* frame = FSession.Frames.Frames(index);
+    const QString line =
+        frame->Name + QStringLiteral(" (") + QString::number(frame->Count()) + u')';
+    const int width = TVXEdges::Of(rect).Right - TextLeft;
+    return VXTextCut(ListBoxFrames->font(), line, width) ? line : QString();
 }
 
 void TVXFramePane::ListBoxFramesClick() {

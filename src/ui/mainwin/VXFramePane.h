@@ -16,6 +16,9 @@ struct TVXDrawItemState;
 class TVXFramePane : public QWidget {
     Q_OBJECT
 public:
+    // The name and the item count in parentheses start at this x coordinate of the list.
+    static constexpr int TextLeft = 26;
+
     TVXFramePane(TVXSession& session, TVXPaneHost& host, QWidget* parent = nullptr);
 
     QHeaderView* HeaderFrames = nullptr;
@@ -40,6 +43,8 @@ public:
                                TVXDrawItemState state);
     void ListBoxFramesClick();
     void ListBoxFramesMouseUp(Qt::MouseButton button, const QPoint& pos);
+    // The whole line "name (count)" of a row whose width cuts it, empty otherwise.
+    QString ListBoxFramesHint(int index, const QRect& rect) const;
 
 private:
     // The selected frame row, -1 when none (or when it names no frame).

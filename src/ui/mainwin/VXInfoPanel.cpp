@@ -39,6 +39,9 @@ TVXInfoPanel::TVXInfoPanel(TVXSession& session, TVXPaneHost& host, TVXItemSelect
     list->OnClick = [this] { ListBoxInfosClick(); };
     list->OnDblClick = [this] { ListBoxInfosDblClick(); };
     list->OnKeyPress = [this](QKeyEvent* event) { return ListBoxInfosKeyPress(event); };
+    list->OnHint = [this](int index, const QPoint&, QRect& area) {
+        return ListBoxInfosHint(index, area);
+    };
 
     connect(&FSession, &TVXSession::InfoListChanged, this, [this] { RefreshInfoList(); });
     // Item hits name their frame and row as they are now.
@@ -121,6 +124,11 @@ void TVXInfoPanel::ListBoxInfosDrawItem(QPainter& canvas, int index, const QRect
         canvas.setBrush(pal.windowText());
         canvas.drawPolygon(triangle);
     }
+}
+
+QString TVXInfoPanel::ListBoxInfosHint(int index, const QRect& rect) const {
+    const QString text = LineText(index);
+    return VXTextCut(ListBoxInfos->font(), text, rect.width() - TextIndent) ? text : QString();
 }
 
 void TVXInfoPanel::ListBoxInfosClick() {

@@ -28,6 +28,8 @@ public:
     void ListBoxInfosClick();
     void ListBoxInfosDblClick();
     bool ListBoxInfosKeyPress(QKeyEvent* event); // true: consumed
+    // The whole text of a line that the panel's width cuts, empty otherwise.
+    QString ListBoxInfosHint(int index, const QRect& rect) const;
     void JumpToItemHit(const TVXInfoFindItemSub& hit);
     void AddFileHitAsItem(const TVXInfoFindFileSub& hit);
 

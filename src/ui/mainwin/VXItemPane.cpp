@@ -43,6 +43,9 @@ TVXItemPane::TVXItemPane(TVXSession& session, TVXPaneHost& host, TVXActionList& 
     list.OnMouseUp = [this](Qt::MouseButton button, const QPoint& pos) {
         ListBoxItemsMouseUp(button, pos);
     };
+    list.OnHint = [this](int index, const QPoint& pos, QRect& area) {
+        return ListBoxItemsHint(index, pos, area);
+    };
     // The double click hook carries no position; the press that makes it is seen here first.
     list.viewport()->installEventFilter(this);
     connect(HeaderItems, &QHeaderView::sectionResized, this,

@@ -7,11 +7,11 @@
 #include <QHash>
 #include <QIcon>
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
 
 class QHeaderView;
 class QPainter;
-class QRect;
 class TVXActionList;
 class TVXItem;
 class TVXList;
@@ -100,6 +100,9 @@ public:
     void ListBoxItemsDblClick();
     void ListBoxItemsMouseUp(Qt::MouseButton button, const QPoint& pos);
     void HeaderItemsSectionResize();
+    // The whole text of the cell under pos when its column cuts it, empty otherwise; area
+    // becomes the cell.
+    QString ListBoxItemsHint(int index, const QPoint& pos, QRect& area) const;
 
     // The small icon of a picture file, asked for once per path; null while the desktop has none.
     QIcon FileIcon(const QString& path);
@@ -112,6 +115,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The cell of a section on a row: the row between the section's edges, 3 pixels in on each
+    // side (list coordinates).
+    QRect CellRect(int section, const QRect& rowRect) const;
+    // The text of a column on a row, the part of the row it is drawn in (list coordinates) and
+    // its alignment; no text for the columns that show boxes only.
+    struct TCellText {
+        QString Text;
+        QRect Box;
+        Qt::Alignment Align;
+    };
+    TCellText CellTextOf(const TVXItem& item, int row, int column, const QRect& rowRect) const;
     // The text prompt of a field for the selected items, starting at the current row's value.
     void InputField(TVXItemField field);
     void Nudge(int dx, int dy);

@@ -84,7 +84,7 @@ void TFormMain::WriteLayout(const QString& path) {
     if (WriteLayoutFile(path, LayoutOf(*this))) return;
     // The window is about to go, and the message list with it: the line goes to the error
     // output as well.
-    const QString text = QStringLiteral("Cannot write the file %1").arg(path);
+    const QString text = VXWriteError(path);
     qWarning().noquote() << text;
     throw EVXError(text);
 }

@@ -30,7 +30,7 @@ void TFormMain::LoadShortcuts() {
     QList<TVXShortcutEntry> commands = CommandShortcuts(*ActionListMain);
     QStringList warnings;
     if (!LoadShortcutFile(path, commands, ShortcutFileTitle(), warnings))
-        warnings = {QStringLiteral("Warning: %1 cannot be read").arg(ShortcutFileTitle())};
+        warnings = {rsReadWarning.arg(ShortcutFileTitle())};
     for (int i = 0; i < ActionListMain->Count(); ++i) {
         QAction* action = ActionListMain->Actions(i);
         if (ActionShortCut(action) != commands[i].ShortCut)
@@ -44,7 +44,7 @@ void TFormMain::LoadShortcuts() {
 void TFormMain::menu_tool_ShortcutSaveClick() {
     const QString path = SettingPath(rsShortcutFile);
     if (!SaveShortcutFile(path, CommandShortcuts(*ActionListMain)))
-        throw EVXError(QStringLiteral("Cannot write the file %1").arg(path));
+        throw EVXError(VXWriteError(path));
     Session.Infos.AddMessage(ShortcutFileTitle() + rsShortcutSaved);
     Session.RefreshInfoList();
 }

@@ -5,6 +5,8 @@
 
 #include <QDebug>
 
+#include <new>
+
 TVXApplication::TVXApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 TVXApplication::~TVXApplication() = default;
@@ -58,8 +60,10 @@ QString VXExceptionText(std::exception_ptr error) {
         std::rethrow_exception(error);
     } catch (const EVXError& e) {
         return e.Message;
+    } catch (const std::bad_alloc&) {
+        return rsOutOfMemory;
     } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
+        return rsExceptionError.arg(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         return rsUnknownError;
     }

@@ -1,7 +1,12 @@
 #include "VXLayoutUtils.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 QWidget* VXPanel(const QString& name, QWidget* parent) {
     auto* panel = new QWidget(parent);
@@ -45,4 +50,30 @@ QHeaderView* VXMakeHeader(const QString& name, const QList<TVXHeaderSection>& se
         header->resizeSection(i, sections[i].Width);
     }
     return header;
+}
+
+int VXCaptionWidth(const QString& caption, bool small) {
+    QFont font = QApplication::font();
+    int boxes = 2; // the close box and a margin after the text
+    if (!small) {
+        // Desktops draw full captions larger than the window's text, often bold: the widest of
+        // theirs is about a quarter larger than the application's font. An icon comes first.
+        font.setBold(true);
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * 1.25);
+        else
+            font.setPixelSize(font.pixelSize() * 5 / 4);
+        ++boxes;
+    }
+    // Each box about as wide as the bar is high.
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(caption) + boxes * metrics.height();
+}
+
+void VXFitCaption(QWidget* window) {
+    const bool small = window->windowType() == Qt::Tool;
+    int width = VXCaptionWidth(window->windowTitle(), small);
+    if (const QScreen* screen = window->screen())
+        width = std::min(width, screen->availableGeometry().width());
+    if (width > window->width()) window->resize(width, window->height());
 }

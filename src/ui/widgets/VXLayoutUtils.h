@@ -1,5 +1,6 @@
 #pragma once
-// Building blocks of the windows' layouts: panels, splitters and header controls.
+// Building blocks of the windows' layouts: panels, splitters, header controls and room for
+// window captions.
 #include <QHeaderView>
 #include <QList>
 #include <QSplitter>
@@ -22,3 +23,10 @@ struct TVXHeaderSection {
 // clickable, resizable sections, no sort mark, no highlighting.
 QHeaderView* VXMakeHeader(const QString& name, const QList<TVXHeaderSection>& sections, int height,
                           QWidget* parent);
+
+// The width a window needs for its caption to show whole: the text and room for the title bar's
+// icon and close box, which the desktop draws. Tool windows have a small caption bar without an
+// icon, in about the window's own font.
+int VXCaptionWidth(const QString& caption, bool small = false);
+// Widens a window whose caption would be cut, as far as its screen allows; never narrows it.
+void VXFitCaption(QWidget* window);

@@ -2,11 +2,13 @@
 
 #include <QContextMenuEvent>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -258,7 +260,28 @@ void TVXListBox::contextMenuEvent(QContextMenuEvent* event) {
     }
 }
 
+bool TVXListBox::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QListView::viewportEvent(event);
+    // Only a cut cell has a tip; the rows hold no texts for the view's own tips.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int row = ItemAtPos(help->pos());
+    // Rows may reach beyond the viewport, which cuts them too.
+    QRect area = ItemRect(row).intersected(viewport()->rect());
+    const QString tip = row >= 0 && OnHint ? OnHint(row, help->pos(), area) : QString();
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), tip, viewport(), area);
+    }
+    return true;
+}
+
 int VXFontHeight(const QFont& font) {
     if (font.pixelSize() > 0) return font.pixelSize();
     return QFontInfo(font).pixelSize();
+}
+
+bool VXTextCut(const QFont& font, const QString& text, int width) {
+    return QFontMetrics(font).horizontalAdvance(text) > width;
 }

@@ -101,6 +101,10 @@ public:
     std::function<void(Qt::MouseButton button, const QPoint& pos)> OnMouseUp;
     // A key press; returning true consumes it.
     std::function<bool(QKeyEvent* event)> OnKeyPress;
+    // The tool tip of a row at a point (list coordinates): the whole text of a cell that its
+    // column cuts, empty for none. area starts as the row's visible part; narrowing it to the cell
+    // makes the tip go when the mouse leaves that cell.
+    std::function<QString(int index, const QPoint& pos, QRect& area)> OnHint;
 
     QMenu* PopupMenu = nullptr; // shown on the context-menu request
 
@@ -115,6 +119,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     struct TSnapshot {
@@ -132,3 +137,5 @@ private:
 
 // The absolute pixel height of a font, as the row height rule uses it.
 int VXFontHeight(const QFont& font);
+// Whether one line of text in that font is wider than width pixels.
+bool VXTextCut(const QFont& font, const QString& text, int width);

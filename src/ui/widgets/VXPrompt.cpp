@@ -1,16 +1,30 @@
 #include "VXPrompt.h"
 
 #include "FileUtilsW.h"
+#include "VXLayoutUtils.h"
 
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QVBoxLayout>
+
+namespace {
+
+// A message box is as wide as its text and buttons need; a short text would cut its caption.
+void FitCaption(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    grid->addItem(new QSpacerItem(VXCaptionWidth(box.windowTitle()), 0, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+} // namespace
 
 TVXQtPrompts::TVXQtPrompts(QWidget* owner) : FOwner(owner) {}
 
@@ -25,6 +39,7 @@ bool TVXQtPrompts::Confirm(const QString& caption, const QString& text) {
                     QMessageBox::Ok | QMessageBox::Cancel, Owner());
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
+    FitCaption(box);
     return box.exec() == QMessageBox::Ok;
 }
 
@@ -50,6 +65,7 @@ bool TVXQtPrompts::InputQuery(const QString& caption, const QString& prompt, QSt
 
 void TVXQtPrompts::ShowMessage(const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, caption, VXLineBreaks(text), QMessageBox::Ok, Owner());
+    FitCaption(box);
     box.exec();
 }
 

@@ -2,6 +2,7 @@
 
 #include "FileUtilsW.h"
 #include "VXConst.h"
+#include "VXError.h"
 #include "VXFileDlgList.h"
 #include "VXFonts.h"
 #include "VXImageView.h"
@@ -307,8 +308,7 @@ void TFormFileBrowser::RefreshFileList() {
     ListBoxFiles->SetCount(FileItems.Count());
     if (FileItems.Count() >= 1) SortFiles(SortCode);
     ListBoxFiles->setUpdatesEnabled(true);
-    if (!listed && FHost.AddError)
-        FHost.AddError(QStringLiteral("Cannot read the folder %1").arg(CurDir));
+    if (!listed && FHost.AddError) FHost.AddError(VXFolderReadError(CurDir));
 }
 
 void TFormFileBrowser::SortFiles(int code) {

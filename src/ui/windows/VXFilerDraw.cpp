@@ -147,8 +147,7 @@ void TFormFileBrowser::ListBoxFilesClick() {
             TVXPicture picture;
             // The picture shown before stays, so that another click tries again.
             if (!picture.LoadFromFile(path)) {
-                if (FHost.AddError)
-                    FHost.AddError(QStringLiteral("Cannot load the picture %1").arg(path));
+                if (FHost.AddError) FHost.AddError(TVXPicture::LoadError(path));
                 return;
             }
             ImagePreview->SetPicture(picture);

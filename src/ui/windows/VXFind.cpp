@@ -170,7 +170,7 @@ void TFormFindDlg::AddHistory(QComboBox* box, const QString& text) {
 void TFormFindDlg::LoadHistory(QComboBox* box, const QString& path) {
     if (!FileExistsW(path)) return;
     QStringList lines;
-    if (!ReadUtf16Lines(path, lines)) throw EVXError(rsHistoryReadError.arg(path));
+    if (!ReadUtf16Lines(path, lines)) throw EVXError(VXReadError(path));
     box->clear();
     box->addItems(lines);
     box->setCurrentIndex(-1);
@@ -182,7 +182,7 @@ void TFormFindDlg::SaveHistory(QComboBox* box, const QString& path) {
     QStringList lines;
     for (int i = 0; i < box->count(); ++i)
         lines << box->itemText(i);
-    if (!WriteUtf16Lines(path, lines)) throw EVXError(rsHistoryWriteError.arg(path));
+    if (!WriteUtf16Lines(path, lines)) throw EVXError(VXWriteError(path));
 }
 
 void TFormFindDlg::ButtonOKClick() {

@@ -5,6 +5,7 @@
 #include "VXError.h"
 #include "VXIniPairs.h"
 #include "VXLayoutFile.h"
+#include "VXLayoutUtils.h"
 #include "VXZoom.h"
 
 #include <QEvent>
@@ -197,14 +198,14 @@ void TFormImageView::ShowPicture(const QString& path) {
     if (FileExistsW(path)) {
         PicPath = path;
         TVXPicture picture;
-        if (!picture.LoadFromFile(path))
-            throw EVXError(QStringLiteral("Cannot load the picture %1").arg(path));
+        if (!picture.LoadFromFile(path)) throw EVXError(TVXPicture::LoadError(path));
         ImagePic->SetPicture(picture);
     } else {
         PicPath.clear();
         ImagePic->Clear();
     }
     setWindowTitle(rsImageViewCaption + rsTitleSeparator + ExtractFileNameW(path));
+    VXFitCaption(this);
 }
 
 void TFormImageView::LoadGeometry() {
