@@ -2,6 +2,7 @@
 #include "VXMain.h"
 
 #include "VXConst.h"
+#include "VXFonts.h"
 #include "VXFramePane.h"
 #include "VXGlyphs.h"
 #include "VXHeader.h"
@@ -11,7 +12,6 @@
 #include "VXPreview.h"
 
 #include <QAction>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLayout>
 #include <QMenu>
@@ -29,20 +29,6 @@ constexpr int DesignFrameWidth = 105;
 constexpr int DesignListItemsHeight = 116;
 constexpr int DesignInfoHeight = 83;
 constexpr int SplitterWidth = 6;
-
-// "MS UI Gothic" where it exists, else a Japanese UI font; 12 pixels high.
-QFont DesignFont() {
-    QFont font;
-    const QStringList families = QFontDatabase::families();
-    for (const char* name : {"MS UI Gothic", "Noto Sans CJK JP", "IPAGothic", "VL Gothic"}) {
-        if (families.contains(QString::fromLatin1(name), Qt::CaseInsensitive)) {
-            font.setFamily(QString::fromLatin1(name));
-            break;
-        }
-    }
-    font.setPixelSize(12);
-    return font;
-}
 
 QSplitter* Splitter(const QString& name, Qt::Orientation orientation, QWidget* parent) {
     auto* splitter = new QSplitter(orientation, parent);
@@ -198,7 +184,8 @@ void TFormMain::CreateMenus() {
                 [this, entry] { pop_item_FileNameAllClick(entry); });
     ListBoxItems->PopupMenu = PopMenuItems;
 
-    SetAllFonts(this, DesignFont());
+    // "MS UI Gothic" where it exists, else a Japanese UI font; 12 pixels high.
+    SetAllFonts(this, VXJapaneseFont(QStringLiteral("MS UI Gothic"), 12));
 }
 
 void TFormMain::CreateToolBars() {
