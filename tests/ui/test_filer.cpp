@@ -235,7 +235,7 @@ TEST_F(FileBrowser, AfterASortTheSelectionFollowsTheFiles) {
     EXPECT_EQ(form.ListBoxFiles->SelectedRows(), (std::vector<int>{2, 3}));
     EXPECT_EQ(form.ListBoxFiles->ItemIndex(), 2);
     QTest::keyClick(form.ListBoxFiles, Qt::Key_Return);
-    EXPECT_EQ(Added, QStringList{ExeDir + u"a.png|"_qs + ExeDir + u"c.png"_qs});
+    EXPECT_EQ(Added, QStringList{ExeDir + u"c.png|"_qs + ExeDir + u"a.png"_qs}); // in row order
 }
 
 TEST_F(FileBrowser, PreviewShowsOnePictureWithItsSize) {

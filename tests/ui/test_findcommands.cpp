@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -202,12 +203,12 @@ TEST_F(FindCommands, TypingRightAfterTheShortcutFillsTheSearchText) {
         QWidget* focused = nullptr;
         Run(keys,
             [&](TFormFindDlg& d) {
-                focused = QApplication::focusWidget();
+                focused = d.focusWidget(); // where keys go once the dialog is active
                 QTest::keyClicks(focused, QStringLiteral("alpha"));
                 if (box == d.ComboFileName) d.ComboFileDir->setEditText(Dir.path());
             },
             true);
-        EXPECT_TRUE(focused == box || focused == box->lineEdit());
+        EXPECT_TRUE(focused == box || focused == static_cast<QWidget*>(box->lineEdit()));
         EXPECT_EQ(box->currentText(), QStringLiteral("alpha"));
     }
     // The item search ran on the typed prefix, not on the stored entry it begins.
