@@ -83,6 +83,9 @@ TEST(Prompt, QtTextPromptLimitsAndReturnsTheText) {
     // cannot make it longer.
     const QString memo = QString(150, u'm') + QString(152, u'\u3042');
     value = memo;
+    OnModal([](QWidget* dlg) { QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection); });
+    ASSERT_TRUE(prompts.InputQuery(QStringLiteral("c"), QStringLiteral("p"), value));
+    EXPECT_EQ(value, memo);
     OnModal([](QWidget* dlg) {
         auto* edit = dlg->findChild<QLineEdit*>();
         ASSERT_NE(edit, nullptr);
@@ -91,12 +94,11 @@ TEST(Prompt, QtTextPromptLimitsAndReturnsTheText) {
         EXPECT_EQ(edit->text().size(), 302);
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClick(edit, Qt::Key_Backspace);
-        EXPECT_EQ(edit->text().size(), 300);
-        QTest::keyClicks(edit, QStringLiteral("\u3042\u3042"));
+        QTest::keyClicks(edit, QStringLiteral("yyy"));
         QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
     });
     ASSERT_TRUE(prompts.InputQuery(QStringLiteral("c"), QStringLiteral("p"), value));
-    EXPECT_EQ(value, memo);
+    EXPECT_EQ(value, memo.left(300) + QStringLiteral("yy"));
 }
 
 TEST(Prompt, QtConfirmationIsTrueOnlyForOk) {
