@@ -377,6 +377,15 @@ TEST(Reliability, HugeProjectsAreRefusedAndLongValuesCut) {
     EXPECT_THROW(ReadProjectFile(none, huge), EVXError);
     EXPECT_EQ(none.Count(), 0);
 
+    // Tiny lines that would cost many times the file's size in memory: refused.
+    const QString tiny = MakeTestFile(dir.path(), "tiny.kvt", QByteArray("[S]\r\n").repeated(2500000));
+    try {
+        ReadProjectFile(none, tiny);
+        ADD_FAILURE() << "no error";
+    } catch (const EVXError& e) {
+        EXPECT_EQ(e.Message, rsReadError.arg(tiny) + rsTooManyLines);
+    }
+
     // A frame name of 3 Mi characters and a memo of 2 MiB bytes on one line: both cut, one line
     // tells.
     const QString path = dir.filePath("long.kvt");

@@ -46,7 +46,9 @@ QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
         return errors;
     CheckProjectReadable(path);
     TVXIniFile ini;
-    if (!ini.LoadFromFile(path, VXMaxProjectFileBytes)) throw EVXError(VXReadError(path));
+    if (!ini.LoadFromFile(path, VXMaxProjectFileBytes))
+        throw EVXError(ini.ReadNotes().TooLarge ? rsReadError.arg(path) + rsTooManyLines
+                                                : VXReadError(path));
     const TVXIniReadNotes& notes = ini.ReadNotes();
     if (notes.DamagedLine > 0)
         errors << rsDamagedTextWarning.arg(path, QString::number(notes.DamagedLine));
@@ -121,7 +123,8 @@ void WriteProjectFile(const TVXFrames& frames, const QString& path) {
     // The save updates the old content; an old file that cannot be read is not overwritten,
     // or its other sections would be lost.
     if (FileExistsW(path) && !ini.LoadFromFile(path, VXMaxProjectFileBytes))
-        throw EVXError(VXReadError(path));
+        throw EVXError(ini.ReadNotes().TooLarge ? rsReadError.arg(path) + rsTooManyLines
+                                                : VXReadError(path));
     ini.WriteInteger(KVT, QStringLiteral("FrameCount"), frames.Count());
     qint64 m = 1;
     for (qsizetype i = 0; i < frames.Count(); ++i) {

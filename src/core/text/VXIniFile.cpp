@@ -288,24 +288,33 @@ struct TVXIniFile::TData {
 };
 
 // Adds the lines of a text or file to the content, one at a time.
+// Memory is counted as it goes (roughly: the structures and the texts they hold); past the
+// budget the loader takes no more lines, so that no file of many tiny lines can cost many times
+// its size.
 class TVXIniFile::TLoader {
 public:
-    explicit TLoader(TData& d) : D(d) {}
+    explicit TLoader(TData& d, qint64 budget = -1) : D(d), Budget(budget) {}
 
-    void Line(QStringView raw, qint64 lineNo, bool cut) {
+    // False once the content would cost more than the budget.
+    bool Line(QStringView raw, qint64 lineNo, bool cut) {
         const QStringView line = TrimBlanks(raw);
-        if (line.isEmpty() || line[0] == u';') return;
+        if (line.isEmpty() || line[0] == u';') return true;
         if (line.size() >= 2 && line.front() == u'[' && line.back() == u']' && !cut) {
-            Section = D.AddOccurrence(Cut(TrimBlanks(line.mid(1, line.size() - 2)), lineNo, false));
-            return;
+            const QString name = Cut(TrimBlanks(line.mid(1, line.size() - 2)), lineNo, false);
+            if (!Spend(qint64(sizeof(TData::TSection)) + 64 + TextCost(name))) return false;
+            Section = D.AddOccurrence(name);
+            return true;
         }
-        if (Section == TData::None) return;
+        if (Section == TData::None) return true;
         const qsizetype eq = line.indexOf(u'=');
+        const QString value = Cut(eq < 0 ? line : TrimBlanks(line.mid(eq + 1)), lineNo, cut);
+        if (!Spend(qint64(sizeof(TData::TEntry)) + (value.size() > 8 ? TextCost(value) : 0)))
+            return false;
         if (eq < 0)
-            D.AddLine(Section, TData::None, Cut(line, lineNo, cut));
+            D.AddLine(Section, TData::None, value);
         else
-            D.AddLine(Section, D.SpellOf(Cut(TrimBlanks(line.left(eq)), lineNo, false)),
-                      Cut(TrimBlanks(line.mid(eq + 1)), lineNo, cut));
+            D.AddLine(Section, D.SpellOf(Cut(TrimBlanks(line.left(eq)), lineNo, false)), value);
+        return true;
     }
 
     void Finish() { D.Entries.shrink_to_fit(); }
@@ -320,7 +329,16 @@ private:
         return kept;
     }
 
+    static qint64 TextCost(const QString& s) { return 32 + qint64(s.size()) * 2; }
+
+    bool Spend(qint64 bytes) {
+        Cost += bytes;
+        return Budget < 0 || Cost <= Budget;
+    }
+
     TData& D;
+    qint64 Budget;
+    qint64 Cost = 0;
     qint32 Section = TData::None;
 };
 
@@ -363,12 +381,16 @@ bool TVXIniFile::LoadFromFile(const QString& path, qint64 maxBytes) {
     if (reader.Failed() || !reader.Rewind()) return false;
     const bool utf8 = mark || count.ReadsAsUtf8();
     TVXTextDecoder decoder(utf8);
-    TLoader loader(*D);
+    TLoader loader(*D, 2 * count.Scanned + VXIniBudgetBytes);
     lineNo = 0;
     while (reader.Next(line, cut)) {
         ++lineNo;
         if (lineNo == 1 && mark) line = line.sliced(3);
-        loader.Line(decoder.Decode(line.data(), line.size()), lineNo, cut);
+        if (!loader.Line(decoder.Decode(line.data(), line.size()), lineNo, cut)) {
+            Clear();
+            D->Notes.TooLarge = true;
+            return false;
+        }
     }
     if (reader.Failed()) {
         Clear();

@@ -30,7 +30,13 @@ struct TVXIniReadNotes {
     // How many names and values were cut to VXMaxIniValueChars, and the first one's line.
     qint64 CutCount = 0;
     qint64 CutLine = 0;
+    // The file was refused: held in memory, its lines would cost more than twice its size and
+    // VXIniBudgetBytes.
+    bool TooLarge = false;
 };
+
+// What reading a file may cost beyond twice the file's size.
+inline constexpr qint64 VXIniBudgetBytes = qint64(256) << 20;
 
 class TVXIniFile {
 public:
@@ -40,8 +46,9 @@ public:
     TVXIniFile& operator=(const TVXIniFile&) = delete;
 
     // Replaces the content by the file's. A missing, unreadable or too large file (over maxBytes)
-    // or anything but a regular file gives an empty content and false. The file is read a block
-    // at a time, never held whole.
+    // or anything but a regular file gives an empty content and false, and so does a file whose
+    // lines would cost more memory than twice its size and VXIniBudgetBytes (ReadNotes tells).
+    // The file is read a block at a time, never held whole.
     bool LoadFromFile(const QString& path, qint64 maxBytes = qint64(1) << 30);
     void LoadFromText(const QString& text);
     // What the last LoadFromFile or LoadFromText met: damaged bytes, cut values.
