@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -256,6 +257,10 @@ TEST(Reliability, SpecialFilesAreRefusedWithoutBlocking) {
             EXPECT_EQ(TVXPicture::FailReason(path), rsNotAFile);
         });
     }
+    // Nothing is written in place of a pipe either.
+    EXPECT_FALSE(WriteFileBytes(ini, "[Form]\r\n"));
+    EXPECT_EQ(VXWriteError(ini), rsWriteError.arg(ini) + rsNotAFile);
+    EXPECT_FALSE(QFileInfo(ini).isFile());
     ExpectNeverBlocks(kvt, [&] {
         try {
             CheckProjectReadable(kvt);

@@ -464,6 +464,10 @@ bool TVXLineReader::Next(QByteArrayView& line, bool& cut) {
 
 bool WriteFileBytes(const QString& path, const QByteArray& bytes) {
     if (path.isEmpty()) return false;
+    VXNoteWriteFailure(path, QString());
+    // The rename would put a file in place of a pipe, a device or a folder.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile()) return false;
     // Written beside the target and renamed over it, so a failed write leaves the old file whole.
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
