@@ -245,8 +245,7 @@ QString WriteFailed(const QString& path, const QString& reason) {
 // write buffer fails only there), so the buffer is flushed and its error looked at first.
 QString Commit(QSaveFile& file) {
     QString reason;
-    if (!file.flush() || file.error() != QFileDevice::NoError)
-        reason = file.errorString();
+    if (!file.flush() || file.error() != QFileDevice::NoError) reason = file.errorString();
 #ifdef Q_OS_UNIX
     // commit() ignores a failed sync, where some file systems first see a full disk.
     else if (::fdatasync(file.handle()) != 0 && errno != EINVAL && errno != ENOTSUP)

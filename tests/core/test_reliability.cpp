@@ -54,8 +54,8 @@ private:
 class TFullVolume {
 public:
     TFullVolume() {
-        if (::mount("tmpfs", QFile::encodeName(FDir.path()).constData(), "tmpfs", 0,
-                    "size=64k") != 0)
+        if (::mount("tmpfs", QFile::encodeName(FDir.path()).constData(), "tmpfs", 0, "size=64k") !=
+            0)
             return;
         FMounted = true;
     }
@@ -135,11 +135,11 @@ TEST(Reliability, EveryWriterKeepsTheOldFileWhenWritesFail) {
         QString File;
         std::function<bool(const QString&)> Write; // false or a throw: failed
     } cases[] = {
-        {"whole file", "a.bin", [&](const QString& f) { return WriteFileBytes(f, QByteArray(4000, 'x')); }},
+        {"whole file", "a.bin",
+         [&](const QString& f) { return WriteFileBytes(f, QByteArray(4000, 'x')); }},
         {"ini lines", "b.ini", [&](const QString& f) { return WriteIniTextLines(f, lines); }},
         {"history", "c.txt", [&](const QString& f) { return WriteUtf16Lines(f, lines); }},
-        {"ini file",
-         "d.ini",
+        {"ini file", "d.ini",
          [&](const QString& f) {
              TVXIniFile ini;
              for (int i = 0; i < 50; ++i)
@@ -202,7 +202,8 @@ TEST(Reliability, FullDiskKeepsSmallFilesAndSaysSo) {
             EXPECT_EQ(e.Message, want);
         }
     };
-    expectThrows([&] { WriteProjectFile(frames, project); }, rsWriteError.arg(project) + rsDiskFull);
+    expectThrows([&] { WriteProjectFile(frames, project); },
+                 rsWriteError.arg(project) + rsDiskFull);
     EXPECT_EQ(ReadTestFile(project), oldProject);
     expectThrows([&] { ExportFrames(frames, png, {}); }, rsExportError.arg(png) + rsDiskFull);
     EXPECT_EQ(ReadTestFile(png), "old picture");
@@ -383,7 +384,8 @@ TEST(Reliability, HugeProjectsAreRefusedAndLongValuesCut) {
     EXPECT_EQ(none.Count(), 0);
 
     // Tiny lines that would cost many times the file's size in memory: refused.
-    const QString tiny = MakeTestFile(dir.path(), "tiny.kvt", QByteArray("[S]\r\n").repeated(2500000));
+    const QString tiny =
+        MakeTestFile(dir.path(), "tiny.kvt", QByteArray("[S]\r\n").repeated(2500000));
     try {
         ReadProjectFile(none, tiny);
         ADD_FAILURE() << "no error";

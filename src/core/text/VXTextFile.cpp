@@ -290,8 +290,8 @@ bool VXOpenRegularFile(QFile& file, const QString& path) {
 #ifdef Q_OS_UNIX
     // Opening a pipe for reading waits for a writer unless it is opened without blocking; what
     // was opened is checked, not the name, which may have been swapped since.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
