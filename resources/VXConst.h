@@ -113,6 +113,12 @@ inline const QString rsFolderReadError = QStringLiteral("%1の一覧を読み込
 inline const QString rsMakeFolderError = QStringLiteral("%1を作成できませんでした。");
 inline const QString rsPictureLoadError = QStringLiteral("%1を画像として読み込めませんでした。");
 inline const QString rsReadWarning = QStringLiteral("警告: %1を読み込めませんでした。");
+// The file and the line of the first damaged byte.
+inline const QString rsDamagedTextWarning = QStringLiteral(
+    "警告: %1の%2行目にUTF-8として読めないバイトがあります。その部分は\uFFFDで表示します。");
+// The file, the first line, how many values and their longest length in characters.
+inline const QString rsValueCutWarning =
+    QStringLiteral("警告: %1: %4文字を超える値を%3個切り詰めました (最初は%2行目)。");
 // The project, the item's section ("Item_3") and its "Frame" value.
 inline const QString rsItemFrameError =
     QStringLiteral("%1の[%2]を読み込めませんでした。Frame=%3のフレームがありません。");

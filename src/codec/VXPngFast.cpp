@@ -136,9 +136,12 @@ public:
     bool Next(const uchar*& data, size_t& n) {
         while (FLeft == 0) {
             if (FEnded || !FReader.CheckCrc(FCrc)) return false;
-            // Whatever follows the last IDAT chunk is not read, as libpng does not read it.
+            // Whatever follows the last IDAT chunk is not read, as libpng does not read it. An
+            // IDAT header of a length no chunk can have is broken to libpng, though.
             TChunk c;
-            if (!ReadChunkHeader(FReader, c) || c.Type != kIDAT) {
+            const bool valid = ReadChunkHeader(FReader, c);
+            if (!valid && c.Type == kIDAT) return false;
+            if (!valid || c.Type != kIDAT) {
                 FEnded = true;
                 return false;
             }

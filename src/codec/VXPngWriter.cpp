@@ -22,6 +22,11 @@
 #include <png.h>
 #include <zlib.h>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // libpng reports errors by longjmp: every call into it goes through one of these small
@@ -236,7 +241,21 @@ QString WriteFailed(const QString& path, const QString& reason) {
     return QStringLiteral("cannot write %1: %2").arg(path, reason);
 }
 
+// Qt's flush inside commit() does not stop the rename when it fails (a picture that fit the
+// write buffer fails only there), so the buffer is flushed and its error looked at first.
 QString Commit(QSaveFile& file) {
+    QString reason;
+    if (!file.flush() || file.error() != QFileDevice::NoError) reason = file.errorString();
+#ifdef Q_OS_UNIX
+    // commit() ignores a failed sync, where some file systems first see a full disk.
+    else if (::fdatasync(file.handle()) != 0 && errno != EINVAL && errno != ENOTSUP)
+        reason = qt_error_string(errno);
+#endif
+    if (!reason.isEmpty()) {
+        file.cancelWriting();
+        file.commit(); // removes the temporary file
+        return WriteFailed(file.fileName(), reason);
+    }
     return file.commit() ? QString() : WriteFailed(file.fileName(), file.errorString());
 }
 

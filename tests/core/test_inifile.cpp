@@ -371,11 +371,15 @@ TEST(IniFile, HostileInput) {
     EXPECT_EQ(ini.ReadInteger(u"A"_qs, u"j"_qs, 0), 2);
     EXPECT_EQ(ini.ReadInteger(u"B"_qs, u"x"_qs, 0), 1);
 
-    // A 10 MB line.
+    // A 10 MB line: its value is cut to the longest kept, a quoted one stays quoted, and the
+    // lines after it read as they stand.
     const QString big(10 * 1024 * 1024, u'v');
-    ini.LoadFromText(u"[A]\r\nk="_qs + big + u"\r\n[B]\r\nk=1"_qs);
-    EXPECT_EQ(ini.ReadString(u"A"_qs, u"k"_qs, {}).size(), big.size());
+    ini.LoadFromText(u"[A]\r\nk="_qs + big + u"\r\nq=\""_qs + big + u"\"\r\n[B]\r\nk=1"_qs);
+    EXPECT_EQ(ini.ReadString(u"A"_qs, u"k"_qs, {}), big.left(VXMaxIniValueChars));
+    EXPECT_EQ(ini.ReadText(u"A"_qs, u"q"_qs, {}), big.left(VXMaxIniValueChars - 2));
     EXPECT_EQ(ini.ReadInteger(u"B"_qs, u"k"_qs, 0), 1);
+    EXPECT_EQ(ini.ReadNotes().CutCount, 2);
+    EXPECT_EQ(ini.ReadNotes().CutLine, 2);
 
     // Arbitrary bytes from a file: read without a crash, and what is read writes back stably.
     QByteArray junk;

@@ -450,6 +450,11 @@ TEST_F(PngFastTest, UnusualAndBrokenFilesGoToLibpng) {
          kSignature + Ihdr(40, 12, 8, 6, 1) + IdatChunks(stream, {}) + Chunk("IEND", {})},
         {"16-bit", kSignature + Ihdr(20, 12, 16, 6) + IdatChunks(stream, {}) + Chunk("IEND", {})},
         {"IEND first", kSignature + Ihdr(40, 12, 8, 6) + Chunk("IEND", {})},
+        // The whole image data, then the header of an IDAT chunk of 3.7 GB and no IEND.
+        {"IDAT of an impossible length after the image data",
+         good.left(idatEnd) + QByteArray("\xDC\x00\x00\x00IDAT", 8)},
+        {"IDAT longer than the file after the image data",
+         good.left(idatEnd) + QByteArray("\x10\x00\x00\x00IDAT", 8)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -34,13 +34,18 @@ void ReplayPicture(const QString& file, const QString& kind, const QTemporaryDir
 }
 
 // PNG files also through each decoder of their own: the fast path and libpng.
+// What the fast path accepts, libpng accepts too.
 void ReplayPng(const QString& file, const QTemporaryDir& dir) {
+    bool accepted[2] = {};
+    int i = 0;
     for (auto* decode : {&VXDecodePngFast, &VXDecodePngLib}) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         TVXDecoded d;
-        if (decode(f, d)) EXPECT_TRUE(VXSizeAllowed(d.Image.width(), d.Image.height()));
+        accepted[i] = decode(f, d);
+        if (accepted[i++]) EXPECT_TRUE(VXSizeAllowed(d.Image.width(), d.Image.height()));
     }
+    EXPECT_TRUE(!accepted[0] || accepted[1]) << "the fast path takes what libpng refuses";
     ReplayPicture(file, QStringLiteral("png"), dir);
 }
 

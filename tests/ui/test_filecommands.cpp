@@ -256,7 +256,7 @@ TEST_F(FileCommands, UnreadableProjectReportsAndKeepsTheProjectAndItsName) {
     EXPECT_EQ(form.Session.Frames.Count(), 1);
     ASSERT_EQ(form.Session.Infos.LineCount(), 1);
     EXPECT_EQ(form.Session.Infos.LineAt(0)->Kind, ikError);
-    EXPECT_EQ(LineText(0), rsReadError.arg(big) + rsFileTooLarge.arg(VXMaxTextFileBytes >> 20));
+    EXPECT_EQ(LineText(0), rsReadError.arg(big) + rsFileTooLarge.arg(VXMaxProjectFileBytes >> 20));
     EXPECT_EQ(form.ListBoxInfos->Count(), 1);
 }
 

@@ -7,6 +7,7 @@
 #include "VXPicItems.h"
 #include "VXPngWriter.h"
 #include "VXProject.h"
+#include "VXTextFile.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -73,8 +74,11 @@ namespace {
 // The output is opened before anything is composed, so that a file that cannot be written costs
 // no work.
 void OpenOutput(QSaveFile& file, int level) {
-    if (!VXOpenPngOutput(file, level).isEmpty())
+    const QString failed = VXOpenPngOutput(file, level);
+    if (!failed.isEmpty()) {
+        VXNoteWriteFailure(file.fileName(), failed);
         ThrowExportError(file.fileName(), VXWriteFailReason(file.fileName()));
+    }
 }
 
 // Runs load(i) for i = 0 .. n - 1 on up to `threads` workers, never more than 2 * `threads`
@@ -171,10 +175,10 @@ QString NoPictureMessage(const TVXItem& item) {
 // extension); invalid when unknown. Nothing is decoded.
 QSize HeaderSize(const QString& path) {
     const QByteArray ext = QFileInfo(path).suffix().toLower().toLatin1();
+    QFile file;
+    if (!VXOpenRegularFile(file, path)) return QSize();
     if (ext == "png") {
         // Read here: Qt's reader would print libpng's complaints about broken files.
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) return QSize();
         const QByteArray head = file.read(24);
         if (head.size() < 24 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
             return QSize();
@@ -187,7 +191,7 @@ QSize HeaderSize(const QString& path) {
     }
     if (ext != "bmp" && ext != "jpg" && ext != "jpeg" && ext != "gif" && ext != "ico")
         return QSize();
-    QImageReader reader(path, ext);
+    QImageReader reader(&file, ext);
     reader.setAutoDetectImageFormat(false);
     return reader.size();
 }
@@ -322,7 +326,10 @@ void TExportJob::Run(const QString& pngPath) {
                                 (part.Left - canvas.Left) * 4;
             const QImage view(bits, int(part.Width()), int(part.Height()), image.bytesPerLine(),
                               image.format());
-            if (!VXWritePng(file, view, FOptions.Level).isEmpty()) Fail(VXWriteFailReason(FPath));
+            if (const QString failed = VXWritePng(file, view, FOptions.Level); !failed.isEmpty()) {
+                VXNoteWriteFailure(FPath, failed); // the writer's message ends with the system's
+                Fail(VXWriteFailReason(FPath));
+            }
             return;
         }
         // A decoder disagreed with a file's header; the sizes are known now.
@@ -351,8 +358,8 @@ void ExportProjectFile(const QString& projectPath, const QString& pngPath,
     if (info.isDir() || !IsProjectPath(projectPath))
         throw EVXError(rsReadError.arg(projectPath) + rsNotAProject);
     {
-        QFile probe(projectPath);
-        if (!probe.open(QIODevice::ReadOnly)) throw EVXError(VXReadError(projectPath));
+        QFile probe;
+        if (!VXOpenRegularFile(probe, projectPath)) throw EVXError(VXReadError(projectPath));
     }
 
     const QFileInfo output(pngPath);
@@ -379,6 +386,10 @@ void ExportProjectFile(const QString& projectPath, const QString& pngPath,
 
 void WritePngFile(const QImage& image, const QString& path, int level) {
     QSaveFile file(path);
-    if (!VXOpenPngOutput(file, level).isEmpty() || !VXWritePng(file, image, level).isEmpty())
+    QString failed = VXOpenPngOutput(file, level);
+    if (failed.isEmpty()) failed = VXWritePng(file, image, level);
+    if (!failed.isEmpty()) {
+        VXNoteWriteFailure(path, failed);
         throw EVXError(VXWriteError(path));
+    }
 }

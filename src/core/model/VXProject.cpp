@@ -33,10 +33,10 @@ qint64 BoundedCount(const TVXIniFile& ini, const QString& key, qint64 sections) 
 void CheckProjectReadable(const QString& path) {
     if (!FileExistsW(path))
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw EVXError(VXReadError(path));
-    if (file.size() > VXMaxTextFileBytes)
-        throw EVXError(rsReadError.arg(path) + rsFileTooLarge.arg(VXMaxTextFileBytes >> 20));
+    QFile file;
+    if (!VXOpenRegularFile(file, path)) throw EVXError(VXReadError(path));
+    if (file.size() > VXMaxProjectFileBytes)
+        throw EVXError(rsReadError.arg(path) + rsFileTooLarge.arg(VXMaxProjectFileBytes >> 20));
 }
 
 QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
@@ -46,7 +46,16 @@ QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
         return errors;
     CheckProjectReadable(path);
     TVXIniFile ini;
-    if (!ini.LoadFromFile(path)) throw EVXError(VXReadError(path));
+    if (!ini.LoadFromFile(path, VXMaxProjectFileBytes))
+        throw EVXError(ini.ReadNotes().TooLarge ? rsReadError.arg(path) + rsTooManyLines
+                                                : VXReadError(path));
+    const TVXIniReadNotes& notes = ini.ReadNotes();
+    if (notes.DamagedLine > 0)
+        errors << rsDamagedTextWarning.arg(path, QString::number(notes.DamagedLine));
+    if (notes.CutCount > 0)
+        errors << rsValueCutWarning.arg(path, QString::number(notes.CutLine),
+                                        QString::number(notes.CutCount),
+                                        QString::number(VXMaxIniValueChars));
     const qint64 sections = ini.SectionNames().size();
 
     const qint64 frameCount = BoundedCount(ini, QStringLiteral("FrameCount"), sections);
@@ -113,7 +122,9 @@ void WriteProjectFile(const TVXFrames& frames, const QString& path) {
     TVXIniFile ini;
     // The save updates the old content; an old file that cannot be read is not overwritten,
     // or its other sections would be lost.
-    if (FileExistsW(path) && !ini.LoadFromFile(path)) throw EVXError(VXReadError(path));
+    if (FileExistsW(path) && !ini.LoadFromFile(path, VXMaxProjectFileBytes))
+        throw EVXError(ini.ReadNotes().TooLarge ? rsReadError.arg(path) + rsTooManyLines
+                                                : VXReadError(path));
     ini.WriteInteger(KVT, QStringLiteral("FrameCount"), frames.Count());
     qint64 m = 1;
     for (qsizetype i = 0; i < frames.Count(); ++i) {

@@ -30,11 +30,16 @@ struct TVXReadOptions {
 // CheckProjectReadable does, before anything is added. An item whose "Frame" names no frame is
 // left out and reported in the result (one error text per such item), and so is a visible item
 // whose picture is of a kind that is never decoded here (metafiles); every other item is read.
+// Damaged bytes in a UTF-8 file and values cut to VXMaxIniValueChars add one warning each.
 QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
                             const TVXReadOptions& options = {});
 
+// Largest project file read.
+inline constexpr qint64 VXMaxProjectFileBytes = qint64(512) << 20;
+
 // Throws EVXError naming the file and the reason when it exists but cannot be read (no
-// permission, too large); a missing file is no error, it opens as an empty project.
+// permission, no regular file, over VXMaxProjectFileBytes); a missing file is no error, it opens
+// as an empty project.
 void CheckProjectReadable(const QString& path);
 
 // Loads the picture of a deferred item and applies its saved transparency, leaving the item as

@@ -3,6 +3,7 @@
 #include "VXConst.h"
 #include "VXDecoders.h"
 #include "VXError.h"
+#include "VXTextFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -69,11 +70,9 @@ QImage FromIndexed(const QImage& src, const std::array<QRgb, 256>& lut) {
 bool TVXPicture::LoadFromFile(const QString& path) {
     Release();
     // Only regular files: a folder fails, and a pipe or device never blocks or streams forever.
-    const QFileInfo info(path);
-    if (!info.isFile()) return false;
-    const QString ext = info.suffix().toLower();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QString ext = QFileInfo(path).suffix().toLower();
+    QFile file;
+    if (!VXOpenRegularFile(file, path)) return false;
     TVXDecoded d;
     bool ok = false;
     if (ext == QLatin1String("bmp"))

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <cerrno>
+
 void RaiseListIndexError(qsizetype index) {
     throw EVXError(rsListIndexError.arg(index));
 }
@@ -16,7 +18,28 @@ QString MissingFolder(const QFileInfo& info) {
     return rsNoSuchFolder.arg(QDir::toNativeSeparators(info.absolutePath()));
 }
 
+struct TWriteFailure {
+    QString Path;
+    QString Reason;
+};
+
+// The file system shows a full disk only while it is full: the failed write's own reason is
+// kept, as the temporary file it filled is gone by the time the line is made.
+thread_local TWriteFailure LastWriteFailure;
+
 } // namespace
+
+QString VXSystemFailReason(const QString& systemText) {
+    if (systemText.isEmpty()) return QString();
+    auto is = [&](int code) { return systemText.endsWith(qt_error_string(code)); };
+    if (is(ENOSPC) || is(EDQUOT)) return rsDiskFull;
+    if (is(EACCES) || is(EPERM) || is(EROFS)) return rsAccessDenied;
+    return QString();
+}
+
+void VXNoteWriteFailure(const QString& path, const QString& systemText) {
+    LastWriteFailure = {path, VXSystemFailReason(systemText)};
+}
 
 QString VXReadFailReason(const QString& path) {
     const QFileInfo info(path);
@@ -30,6 +53,8 @@ QString VXReadFailReason(const QString& path) {
 QString VXWriteFailReason(const QString& path) {
     const QFileInfo info(path);
     const QFileInfo folder(info.absolutePath());
+    if (!LastWriteFailure.Reason.isEmpty() && LastWriteFailure.Path == path)
+        return LastWriteFailure.Reason;
     if (!folder.isDir()) return MissingFolder(info);
     if (info.exists() && !info.isFile()) return rsNotAFile;
     if (info.exists() ? !info.isWritable() : !folder.isWritable()) return rsAccessDenied;

@@ -21,3 +21,11 @@ QString VXFolderReadError(const QString& path);
 // The reason sentences alone; empty when nothing is found.
 QString VXReadFailReason(const QString& path);
 QString VXWriteFailReason(const QString& path);
+
+// The reason sentence for the system's own text of a failed file operation (what
+// QFileDevice::errorString gives, also at the end of a longer message): a full disk or quota,
+// no permission. Empty for anything else.
+QString VXSystemFailReason(const QString& systemText);
+// Keeps, for this thread, why the last write of the file failed, as the system said it; the
+// file's next VXWriteFailReason tells it. An empty text forgets it.
+void VXNoteWriteFailure(const QString& path, const QString& systemText);

@@ -208,6 +208,7 @@ struct TVXIniFile::TData {
     QHash<TExactRef, qint32> SpellIds;
     QHash<TNameRef, qint32> ClassIds;
     QSet<TExactRef> ShortValues; // "0", "1", "\"\"" and the like are held once
+    TVXIniReadNotes Notes;
 
     qint32 Find(const QString& section) const { return SectionIndex.value({section}, None); }
 
@@ -286,6 +287,61 @@ struct TVXIniFile::TData {
     }
 };
 
+// Adds the lines of a text or file to the content, one at a time.
+// Memory is counted as it goes (roughly: the structures and the texts they hold); past the
+// budget the loader takes no more lines, so that no file of many tiny lines can cost many times
+// its size.
+class TVXIniFile::TLoader {
+public:
+    explicit TLoader(TData& d, qint64 budget = -1) : D(d), Budget(budget) {}
+
+    // False once the content would cost more than the budget.
+    bool Line(QStringView raw, qint64 lineNo, bool cut) {
+        const QStringView line = TrimBlanks(raw);
+        if (line.isEmpty() || line[0] == u';') return true;
+        if (line.size() >= 2 && line.front() == u'[' && line.back() == u']' && !cut) {
+            const QString name = Cut(TrimBlanks(line.mid(1, line.size() - 2)), lineNo, false);
+            if (!Spend(qint64(sizeof(TData::TSection)) + 64 + TextCost(name))) return false;
+            Section = D.AddOccurrence(name);
+            return true;
+        }
+        if (Section == TData::None) return true;
+        const qsizetype eq = line.indexOf(u'=');
+        const QString value = Cut(eq < 0 ? line : TrimBlanks(line.mid(eq + 1)), lineNo, cut);
+        if (!Spend(qint64(sizeof(TData::TEntry)) + (value.size() > 8 ? TextCost(value) : 0)))
+            return false;
+        if (eq < 0)
+            D.AddLine(Section, TData::None, value);
+        else
+            D.AddLine(Section, D.SpellOf(Cut(TrimBlanks(line.left(eq)), lineNo, false)), value);
+        return true;
+    }
+
+    void Finish() { D.Entries.shrink_to_fit(); }
+
+private:
+    // A text over VXMaxIniValueChars characters is cut to them; a quoted value stays quoted.
+    QString Cut(QStringView text, qint64 lineNo, bool cut) {
+        if (!cut && text.size() <= VXMaxIniValueChars) return text.toString();
+        if (D.Notes.CutCount++ == 0) D.Notes.CutLine = lineNo;
+        QString kept = text.left(VXMaxIniValueChars).toString();
+        if (text.startsWith(u'"') && kept.size() >= 2) kept.back() = u'"';
+        return kept;
+    }
+
+    static qint64 TextCost(const QString& s) { return 32 + qint64(s.size()) * 2; }
+
+    bool Spend(qint64 bytes) {
+        Cost += bytes;
+        return Budget < 0 || Cost <= Budget;
+    }
+
+    TData& D;
+    qint64 Budget;
+    qint64 Cost = 0;
+    qint32 Section = TData::None;
+};
+
 TVXIniFile::TVXIniFile() : D(std::make_unique<TData>()) {}
 TVXIniFile::~TVXIniFile() = default;
 
@@ -293,45 +349,77 @@ void TVXIniFile::Clear() {
     D = std::make_unique<TData>();
 }
 
-bool TVXIniFile::LoadFromFile(const QString& path) {
+namespace {
+
+// A line read from a file is kept up to this many bytes: enough for VXMaxIniValueChars characters
+// in any encoding, with room for the key.
+constexpr qsizetype MaxLineBytes = 4 * VXMaxIniValueChars + 4096;
+
+} // namespace
+
+bool TVXIniFile::LoadFromFile(const QString& path, qint64 maxBytes) {
     Clear();
-    QString text;
-    {
-        QByteArray bytes;
-        if (!ReadFileBytes(path, bytes)) return false;
-        text = DecodeIniText(bytes);
+    // Two passes over the file, never held whole: the first decides the encoding, the second
+    // reads the lines.
+    TVXLineReader reader(MaxLineBytes);
+    if (!reader.Open(path, maxBytes)) return false;
+    TVXUtf8Count count;
+    bool mark = false;
+    qint64 lineNo = 0, damagedLine = 0;
+    QByteArrayView line;
+    bool cut = false;
+    while (reader.Next(line, cut)) {
+        ++lineNo;
+        if (lineNo == 1 && line.startsWith("\xEF\xBB\xBF")) {
+            mark = true;
+            line = line.sliced(3);
+        }
+        const qint64 bad = count.Bad;
+        count.Add(line.data(), line.size());
+        if (bad == 0 && count.Bad > 0) damagedLine = lineNo;
     }
-    LoadFromText(text);
+    if (reader.Failed() || !reader.Rewind()) return false;
+    const bool utf8 = mark || count.ReadsAsUtf8();
+    TVXTextDecoder decoder(utf8);
+    TLoader loader(*D, 2 * count.Scanned + VXIniBudgetBytes);
+    lineNo = 0;
+    while (reader.Next(line, cut)) {
+        ++lineNo;
+        if (lineNo == 1 && mark) line = line.sliced(3);
+        if (!loader.Line(decoder.Decode(line.data(), line.size()), lineNo, cut)) {
+            Clear();
+            D->Notes.TooLarge = true;
+            return false;
+        }
+    }
+    if (reader.Failed()) {
+        Clear();
+        return false;
+    }
+    loader.Finish();
+    if (utf8 && count.Bad > 0) D->Notes.DamagedLine = damagedLine;
     return true;
 }
 
 void TVXIniFile::LoadFromText(const QString& text) {
     Clear();
+    TLoader loader(*D);
     const QChar* data = text.constData();
     const qsizetype n = text.size();
-    qint32 section = TData::None;
     qsizetype pos = 0;
+    qint64 lineNo = 0;
     while (pos < n) {
         qsizetype end = pos;
         while (end < n && data[end] != u'\r' && data[end] != u'\n')
             ++end;
-        const QStringView line = TrimBlanks(QStringView(data + pos, end - pos));
+        loader.Line(QStringView(data + pos, end - pos), ++lineNo, false);
         pos = end + ((end + 1 < n && data[end] == u'\r' && data[end + 1] == u'\n') ? 2 : 1);
-
-        if (line.isEmpty() || line[0] == u';') continue;
-        if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
-            section = D->AddOccurrence(TrimBlanks(line.mid(1, line.size() - 2)).toString());
-            continue;
-        }
-        if (section == TData::None) continue;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
-            D->AddLine(section, TData::None, line.toString());
-        else
-            D->AddLine(section, D->SpellOf(TrimBlanks(line.left(eq)).toString()),
-                       TrimBlanks(line.mid(eq + 1)).toString());
     }
-    D->Entries.shrink_to_fit();
+    loader.Finish();
+}
+
+const TVXIniReadNotes& TVXIniFile::ReadNotes() const {
+    return D->Notes;
 }
 
 QString TVXIniFile::ToText() const {

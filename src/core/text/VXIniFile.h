@@ -19,6 +19,25 @@
 
 #include <memory>
 
+// The longest name or value a read keeps, in characters; longer ones are cut.
+inline constexpr qsizetype VXMaxIniValueChars = qsizetype(1) << 20;
+
+// What the last read met.
+struct TVXIniReadNotes {
+    // The first line (from 1) holding bytes that UTF-8 could not read, in a file read as UTF-8
+    // all the same (they read as U+FFFD); 0 when there were none.
+    qint64 DamagedLine = 0;
+    // How many names and values were cut to VXMaxIniValueChars, and the first one's line.
+    qint64 CutCount = 0;
+    qint64 CutLine = 0;
+    // The file was refused: held in memory, its lines would cost more than twice its size and
+    // VXIniBudgetBytes.
+    bool TooLarge = false;
+};
+
+// What reading a file may cost beyond twice the file's size.
+inline constexpr qint64 VXIniBudgetBytes = qint64(256) << 20;
+
 class TVXIniFile {
 public:
     TVXIniFile();
@@ -26,10 +45,14 @@ public:
     TVXIniFile(const TVXIniFile&) = delete;
     TVXIniFile& operator=(const TVXIniFile&) = delete;
 
-    // Replaces the content by the file's. A missing, unreadable or too large (over 1 GiB) file
-    // gives an empty content and false.
-    bool LoadFromFile(const QString& path);
+    // Replaces the content by the file's. A missing, unreadable or too large file (over maxBytes)
+    // or anything but a regular file gives an empty content and false, and so does a file whose
+    // lines would cost more memory than twice its size and VXIniBudgetBytes (ReadNotes tells).
+    // The file is read a block at a time, never held whole.
+    bool LoadFromFile(const QString& path, qint64 maxBytes = qint64(1) << 30);
     void LoadFromText(const QString& text);
+    // What the last LoadFromFile or LoadFromText met: damaged bytes, cut values.
+    const TVXIniReadNotes& ReadNotes() const;
     // Writes the whole content (UTF-8, CR LF). Returns false when the file cannot be written;
     // the file is then left as it was.
     bool SaveToFile(const QString& path) const;
@@ -56,6 +79,7 @@ public:
 
 private:
     struct TData;
+    class TLoader;
     std::unique_ptr<TData> D;
 };
 

@@ -1,6 +1,9 @@
 #include "VXTextFile.h"
 
+#include "VXError.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSysInfo>
 
@@ -9,43 +12,15 @@
 #include <cstring>
 #include <iconv.h>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 constexpr char16_t ReplacementChar = 0xFFFD;
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(const QByteArray& bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int len;
-        unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (end - p < len) return false;
-        if (p[1] < lo || p[1] > hi) return false;
-        for (int i = 2; i < len; ++i)
-            if ((p[i] & 0xC0) != 0x80) return false;
-        p += len;
-    }
-    return true;
-}
 
 const char* HostUtf16() {
     return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
@@ -160,11 +135,96 @@ bool WriteText(const QString& path, const QByteArray& prefix, const QStringList&
 
 } // namespace
 
-QString DecodeIniText(const QByteArray& bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    if (IsValidUtf8(bytes)) return QString::fromUtf8(bytes);
-    return DecodeCp932(bytes);
+void TVXUtf8Count::Add(const char* data, qsizetype size) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const auto* end = p + size;
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+        int len = 0;
+        unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        }
+        // The well-formed start of a broken sequence counts as one damaged part, as a decoder
+        // marks it with one replacement character.
+        int good = len == 0 ? 0 : 1;
+        if (good == 1 && p + 1 < end && p[1] >= lo && p[1] <= hi) {
+            good = 2;
+            while (good < len && p + good < end && (p[good] & 0xC0) == 0x80)
+                ++good;
+        }
+        if (len != 0 && good == len) {
+            ++MultiByte;
+        } else {
+            if (Bad == 0) FirstBad = Scanned + (reinterpret_cast<const char*>(p) - data);
+            ++Bad;
+        }
+        p += std::max(good, 1);
+    }
+    Scanned += size;
+}
+
+TVXTextDecoder::TVXTextDecoder(bool utf8) : FUtf8(utf8) {
+    if (!utf8) {
+        iconv_t cd = OpenCp932(false);
+        if (cd != iconv_t(-1)) FIconv = cd;
+    }
+}
+
+TVXTextDecoder::~TVXTextDecoder() {
+    if (FIconv != nullptr) iconv_close(iconv_t(FIconv));
+}
+
+QString TVXTextDecoder::Decode(const char* data, qsizetype size) {
+    if (FUtf8) return QString::fromUtf8(data, size);
+    if (FIconv == nullptr) {
+        // No converter at all: keep ASCII, mark the rest.
+        QString s(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            s[i] = uchar(data[i]) < 0x80 ? QChar(uchar(data[i])) : QChar(ReplacementChar);
+        return s;
+    }
+    QByteArray bad(2, '\0');
+    const char16_t r = ReplacementChar;
+    std::memcpy(bad.data(), &r, 2);
+    iconv(iconv_t(FIconv), nullptr, nullptr, nullptr, nullptr);
+    const QByteArray out = RunIconv(iconv_t(FIconv), data, size_t(size), bad,
+                                    [](const char*, size_t) { return size_t(1); });
+    return QString(reinterpret_cast<const QChar*>(out.constData()), out.size() / 2);
+}
+
+QString DecodeIniText(const QByteArray& bytes, qint64* damagedLine) {
+    if (damagedLine != nullptr) *damagedLine = 0;
+    const bool mark = bytes.startsWith("\xEF\xBB\xBF");
+    const qsizetype skip = mark ? 3 : 0;
+    TVXUtf8Count count;
+    count.Add(bytes.constData() + skip, bytes.size() - skip);
+    const bool utf8 = mark || count.ReadsAsUtf8();
+    if (utf8 && count.Bad > 0 && damagedLine != nullptr)
+        *damagedLine = VXLineOfOffset(bytes, skip + count.FirstBad);
+    return TVXTextDecoder(utf8).Decode(bytes.constData() + skip, bytes.size() - skip);
+}
+
+qint64 VXLineOfOffset(const QByteArray& bytes, qint64 offset) {
+    qint64 line = 1;
+    const char* p = bytes.constData();
+    offset = std::min<qint64>(offset, bytes.size());
+    for (qint64 i = 0; i < offset; ++i)
+        if (p[i] == '\n' || (p[i] == '\r' && (i + 1 >= bytes.size() || p[i + 1] != '\n'))) ++line;
+    return line;
 }
 
 QByteArray EncodeIniText(const QString& text) {
@@ -172,20 +232,7 @@ QByteArray EncodeIniText(const QString& text) {
 }
 
 QString DecodeCp932(const QByteArray& bytes) {
-    TIconvCloser cd{OpenCp932(false)};
-    if (cd.Cd == iconv_t(-1)) {
-        // No converter at all: keep ASCII, mark the rest.
-        QString s(bytes.size(), Qt::Uninitialized);
-        for (qsizetype i = 0; i < bytes.size(); ++i)
-            s[i] = uchar(bytes[i]) < 0x80 ? QChar(uchar(bytes[i])) : QChar(ReplacementChar);
-        return s;
-    }
-    QByteArray bad(2, '\0');
-    const char16_t r = ReplacementChar;
-    std::memcpy(bad.data(), &r, 2);
-    const QByteArray out = RunIconv(cd.Cd, bytes.constData(), size_t(bytes.size()), bad,
-                                    [](const char*, size_t) { return size_t(1); });
-    return QString(reinterpret_cast<const QChar*>(out.constData()), out.size() / 2);
+    return TVXTextDecoder(false).Decode(bytes.constData(), bytes.size());
 }
 
 QByteArray EncodeCp932(const QString& text) {
@@ -234,13 +281,74 @@ QStringList SplitTextLines(const QString& text) {
     return lines;
 }
 
+bool VXOpenRegularFile(QFile& file, const QString& path) {
+    file.close();
+    if (path.isEmpty() || path.contains(QChar(0))) return false;
+    // Looked at first, so that a device is never even opened (opening some has effects).
+    if (!QFileInfo(path).isFile()) return false;
+    file.setFileName(path);
+#ifdef Q_OS_UNIX
+    // Opening a pipe for reading waits for a writer unless it is opened without blocking; what
+    // was opened is checked, not the name, which may have been swapped since.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+#else
+    return file.open(QIODevice::ReadOnly);
+#endif
+}
+
+bool VXCommitSaveFile(QSaveFile& file) {
+    const QString path = file.fileName();
+    // Qt's flush inside commit() does not stop the rename when it fails, so the buffer is
+    // flushed and every error looked at first.
+    bool ok = file.isOpen() && file.error() == QFileDevice::NoError && file.flush() &&
+              file.error() == QFileDevice::NoError;
+#ifdef Q_OS_UNIX
+    // commit() ignores a failed sync, which is where some file systems first see a full disk.
+    if (ok && ::fdatasync(file.handle()) != 0 && errno != EINVAL && errno != ENOTSUP) {
+        const int code = errno;
+        VXNoteWriteFailure(path, qt_error_string(code));
+        file.cancelWriting();
+        file.commit(); // removes the temporary file
+        return false;
+    }
+#endif
+    if (!ok) {
+        VXNoteWriteFailure(path, file.errorString());
+        if (file.isOpen()) {
+            file.cancelWriting();
+            file.commit();
+        }
+        return false;
+    }
+    if (!file.commit()) {
+        VXNoteWriteFailure(path, file.errorString());
+        return false;
+    }
+    VXNoteWriteFailure(path, QString());
+    return true;
+}
+
 bool ReadFileBytes(const QString& path, QByteArray& bytes, qint64 maxBytes) {
     bytes.clear();
     maxBytes = std::max<qint64>(0, maxBytes);
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return false;
-    // The size is only a hint: devices and growing files are read until their end, up to the cap.
-    const qint64 hint = f.isSequential() ? 0 : f.size();
+    QFile f;
+    if (!VXOpenRegularFile(f, path)) return false;
+    // The size is only a hint: a growing file is read until its end, up to the cap.
+    const qint64 hint = f.size();
     if (hint > maxBytes) return false;
     bytes.reserve(hint + 1);
     bytes.resize(hint);
@@ -267,17 +375,112 @@ bool ReadFileBytes(const QString& path, QByteArray& bytes, qint64 maxBytes) {
     return true;
 }
 
-bool WriteFileBytes(const QString& path, const QByteArray& bytes) {
-    if (path.isEmpty()) return false;
-    // Written beside the target and renamed over it, so a failed write leaves the old file whole.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        f.commit();
+struct TVXLineReader::TImpl {
+    QFile File;
+    QByteArray Buf;
+    qsizetype Begin = 0, End = 0; // unread bytes of Buf
+    bool Eof = false;
+    QByteArray Line; // a line that crossed the buffer's end
+};
+
+TVXLineReader::TVXLineReader(qsizetype maxLineBytes)
+    : F(std::make_unique<TImpl>()), FMaxLine(std::max<qsizetype>(maxLineBytes, 1)) {}
+
+TVXLineReader::~TVXLineReader() = default;
+
+bool TVXLineReader::Open(const QString& path, qint64 maxBytes) {
+    FFailed = false;
+    if (!VXOpenRegularFile(F->File, path)) return false;
+    if (F->File.size() > maxBytes) {
+        F->File.close();
         return false;
     }
-    return f.commit();
+    F->Buf.resize(1 << 20);
+    return Rewind();
+}
+
+bool TVXLineReader::Rewind() {
+    F->Begin = F->End = 0;
+    F->Eof = false;
+    FFailed = false;
+    return F->File.isOpen() && F->File.seek(0);
+}
+
+bool TVXLineReader::Fill() {
+    if (F->Eof) return false;
+    const qint64 r = F->File.read(F->Buf.data(), F->Buf.size());
+    F->Begin = 0;
+    F->End = r > 0 ? qsizetype(r) : 0;
+    if (r < 0) FFailed = true;
+    if (r <= 0) F->Eof = true;
+    return r > 0;
+}
+
+bool TVXLineReader::Next(QByteArrayView& line, bool& cut) {
+    cut = false;
+    F->Line.clear();
+    bool any = false; // a line was started (possibly empty, ended by its break)
+    for (;;) {
+        if (F->Begin == F->End && !Fill()) {
+            if (FFailed) return false;
+            line = F->Line;
+            return any;
+        }
+        const char* p = F->Buf.constData();
+        qsizetype i = F->Begin;
+        while (i < F->End && p[i] != '\n' && p[i] != '\r')
+            ++i;
+        // Only the first FMaxLine bytes of a line are kept.
+        const qsizetype room = FMaxLine - F->Line.size();
+        const qsizetype take = std::min<qsizetype>(i - F->Begin, std::max<qsizetype>(room, 0));
+        if (take < i - F->Begin) cut = true;
+        any = true;
+        if (i == F->End) {
+            F->Line.append(p + F->Begin, take);
+            F->Begin = F->End;
+            continue;
+        }
+        // A line break: the line is whole. A CR at the buffer's end may be followed by LF.
+        const bool cr = p[i] == '\r';
+        if (F->Line.isEmpty())
+            line = QByteArrayView(p + F->Begin, take);
+        else
+            line = (F->Line.append(p + F->Begin, take), QByteArrayView(F->Line));
+        F->Begin = i + 1;
+        if (cr) {
+            if (F->Begin == F->End && !F->Eof) {
+                // Keep the line while the next block is read.
+                if (F->Line.isEmpty()) F->Line = line.toByteArray();
+                line = F->Line;
+                if (Fill() && F->Buf[F->Begin] == '\n') ++F->Begin;
+                if (FFailed) return false;
+            } else if (F->Begin < F->End && p[F->Begin] == '\n') {
+                ++F->Begin;
+            }
+        }
+        return true;
+    }
+}
+
+bool WriteFileBytes(const QString& path, const QByteArray& bytes) {
+    if (path.isEmpty()) return false;
+    VXNoteWriteFailure(path, QString());
+    // The rename would put a file in place of a pipe, a device or a folder.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile()) return false;
+    // Written beside the target and renamed over it, so a failed write leaves the old file whole.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        VXNoteWriteFailure(path, f.errorString());
+        return false;
+    }
+    if (f.write(bytes) != bytes.size()) {
+        VXNoteWriteFailure(path, f.errorString());
+        f.cancelWriting();
+        f.commit(); // removes the temporary file
+        return false;
+    }
+    return VXCommitSaveFile(f);
 }
 
 bool ReadIniTextLines(const QString& path, QStringList& lines) {
