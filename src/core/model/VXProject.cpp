@@ -114,6 +114,11 @@ void WriteProjectFile(const TVXFrames& frames, const QString& path) {
     // The save updates the old content; an old file that cannot be read is not overwritten,
     // or its other sections would be lost.
     if (FileExistsW(path) && !ini.LoadFromFile(path)) throw EVXError(VXReadError(path));
+    WriteProjectIni(ini, frames);
+    if (!ini.SaveToFile(path)) throw EVXError(VXWriteError(path));
+}
+
+void WriteProjectIni(TVXIniFile& ini, const TVXFrames& frames) {
     ini.WriteInteger(KVT, QStringLiteral("FrameCount"), frames.Count());
     qint64 m = 1;
     for (qsizetype i = 0; i < frames.Count(); ++i) {
@@ -136,5 +141,4 @@ void WriteProjectFile(const TVXFrames& frames, const QString& path) {
         }
     }
     ini.WriteInteger(KVT, QStringLiteral("ItemCount"), m - 1);
-    if (!ini.SaveToFile(path)) throw EVXError(VXWriteError(path));
 }

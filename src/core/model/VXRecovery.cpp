@@ -1,0 +1,67 @@
+#include "VXRecovery.h"
+
+#include "VXIniFile.h"
+#include "VXProject.h"
+#include "VXTextFile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QString RecoverySection = QStringLiteral("Recovery");
+const QString ProjectKey = QStringLiteral("Project");
+// The section is written first, so the head of a copy tells what it is without reading it all.
+constexpr qint64 HeadBytes = 64 * 1024;
+
+} // namespace
+
+QString VXRecoveryDir(const QString& settingDir) {
+    return settingDir + QStringLiteral("Recovery/");
+}
+
+QString VXRecoveryPath(const QString& settingDir, const QString& projectFile) {
+    const QByteArray hash =
+        QCryptographicHash::hash(projectFile.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+    QString base = QFileInfo(projectFile).completeBaseName();
+    if (base.isEmpty()) base = QStringLiteral("newfile");
+    return VXRecoveryDir(settingDir) + base + QLatin1Char('-') + QString::fromLatin1(hash) +
+           QStringLiteral(".kvt");
+}
+
+bool VXWriteRecovery(const QString& settingDir, const TVXFrames& frames,
+                     const QString& projectFile) {
+    if (!QDir().mkpath(VXRecoveryDir(settingDir))) return false;
+    TVXIniFile ini;
+    ini.WriteText(RecoverySection, ProjectKey, projectFile);
+    WriteProjectIni(ini, frames);
+    return ini.SaveToFile(VXRecoveryPath(settingDir, projectFile));
+}
+
+void VXRemoveRecovery(const QString& settingDir, const QString& projectFile) {
+    QFile::remove(VXRecoveryPath(settingDir, projectFile));
+}
+
+std::vector<TVXRecoveryCopy> VXFindRecoveries(const QString& settingDir) {
+    std::vector<TVXRecoveryCopy> copies;
+    const QDir dir(VXRecoveryDir(settingDir));
+    const QFileInfoList files =
+        dir.entryInfoList({QStringLiteral("*.kvt")}, QDir::Files | QDir::NoDotAndDotDot);
+    for (const QFileInfo& info : files) {
+        if (!info.isFile()) continue; // no FIFO or device is ever opened
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        TVXIniFile head;
+        head.LoadFromText(DecodeIniText(file.read(HeadBytes)));
+        const QString project = head.ReadText(RecoverySection, ProjectKey, QString());
+        if (project.isEmpty()) continue;
+        copies.push_back({info.filePath(), project, info.lastModified()});
+    }
+    std::stable_sort(copies.begin(), copies.end(),
+                     [](const auto& a, const auto& b) { return a.Written > b.Written; });
+    return copies;
+}
