@@ -70,7 +70,8 @@ void BM_ShortcutLines(benchmark::State& state) {
     for (auto _ : state) {
         TVXIniPairs file;
         file.LoadFromText(text);
-        benchmark::DoNotOptimize(ApplyShortcutPairs(file.Pairs(), commands, QStringLiteral("x")));
+        ApplyShortcutPairs(file.Pairs(), commands);
+        benchmark::DoNotOptimize(commands);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -117,6 +117,10 @@ inline const QString rsReadWarning = QStringLiteral("警告: %1を読み込め�
 inline const QString rsItemFrameError =
     QStringLiteral("%1の[%2]を読み込めませんでした。Frame=%3のフレームがありません。");
 inline const QString rsFileSearchError = QStringLiteral("%1のファイル検索を開始できませんでした。");
+// A file whose name the system's encoding cannot represent: shown with replacement characters,
+// it cannot be stored in a project, whose paths are text.
+inline const QString rsNameNotText =
+    QStringLiteral("%1の名前はこのシステムの文字コードで表せないため、追加できません。");
 inline const QString rsListIndexError =
     QStringLiteral("リストのインデックスが範囲を超えています (%1)");
 inline const QString rsOutOfMemory =
@@ -135,12 +139,6 @@ inline const QString rsBadPicture =
 inline const QString rsMetafile =
     QStringLiteral("Windowsメタファイル(.%1)はこの環境では表示できません。");
 inline const QString rsNotAProject = QStringLiteral("プロジェクトファイル(.kvt)ではありません。");
-// The shortcut file: the file as messages name it, then the fault.
-inline const QString rsShortcutWarning = QStringLiteral("警告: %1: %2");
-inline const QString rsNoSuchCommand = QStringLiteral("%1という名前のコマンドはありません。");
-// The value, then the command's name.
-inline const QString rsNotAShortcut = QStringLiteral("%2の%1はショートカットとして読めません。");
-inline const QString rsMoreWarnings = QStringLiteral("警告: %1: ほかに%2件の行を省きました。");
 // Export of the composite
 inline const QString rsExportError = QStringLiteral("%1を書き出せませんでした。");
 inline const QString rsExportLeftOut = QStringLiteral("%1を書き出しから外しました。");

@@ -155,7 +155,7 @@ TEST_F(BrowserListing, LinksOddNamesAndVanishedFoldersNeverBreakAListing) {
     EXPECT_EQ(items.IndexOfPath(Root()), items.AncestorCount - 1);
 }
 
-TEST_F(BrowserListing, UnreadableFolderFailsQuietly) {
+TEST_F(BrowserListing, UnreadableFolderFailsQuietlyAsUser) {
     MakeDir(u"locked/inner"_qs);
     MakeFile(u"locked/p.png"_qs);
     const QString locked = Root() + u"locked/"_qs;
@@ -186,4 +186,21 @@ TEST(BrowserDrivesLive, TheRootFolderComesFirstWithAName) {
         EXPECT_LE(row.Item.DisplayName.size(), 260);
         EXPECT_TRUE(row.Item.Icon.isNull()); // no provider asked
     }
+}
+
+TEST(BrowserFolders, SpellingsOfOneFolderDifferingInCaseMatchOnlyWhereTheyLeadToIt) {
+    QTemporaryDir dir;
+    const QString pics = dir.filePath(QStringLiteral("pics")) + u'/';
+    const QString upper = dir.filePath(QStringLiteral("PICS")) + u'/';
+    ASSERT_TRUE(QDir().mkpath(pics));
+    EXPECT_TRUE(IsSameFolder(pics, pics));
+    EXPECT_FALSE(IsSameFolder(pics, dir.filePath(QStringLiteral("other/"))));
+    // A file system that keeps case: the capitals name a folder that is not there.
+    EXPECT_FALSE(IsSameFolder(pics, upper));
+    ASSERT_TRUE(QDir().mkpath(upper)); // and here another folder
+    EXPECT_FALSE(IsSameFolder(upper, pics));
+    // Where both spellings lead to one folder, as on a file system that ignores case, they match.
+    const QString link = dir.filePath(QStringLiteral("Pics"));
+    ASSERT_TRUE(QFile::link(pics, link));
+    EXPECT_TRUE(IsSameFolder(link + u'/', pics));
 }

@@ -137,4 +137,38 @@ TEST(CommandFile, HostileNamesReachTheProgramAsExactlyTheIntendedArguments) {
     qunsetenv("VX_ARGV_RECORD");
 }
 
+TEST(CommandFile, AddressesOpenAsAddressesAndEverythingElseAsLocalFiles) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("odd:name"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        QString Text;
+        QString Url;
+    } cases[] = {
+        {"https://example.com/search?q=Frame1", "https://example.com/search?q=Frame1"},
+        {"http://example.com/a%20b#top", "http://example.com/a%20b#top"},
+        {"mailto:someone@example.com?subject=Hi", "mailto:someone@example.com?subject=Hi"},
+        {"ftp://ftp.example.com/pub/", "ftp://ftp.example.com/pub/"},
+        {"file:///tmp/x.png", "file:///tmp/x.png"},
+        {"/opt/pics/a b.png", "file:///opt/pics/a%20b.png"},
+        {"C:/pics/a.png", QString::fromUtf8(QUrl::fromLocalFile("C:/pics/a.png").toEncoded())},
+        {folder, QString::fromUtf8(QUrl::fromLocalFile(folder).toEncoded())}, // a colon in a name
+    };
+    // As the desktop gets it: encoded.
+    for (const auto& c : cases)
+        EXPECT_EQ(QString::fromUtf8(VXCommandOpenUrl(c.Text).toEncoded()), c.Url)
+            << c.Text.toStdString();
+
+    // A command that is an address is not started; the whole address is opened, macros filled.
+    QStringList opened;
+    TVXCommandHooks hooks = VXSystemCommandHooks();
+    hooks.Open = [&](const QString& text) { opened.append(text); };
+    const TVXCommandMacros macros{dir.path() + u'/', QStringLiteral("Frame1"), std::nullopt};
+    EXPECT_EQ(RunCommandText(QStringLiteral("https://example.com/search?q=$(SELFRAMENAME)"),
+                             macros, hooks),
+              TVXCommandOutcome::Opened);
+    EXPECT_EQ(opened, QStringList{"https://example.com/search?q=Frame1"});
+    EXPECT_EQ(VXCommandOpenUrl(opened[0]).toEncoded(), "https://example.com/search?q=Frame1");
+}
+
 } // namespace

@@ -44,7 +44,7 @@ TEST(ErrorLines, ReadingAndWritingSayWhyTheyFailed) {
         EXPECT_EQ(c.Line, c.Want) << c.Name;
 }
 
-TEST(ErrorLines, FilesWithoutPermissionSaySo) {
+TEST(ErrorLines, FilesWithoutPermissionSaySoAsUser) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads and writes every file; run as a user";
     QTemporaryDir dir;
     const QString file = MakeTestFile(dir.path(), "kept.kvt", "[KVT]\r\n");

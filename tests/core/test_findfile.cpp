@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,13 +192,35 @@ TEST_F(FindFile, MissingOrEmptyFolderFindsNothing) {
     EXPECT_EQ(Search(QString(), "a"), QStringList{rsNotFound});
 }
 
-TEST_F(FindFile, UnreadableFoldersAreSkipped) {
+TEST_F(FindFile, UnreadableFoldersAreSkippedAsUser) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every folder; run as a user to test this";
     MakeFiles(Path("locked"), QStringLiteral("a%1.png"), 2);
     Touch(Path("a_open.png"));
     ASSERT_EQ(chmod(QFile::encodeName(Path("locked")).constData(), 0), 0);
     EXPECT_EQ(Search(Root, "a").first(), Path("a_open.png"));
     chmod(QFile::encodeName(Path("locked")).constData(), 0700);
+}
+
+TEST_F(FindFile, AHitBelowANameThatIsNoTextIsAnErrorLineNamingIt) {
+    // "写真" in Shift-JIS, as old archives unpack it: no UTF-8 text.
+    const QByteArray folder = QFile::encodeName(Root) + "/\x8e\xca\x90\x5e";
+    ASSERT_EQ(mkdir(folder.constData(), 0755), 0);
+    const int fd = ::open((folder + "/pic.png").constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    Touch(Path("pic2.png"));
+    Sink->StartFileSearch(Root, "pic", true, 0);
+    WaitIdle();
+    const QStringList lines = Children(0);
+    // The hit that names a real file, then the summary counting it alone.
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines[0], Path("pic2.png"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1")));
+    // One error line names the other, as it can be shown.
+    ASSERT_EQ(Infos.Count(), 2);
+    ASSERT_EQ(Infos.Items(1)->Kind, ikError);
+    const QString shown = QFile::decodeName(folder + "/pic.png");
+    EXPECT_EQ(static_cast<const TVXInfoError*>(Infos.Items(1))->Text, rsNameNotText.arg(shown));
 }
 
 TEST_F(FindFile, TwoSearchesAtOnceEachFillTheirOwnGroup) {

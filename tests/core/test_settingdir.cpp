@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ TEST_F(SettingDir, TheUsersFolderWhenTheProgramsCannotBeWritten) {
     EXPECT_EQ(VXSettingDir(ExeDir, UserDir), User());
 }
 
-TEST_F(SettingDir, ReadOnlySettingFolderGivesTheUsersFolder) {
+TEST_F(SettingDir, ReadOnlySettingFolderGivesTheUsersFolderAsUser) {
     ASSERT_TRUE(QDir().mkpath(Beside()));
     QFile::setPermissions(Beside(), QFile::ReadOwner | QFile::ExeOwner);
     const bool stillWritable = QFileInfo(Beside()).isWritable();
@@ -62,6 +63,52 @@ TEST_F(SettingDir, ReadOnlySettingFolderGivesTheUsersFolder) {
 TEST_F(SettingDir, WithoutAUsersFolderStaysBesideTheProgram) {
     EXPECT_EQ(VXSettingDir(Root.path() + QStringLiteral("/gone/bin/"), QString()),
               Root.path() + QStringLiteral("/gone/bin/Setting/"));
+}
+
+TEST_F(SettingDir, ReadFromWhereItIsWrittenElseFromTheOtherFolder) {
+    ASSERT_TRUE(QDir().mkpath(Beside()));
+    ASSERT_TRUE(QDir().mkpath(UserDir));
+    const QString name = QStringLiteral("Commands.ini");
+    // Neither has it: the file that will be written.
+    EXPECT_EQ(VXSettingReadPath(ExeDir, UserDir, name), Beside() + name);
+    // Only the user's folder has it: read there until one is written beside the program.
+    MakeTestFile(UserDir, name, "[A]\r\n");
+    EXPECT_EQ(VXSettingReadPath(ExeDir, UserDir, name), User() + name);
+    MakeTestFile(Beside(), name, "[B]\r\n");
+    EXPECT_EQ(VXSettingReadPath(ExeDir, UserDir, name), Beside() + name);
+    EXPECT_EQ(VXSettingReadPath(ExeDir, QString(), name), Beside() + name);
+    // Messages name the file beside the program as its users know it, any other whole.
+    EXPECT_EQ(VXSettingTitle(ExeDir, Beside() + name), QStringLiteral("Setting\\Commands.ini"));
+    EXPECT_EQ(VXSettingTitle(ExeDir, User() + name), User() + name);
+}
+
+TEST_F(SettingDir, AReadOnlySettingFolderIsReadUntilTheUserHasTheirOwnFileAsUser) {
+    ASSERT_TRUE(QDir().mkpath(Beside()));
+    const QString name = QStringLiteral("Shortcut.ini");
+    MakeTestFile(Beside(), name, "Act_file_New=F5\r\n");
+    QFile::setPermissions(Beside(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                        QFile::ExeOther);
+    const bool bypassed = QFileInfo(Beside()).isWritable();
+    const QString first = VXSettingReadPath(ExeDir, UserDir, name);
+    const QString written = VXSettingDir(ExeDir, UserDir) + name;
+    QDir().mkpath(UserDir);
+    MakeTestFile(UserDir, name, "Act_file_New=F6\r\n");
+    const QString second = VXSettingReadPath(ExeDir, UserDir, name);
+    QFile::setPermissions(Beside(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (bypassed) GTEST_SKIP() << "permissions do not bind this user (root)";
+    EXPECT_EQ(first, Beside() + name);
+    EXPECT_EQ(written, User() + name);
+    EXPECT_EQ(second, User() + name);
+}
+
+TEST_F(SettingDir, DialogsStartWhereTheUserCanWrite) {
+    EXPECT_EQ(VXStartDir(ExeDir), ExeDir);
+    const QString start = VXStartDir(Root.path() + QStringLiteral("/gone/bin/"));
+    EXPECT_TRUE(start.endsWith(u'/'));
+    EXPECT_TRUE(QFileInfo(start).isDir());
+    EXPECT_TRUE(start == QDir::homePath() + u'/' ||
+                start == QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/')
+        << start.toStdString();
 }
 
 } // namespace

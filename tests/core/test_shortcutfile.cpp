@@ -1,4 +1,4 @@
-// The shortcut file: pairs in command order, reading by name without regard to case, warnings.
+// The shortcut file: pairs in command order, reading by name without regard to case, clashes.
 #include "VXConst.h"
 #include "VXShortcutFile.h"
 #include "VXTextFile.h"
@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString FileName = QStringLiteral("Setting\\Shortcut.ini");
 
 QList<TVXShortcutEntry> Commands() {
     return {{QStringLiteral("Act_file_New"), 0},
@@ -39,20 +37,17 @@ TEST(ShortcutFile, PairsInCommandOrderAndWrittenAsUtf8WithCrLf) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), expected.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
 
-    // Written and read again, nothing changes and nothing is reported.
+    // Written and read again, nothing changes.
     QList<TVXShortcutEntry> changed = Commands();
     for (auto& c : changed)
         c.ShortCut = 0x0041;
-    QStringList warnings{"stale"};
-    ASSERT_TRUE(LoadShortcutFile(path, changed, FileName, warnings));
-    EXPECT_TRUE(warnings.isEmpty());
+    ASSERT_TRUE(LoadShortcutFile(path, changed));
     for (qsizetype i = 0; i < changed.size(); ++i)
         EXPECT_EQ(changed[i].ShortCut, Commands()[i].ShortCut) << i;
 
     EXPECT_FALSE(
         SaveShortcutFile(dir.filePath(QStringLiteral("no/such/folder/x.ini")), Commands()));
-    EXPECT_FALSE(
-        LoadShortcutFile(dir.filePath(QStringLiteral("missing.ini")), changed, FileName, warnings));
+    EXPECT_FALSE(LoadShortcutFile(dir.filePath(QStringLiteral("missing.ini")), changed));
 }
 
 TEST(ShortcutFile, ApplyingPairs) {
@@ -60,51 +55,49 @@ TEST(ShortcutFile, ApplyingPairs) {
         QStringList Lines;
         int Command; // index into Commands()
         TVXShortCut Expected;
-        int Warnings;
     } cases[] = {
-        {{"Act_frame_Rename=F2"}, 1, 0x0071, 0},
-        {{"act_FRAME_rename=F2"}, 1, 0x0071, 0}, // names without regard to case
-        {{"Act_frame_Rename =F2"}, 1, 0, 1},     // a blank before "=" names no command
-        {{"Act_item_PosL=Left"}, 2, 0x0025, 0},
-        {{"Act_item_PosL="}, 2, 0, 0},                // an empty value clears the shortcut
-        {{"Act_item_PosL=Ctrl+Nokey"}, 2, 0x4025, 1}, // unknown key: left as it was
-        {{"Act_item_PosL=Ctrl+"}, 2, 0x4025, 1},
-        {{"Act_find_FindItem=ctrl+shift+f"}, 3, 0x6046, 0},
-        {{"Act_item_PosL=F3", "Act_item_PosL=F4"}, 2, 0x0073, 0}, // the last line wins
-        {{"Act_item_PosL=F3", "Act_item_PosL=Bad"}, 2, 0x0072, 1},
-        {{"NoSuchCommand=F2", "no pair", "", "   "}, 2, 0x4025, 1}, // lines without "=" are quiet
+        {{"Act_frame_Rename=F2"}, 1, 0x0071},
+        {{"act_FRAME_rename=F2"}, 1, 0x0071}, // names without regard to case
+        {{"Act_frame_Rename =F2"}, 1, 0},     // a blank before "=" names no command: skipped
+        {{"Act_item_PosL=Left"}, 2, 0x0025},
+        {{"Act_item_PosL="}, 2, 0},          // an empty value clears the shortcut
+        {{"Act_item_PosL=Ctrl+Nokey"}, 2, 0}, // so do an unknown key,
+        {{"Act_item_PosL=Ctrl+"}, 2, 0},      // a missing one
+        {{"Act_item_PosL=Left "}, 2, 0},      // and a blank after the key
+        {{"Act_find_FindItem=ctrl+shift+g"}, 3, 0x6047},
+        {{"Act_item_PosL=F3", "Act_item_PosL=F4"}, 2, 0x0073},   // the last line wins,
+        {{"Act_item_PosL=F3", "Act_item_PosL=Bad"}, 2, 0},       // also when it is bad
+        {{"NoSuchCommand=F2", "no pair", "", "   "}, 2, 0x4025}, // other lines change nothing
     };
     for (const auto& c : cases) {
         QList<TVXShortcutEntry> commands = Commands();
-        const QStringList warnings = ApplyShortcutPairs(Pairs(c.Lines), commands, FileName);
+        ApplyShortcutPairs(Pairs(c.Lines), commands);
         EXPECT_EQ(commands[c.Command].ShortCut, c.Expected) << c.Lines.join('|').toStdString();
-        EXPECT_EQ(warnings.size(), c.Warnings) << c.Lines.join('|').toStdString();
         // Commands that no line names keep what they had.
         for (qsizetype i = 0; i < commands.size(); ++i)
             if (i != c.Command) EXPECT_EQ(commands[i].ShortCut, Commands()[i].ShortCut);
     }
 }
 
-TEST(ShortcutFile, WarningsNameTheFaultAndStayFew) {
+TEST(ShortcutFile, AShortcutOfSeveralCommandsStaysWithTheFirst) {
     QList<TVXShortcutEntry> commands = Commands();
-    QStringList warnings = ApplyShortcutPairs(
-        Pairs({"Act_frame_Rename=F2", "Nope=F2", "Act_file_New=Ctrl+Nokey"}), commands, FileName);
-    ASSERT_EQ(warnings.size(), 2);
-    EXPECT_EQ(warnings[0], QStringLiteral(R"(警告: Setting\Shortcut.ini: "Nope"という名前の)"
-                                          R"(コマンドはありません。)"));
-    EXPECT_EQ(warnings[1], QStringLiteral(R"(警告: Setting\Shortcut.ini: Act_file_Newの)"
-                                          R"("Ctrl+Nokey"はショートカットとして読めません。)"));
+    // Two commands named on one key, and a command given the default key of a later one.
+    ApplyShortcutPairs(Pairs({"Act_find_FindFile=F2", "Act_frame_Rename=F2",
+                              "Act_file_New=Ctrl+F"}),
+                       commands);
+    EXPECT_EQ(commands[0].ShortCut, 0x4046); // Act_file_New comes before Act_find_FindItem
+    EXPECT_EQ(commands[1].ShortCut, 0x0071);
+    EXPECT_EQ(commands[2].ShortCut, 0x4025);
+    EXPECT_EQ(commands[3].ShortCut, 0);
+    EXPECT_EQ(commands[4].ShortCut, 0);
 
-    // A file of many bad lines gives a bounded number of warnings, and good lines still apply.
+    // A file of many lines naming no command changes nothing else, quickly.
+    commands = Commands();
     QStringList lines(10000, QString(1000, u'x') + QStringLiteral("=F2"));
     lines.append(QStringLiteral("Act_file_New=F5"));
-    warnings = ApplyShortcutPairs(Pairs(lines), commands, FileName);
+    ApplyShortcutPairs(Pairs(lines), commands);
     EXPECT_EQ(commands[0].ShortCut, 0x0074);
-    ASSERT_EQ(warnings.size(), MaxShortcutWarnings + 1);
-    EXPECT_LT(warnings[0].size(), 200);
-    EXPECT_EQ(warnings.back(),
-              QStringLiteral("警告: Setting\\Shortcut.ini: ほかに%1件の行を省きました。")
-                  .arg(10000 - MaxShortcutWarnings));
+    EXPECT_EQ(commands[1].ShortCut, 0);
 }
 
 TEST(ShortcutFile, ReadsCodePage932) {
@@ -116,11 +109,8 @@ TEST(ShortcutFile, ReadsCodePage932) {
         f.write(EncodeCp932(QStringLiteral("コメント=1\r\nAct_frame_Rename=F2\r\n")));
     }
     QList<TVXShortcutEntry> commands = Commands();
-    QStringList warnings;
-    ASSERT_TRUE(LoadShortcutFile(path, commands, FileName, warnings));
+    ASSERT_TRUE(LoadShortcutFile(path, commands));
     EXPECT_EQ(commands[1].ShortCut, 0x0071);
-    ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings[0].contains(QStringLiteral("コメント")));
 }
 
 } // namespace

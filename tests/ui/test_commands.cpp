@@ -79,8 +79,8 @@ TEST_F(Commands, MenusAndToolBarsPlaceTheCommands) {
                            "画像として書き出し...", "-", "Act_file_Exit"}));
     EXPECT_EQ(Entries(form.menu_show),
               (QStringList{"Act_show_FrameList", "Act_show_ItemList", "Act_show_InfoList", "-",
-                           "Act_find_FindItem", "Act_find_FindFile", "-", "拡大", "縮小",
-                           "等倍 (100%)", "全体を表示"}));
+                           "拡大", "縮小", "等倍 (100%)", "全体を表示", "-", "Act_find_FindItem",
+                           "Act_find_FindFile"}));
     EXPECT_EQ(Entries(form.menu_tool),
               (QStringList{"Act_tool_ImageView", "Act_tool_FileBrowser", ">コマンド", "-",
                            "Act_tool_CommandUp", "Act_tool_ShortcutUp", "Shortcut.ini作成",

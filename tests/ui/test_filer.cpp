@@ -123,8 +123,9 @@ TEST_F(FileBrowser, RecentFoldersReadInEveryEncodingAndWrittenAsUtf16) {
     for (const QByteArray& bytes : encodings) {
         ASSERT_TRUE(WriteFileBytes(Host.RecentFile, bytes));
         TFormFileBrowser& form = Open();
-        // The program's folder matches the third row, letter case aside, and moves to the top.
-        EXPECT_EQ(form.RecentDirs(), (QStringList{ExeDir.toUpper(), photos, gone}));
+        // The file system keeps letter case: the third row, the program's folder in capitals, is
+        // another folder (that does not exist), so the program's folder joins at the top.
+        EXPECT_EQ(form.RecentDirs(), (QStringList{ExeDir, photos, gone, ExeDir.toUpper()}));
         // Choosing the deleted folder changes nothing; choosing the other one enters it.
         form.ComboDirPath->setCurrentIndex(2);
         emit form.ComboDirPath->activated(2);
@@ -133,13 +134,12 @@ TEST_F(FileBrowser, RecentFoldersReadInEveryEncodingAndWrittenAsUtf16) {
         emit form.ComboDirPath->activated(1);
         EXPECT_EQ(form.CurDir, photos);
         Form.reset();
-        EXPECT_EQ(
-            RecentBytes(),
-            QByteArray("\xFF\xFE") +
-                QByteArray(reinterpret_cast<const char*>((photos + u"\r\n"_qs + ExeDir.toUpper() +
-                                                          u"\r\n"_qs + gone + u"\r\n"_qs)
-                                                             .utf16()),
-                           (photos.size() + ExeDir.size() + gone.size() + 6) * 2));
+        const QString written = photos + u"\r\n"_qs + ExeDir + u"\r\n"_qs + gone + u"\r\n"_qs +
+                                ExeDir.toUpper() + u"\r\n"_qs;
+        EXPECT_EQ(RecentBytes(),
+                  QByteArray("\xFF\xFE") +
+                      QByteArray(reinterpret_cast<const char*>(written.utf16()),
+                                 written.size() * 2));
     }
     // Without a Setting folder nothing is written, and nothing is made.
     ASSERT_TRUE(QDir(Path(u"prog/Setting"_qs)).removeRecursively());
@@ -219,6 +219,23 @@ TEST_F(FileBrowser, HeaderClicksSortAndTheTypePopupFilters) {
     EXPECT_EQ(masks, (QStringList{u"Bitmap(*.bmp)=*.bmp"_qs, u"JPEG(*.jpg)=*.jpg"_qs,
                                   u"GIF(*.gif)=*.gif"_qs, u"PNG(*.png)=*.png"_qs,
                                   u"AllFiles(*.*)=*.*"_qs}));
+}
+
+TEST_F(FileBrowser, AfterASortTheSelectionFollowsTheFiles) {
+    MakeFile(u"prog/a.png"_qs, 40);
+    MakeFile(u"prog/b.png"_qs, 10);
+    MakeFile(u"prog/c.png"_qs, 30);
+    MakeFile(u"prog/d.png"_qs, 20);
+    TFormFileBrowser& form = Show();
+    ASSERT_EQ(FileNames(), (QStringList{u"a.png"_qs, u"b.png"_qs, u"c.png"_qs, u"d.png"_qs}));
+    ClickFile(0);
+    ClickFile(2, Qt::ControlModifier); // a and c, the current row on c
+    ClickHeader(2);                    // by size: b d c a
+    ASSERT_EQ(FileNames(), (QStringList{u"b.png"_qs, u"d.png"_qs, u"c.png"_qs, u"a.png"_qs}));
+    EXPECT_EQ(form.ListBoxFiles->SelectedRows(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(form.ListBoxFiles->ItemIndex(), 2);
+    QTest::keyClick(form.ListBoxFiles, Qt::Key_Return);
+    EXPECT_EQ(Added, QStringList{ExeDir + u"c.png|"_qs + ExeDir + u"a.png"_qs}); // in row order
 }
 
 TEST_F(FileBrowser, PreviewShowsOnePictureWithItsSize) {

@@ -5,6 +5,7 @@
 #include "VXFind.h"
 #include "VXFindSink.h"
 #include "VXInfoPanel.h"
+#include "VXItemSearch.h"
 #include "VXListBox.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -139,4 +141,79 @@ TEST_F(FindCommands, ClosingTheWindowWhileASearchRunsWaitsForNothing) {
         Form->FindSink->StartFileSearch(Dir.path() + QStringLiteral("/t"), "p", true, 0);
     Form.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return worker.isNull(); }, 30000));
+}
+
+TEST_F(FindCommands, RowsStayOnTheirEntriesWhileAFileSearchHandsOverHits) {
+    const QString folder = Dir.path() + QStringLiteral("/many");
+    QDir().mkpath(folder);
+    for (int i = 0; i < 300; ++i)
+        MakeTestFile(folder, QStringLiteral("p%1.png").arg(i, 3, 10, QLatin1Char('0')));
+    TVXList* frame = AddFrame();
+    frame->Name = QStringLiteral("F");
+    AddItem(frame, QStringLiteral("/pics/x.png"));
+    AddItem(frame, QStringLiteral("/pics/wanted.png"));
+
+    // The file search's group comes first; its hits are handed over only once events run, so the
+    // item search's group stands below it and is pushed down by every batch.
+    Form->FindSink->StartFileSearch(folder, QStringLiteral("p"), false, 0);
+    SearchItems(Form->Session.Infos, Form->Session.Frames, -1, QStringLiteral("wanted"));
+    Form->Session.RefreshInfoList();
+    ASSERT_EQ(Infos().Count(), 4);
+    const TVXInfoItem* hit = Form->Session.Infos.LineAt(2);
+    ASSERT_EQ(hit->Kind, ikFindItemSub);
+    QTest::mouseClick(Infos().viewport(), Qt::LeftButton, {}, Infos().ItemRect(2).center());
+    ASSERT_EQ(Infos().ItemIndex(), 2);
+
+    int batches = 0;
+    bool checked = false;
+    const auto conn = QObject::connect(Form->FindSink.get(), &TVXFindFileSink::LinesAdded, [&] {
+        ++batches;
+        // What is drawn is what is there, and the current row is still the item hit.
+        EXPECT_EQ(Infos().Count(), Form->Session.Infos.LineCount());
+        EXPECT_EQ(Form->Session.Infos.LineAt(Infos().ItemIndex()), hit);
+        EXPECT_EQ(Line(Infos().ItemIndex()), QStringLiteral(" ├ F - 2 wanted.png"));
+        if (checked) return;
+        checked = true;
+        // A double click on the row that shows the hit jumps to the item and adds nothing.
+        Form->Session.SelectFrame(frame);
+        QTest::mouseDClick(Infos().viewport(), Qt::LeftButton, {},
+                           Infos().ItemRect(Infos().ItemIndex()).center());
+        EXPECT_EQ(frame->Count(), 2);
+        EXPECT_EQ(Form->ListBoxItems->ItemIndex(), 1);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->FindSink->Searching(); }, 30000));
+    QObject::disconnect(conn);
+    EXPECT_GE(batches, 2);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(Infos().Count(), 4 + 301);
+    EXPECT_EQ(frame->Count(), 2);
+}
+
+TEST_F(FindCommands, TypingRightAfterTheShortcutFillsTheSearchText) {
+    TVXList* frame = AddFrame();
+    frame->Name = QStringLiteral("F");
+    AddItem(frame, QStringLiteral("/pics/alpha.png"));
+    AddItem(frame, QStringLiteral("/pics/alphabet.png"));
+    TFormFindDlg& dlg = *Form->FormFindDlg;
+    TFormFindDlg::AddHistory(dlg.ComboItemName, QStringLiteral("alphabet"));
+    dlg.ComboItemName->setEditText(QString());
+    for (const auto& [keys, box] :
+         {std::pair{QKeySequence(Qt::CTRL | Qt::Key_F), dlg.ComboItemName},
+          std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), dlg.ComboFileName}}) {
+        QWidget* focused = nullptr;
+        Run(keys,
+            [&](TFormFindDlg& d) {
+                focused = d.focusWidget(); // where keys go once the dialog is active
+                QTest::keyClicks(focused, QStringLiteral("alpha"));
+                if (box == d.ComboFileName) d.ComboFileDir->setEditText(Dir.path());
+            },
+            true);
+        EXPECT_TRUE(focused == box || focused == static_cast<QWidget*>(box->lineEdit()));
+        EXPECT_EQ(box->currentText(), QStringLiteral("alpha"));
+    }
+    // The item search ran on the typed prefix, not on the stored entry it begins.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->FindSink->Searching(); }, 30000));
+    EXPECT_EQ(Line(0), QStringLiteral("[Item検索] \"alpha\""));
+    EXPECT_EQ(Line(1), QStringLiteral(" ├ F - 1 alpha.png"));
+    EXPECT_EQ(Line(2), QStringLiteral(" ├ F - 2 alphabet.png"));
 }

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -175,4 +176,20 @@ TEST_F(FindDlg, BrowseStartsAtAnExistingFolderAndRecordsThePick) {
     QTest::mouseClick(dlg->ButtonDir, Qt::LeftButton);
     EXPECT_EQ(Prompts.Log.last(), "Folder|" + rsFindDirPrompt + "|" + Dir.path());
     EXPECT_EQ(Entries(dlg->ComboFileDir), QStringList({"/picked/two/", "/picked/one/"}));
+}
+
+TEST_F(FindDlg, TypedTextStaysAsTypedAndTheStoredEntriesAreOffered) {
+    auto dlg = Make();
+    for (QComboBox* box : {dlg->ComboItemName, dlg->ComboFileName, dlg->ComboFileDir}) {
+        TFormFindDlg::AddHistory(box, QStringLiteral("/x/alphabet/"));
+        TFormFindDlg::AddHistory(box, QStringLiteral("alpha"));
+        box->setEditText(QString());
+        EXPECT_EQ(box->completer(), nullptr);
+        box->lineEdit()->setFocus();
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("al"));
+        EXPECT_EQ(box->currentText(), QStringLiteral("al"));
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("/x/"));
+        EXPECT_EQ(box->currentText(), QStringLiteral("al/x/"));
+        EXPECT_EQ(box->count(), 2);
+    }
 }

@@ -77,6 +77,18 @@ TEST_F(ImageView, SamePathIsNotReloadedAnotherPathInBetweenIs) {
     EXPECT_FALSE(view.isVisible()); // taking pictures never shows the window
 }
 
+TEST_F(ImageView, ALongNameIsCutInTheCaptionAndTheSizeStays) {
+    TFormImageView view;
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QSize before = view.size();
+    const QString name = QString(80, u'n') + QStringLiteral(".png");
+    view.ShowPicture(MakePicture(Dir.path(), name));
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("ImageView - ") + name);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.size(), before);
+}
+
 TEST_F(ImageView, VanishedFileEmptiesTheWindowAndStillNamesIt) {
     TFormImageView view;
     view.ShowPicture(MakePicture(Dir.path(), QStringLiteral("a.png")));

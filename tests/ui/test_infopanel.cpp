@@ -177,6 +177,10 @@ TEST_F(InfoPanel, SelectingAHitShowsThePictureAtTheRecordedPlace) {
     EXPECT_EQ(Shown(), D);
     Click(LHitC);
     EXPECT_EQ(Shown(), C->Path);
+    // A click on the line that is already current shows its picture again.
+    Form->ShowInImageView(D);
+    Click(LHitC);
+    EXPECT_EQ(Shown(), C->Path);
 
     // After a move, the recorded place holds another item: that one is shown.
     F0->Move(0, 1);

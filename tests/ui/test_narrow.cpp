@@ -1,8 +1,7 @@
 // Narrow columns and windows: a cut name, memo, frame name or message line shows its whole text
-// as a tool tip, and message boxes and the image view are wide enough for their captions.
+// as a tool tip, and message boxes are wide enough for their captions.
 #include "UiSupport.h"
 #include "VXConst.h"
-#include "VXImageView.h"
 #include "VXItemPane.h"
 #include "VXLayoutUtils.h"
 #include "VXListBox.h"
@@ -11,7 +10,6 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMessageBox>
-#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -131,27 +129,6 @@ TEST(NarrowWindows, MessageBoxesAreWideEnoughForTheirCaptions) {
         prompts.Confirm(caption, QStringLiteral("x"));
         EXPECT_GE(width, VXCaptionWidth(caption));
     }
-}
-
-TEST(NarrowWindows, ImageViewWidensForTheNameInItsCaption) {
-    QTemporaryDir dir;
-    TFormImageView view;
-    view.resize(300, 122);
-    // A caption that fits leaves the width alone.
-    view.ShowPicture(MakePicture(dir.path(), QStringLiteral("a.png")));
-    EXPECT_EQ(view.width(), 300);
-    // A longer one widens the window as far as the screen allows.
-    view.ShowPicture(MakePicture(dir.path(), LongName + QStringLiteral(".png")));
-    const int screen = view.screen()->availableGeometry().width();
-    EXPECT_EQ(view.width(), std::min(VXCaptionWidth(view.windowTitle(), true), screen));
-    EXPECT_GT(view.width(), 300);
-    EXPECT_EQ(view.height(), 122);
-    view.ShowPicture(
-        MakePicture(dir.path(), LongName + LongName + LongName + QStringLiteral(".png")));
-    EXPECT_EQ(view.width(), screen);
-    // It never narrows again.
-    view.ShowPicture(MakePicture(dir.path(), QStringLiteral("b.png")));
-    EXPECT_EQ(view.width(), screen);
 }
 
 } // namespace

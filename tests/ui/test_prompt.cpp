@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -77,6 +78,27 @@ TEST(Prompt, QtTextPromptLimitsAndReturnsTheText) {
     OnModal([](QWidget* dlg) { QMetaObject::invokeMethod(dlg, "reject", Qt::QueuedConnection); });
     EXPECT_FALSE(prompts.InputQuery(QStringLiteral("c"), QStringLiteral("p"), value));
     EXPECT_EQ(value, QString(255, u'x'));
+
+    // A longer text already there (a memo from a project) survives OK unchanged, and typing
+    // cannot make it longer.
+    const QString memo = QString(150, u'm') + QString(152, u'\u3042');
+    value = memo;
+    OnModal([](QWidget* dlg) { QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection); });
+    ASSERT_TRUE(prompts.InputQuery(QStringLiteral("c"), QStringLiteral("p"), value));
+    EXPECT_EQ(value, memo);
+    OnModal([](QWidget* dlg) {
+        auto* edit = dlg->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->end(false);
+        QTest::keyClicks(edit, QStringLiteral("zz"));
+        EXPECT_EQ(edit->text().size(), 302);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QStringLiteral("yyy"));
+        QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+    });
+    ASSERT_TRUE(prompts.InputQuery(QStringLiteral("c"), QStringLiteral("p"), value));
+    EXPECT_EQ(value, memo.left(300) + QStringLiteral("yy"));
 }
 
 TEST(Prompt, QtConfirmationIsTrueOnlyForOk) {

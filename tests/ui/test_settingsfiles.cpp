@@ -3,6 +3,7 @@
 #include "ArgvRecord.h"
 #include "UiSupport.h"
 #include "VXConst.h"
+#include "VXFind.h"
 #include "VXIniFile.h"
 #include "VXListBox.h"
 #include "VXTextFile.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -67,6 +70,9 @@ TEST_F(SettingsFiles, WithoutAFileTheDesignLayoutIsWrittenWholeAtClose) {
     TFormMain& form = Start();
     ShowAndWait();
     EXPECT_EQ(form.PanelFrameWidth(), 105);
+    // At the top-left corner, placed by the program so that a window manager leaves it there.
+    EXPECT_EQ(form.pos(), QPoint(0, 0));
+    EXPECT_TRUE(form.testAttribute(Qt::WA_Moved));
     form.close();
     const QStringList lines = SettingLines(rsLayoutFile);
     const QStringList keys = lines.filter(QStringLiteral("="));
@@ -305,17 +311,55 @@ TEST_F(SettingsFiles, EditedShortcutFileChangesShortcutsAtStartAndOnReload) {
     EXPECT_EQ(form.Session.Infos.LineCount(), 0);
 
     PutSetting(rsShortcutFile, QStringLiteral("Act_item_PosL=Left\r\nAct_find_FindItem=\r\n"
-                                              "Act_item_PosR=Ctrl+Nokey\r\nNoSuch=F3\r\n"));
+                                              "Act_item_PosR=Ctrl+Nokey\r\nNoSuch=F3\r\n"
+                                              "Act_frame_MoveUp=Ctrl+Foo\r\nAct_item_PosU=Up \r\n"));
     form.Act_tool_ShortcutUp->trigger();
     EXPECT_EQ(form.Act_item_PosL->shortcut(), QKeySequence(Qt::Key_Left));
     EXPECT_TRUE(form.Act_find_FindItem->shortcut().isEmpty());
-    EXPECT_EQ(form.Act_item_PosR->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Right));
+    // Unknown and malformed keys clear the command's shortcut, a trailing blank included.
+    EXPECT_TRUE(form.Act_item_PosR->shortcut().isEmpty());
+    EXPECT_TRUE(form.Act_frame_MoveUp->shortcut().isEmpty());
+    EXPECT_TRUE(form.Act_item_PosU->shortcut().isEmpty());
     EXPECT_EQ(form.Act_frame_Rename->shortcut(), QKeySequence(Qt::Key_F2)); // no line: kept
-    ASSERT_EQ(form.Session.Infos.LineCount(), 2);
-    EXPECT_EQ(LastInfo(), rsShortcutWarning.arg(QStringLiteral(R"(Setting\Shortcut.ini)"),
-                                                rsNoSuchCommand.arg(QStringLiteral("\"NoSuch\""))));
+    EXPECT_EQ(form.Session.Infos.LineCount(), 0); // and nothing is reported
     // The new shortcut is the one the menu shows and the window answers to.
     EXPECT_EQ(form.Act_item_PosL->shortcut().toString(), QStringLiteral("Left"));
+}
+
+TEST_F(SettingsFiles, AKeyGivenTwiceStartsTheFirstCommandAndFixedEntriesYield) {
+    // Act_help_About (10) and Act_tool_CommandUp (39) on one key; Act_file_New on the zoom's
+    // Ctrl+0 and Act_file_Open on one of zoom in's two keys.
+    PutSetting(rsShortcutFile, QStringLiteral("Act_tool_CommandUp=F2\r\nAct_help_About=F2\r\n"
+                                              "Act_file_New=Ctrl+0\r\nAct_file_Open=Ctrl+=\r\n"));
+    TFormMain& form = Start();
+    ShowAndWait();
+    EXPECT_EQ(form.Act_help_About->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_TRUE(form.Act_tool_CommandUp->shortcut().isEmpty());
+    QAction* natural = form.findChild<QAction*>(QStringLiteral("menu_show_ZoomNatural"));
+    QAction* zoomIn = form.findChild<QAction*>(QStringLiteral("menu_show_ZoomIn"));
+    ASSERT_TRUE(natural && zoomIn);
+    EXPECT_TRUE(natural->shortcuts().isEmpty());
+    EXPECT_EQ(zoomIn->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Plus)});
+    EXPECT_EQ(form.Session.Infos.LineCount(), 0);
+
+    // The key fires the command that holds it, and nothing else (counted in place of the work).
+    int abouts = 0, news = 0;
+    QObject::disconnect(form.Act_help_About, &QAction::triggered, nullptr, nullptr);
+    QObject::connect(form.Act_help_About, &QAction::triggered, [&] { ++abouts; });
+    QObject::disconnect(form.Act_file_New, &QAction::triggered, nullptr, nullptr);
+    QObject::connect(form.Act_file_New, &QAction::triggered, [&] { ++news; });
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_F2);
+    QTest::keyClick(&form, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(abouts, 1);
+    EXPECT_EQ(news, 1);
+
+    // Once the command lets the key go, the entry has it again.
+    PutSetting(rsShortcutFile, QStringLiteral("Act_file_New=\r\nAct_file_Open=\r\n"));
+    form.Act_tool_ShortcutUp->trigger();
+    EXPECT_EQ(natural->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_0)});
+    EXPECT_EQ(zoomIn->shortcuts().size(), 2);
 }
 
 TEST_F(SettingsFiles, ShortcutFileThatCannotBeWrittenIsAnErrorLine) {
@@ -325,6 +369,57 @@ TEST_F(SettingsFiles, ShortcutFileThatCannotBeWrittenIsAnErrorLine) {
     EXPECT_EQ(LastInfo(), QStringLiteral("error: ") +
                               rsWriteError.arg(SettingFile(rsShortcutFile)) +
                               rsNoSuchFolder.arg(Dir.filePath(QStringLiteral("Setting"))));
+}
+
+// ---------------------------------------------------------------------------- settings folders
+
+TEST_F(SettingsFiles, AReadOnlySettingFolderServesTheUserWhoWritesTheirOwnAsUser) {
+    PutSetting(rsCommandsFile, QStringLiteral("[View]\r\npath=viewer\r\n"));
+    PutSetting(rsShortcutFile, QStringLiteral("Act_frame_Rename=F2\r\n"));
+    const QString setting = Dir.filePath(QStringLiteral("Setting"));
+    QFile::setPermissions(setting, QFile::ReadOwner | QFile::ExeOwner);
+    const bool bypassed = QFileInfo(setting).isWritable();
+    // Afterwards the folder is writable again and the user's settings are gone, for the tests
+    // after this one.
+    struct TRestore {
+        QString Setting, User;
+        ~TRestore() {
+            QFile::setPermissions(Setting,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            if (!User.isEmpty()) QDir(User).removeRecursively();
+        }
+    } restore{setting, {}};
+    if (bypassed) GTEST_SKIP() << "permissions do not bind this user (root)";
+
+    TFormMain* form = &Start();
+    form->CreateSideWindows();
+    // The administrator's command menu and shortcuts are used.
+    ASSERT_EQ(form->menu_tool_Command->actions().size(), 1);
+    EXPECT_EQ(form->menu_tool_Command->actions()[0]->text(), QStringLiteral("View"));
+    EXPECT_EQ(form->Act_frame_Rename->shortcut(), QKeySequence(Qt::Key_F2));
+
+    // Written to the user's folder, and the message names that file.
+    const QString userFile = form->SettingPath(rsShortcutFile);
+    ASSERT_FALSE(userFile.startsWith(setting));
+    restore.User = QFileInfo(userFile).path();
+    form->Act_frame_Rename->setShortcut(QKeySequence(Qt::Key_F3));
+    form->menu_tool_ShortcutSave->trigger();
+    EXPECT_EQ(LastInfo(), userFile + rsShortcutSaved);
+    EXPECT_TRUE(QFileInfo::exists(userFile));
+    // The search histories and the recent folders go there too and come back after a restart.
+    TFormFindDlg::AddHistory(form->FormFindDlg->ComboItemName, QStringLiteral("tree"));
+    form->close();
+    Form.reset();
+    form = &Start();
+    form->CreateSideWindows();
+    EXPECT_EQ(form->Act_frame_Rename->shortcut(), QKeySequence(Qt::Key_F3)); // the user's own
+    EXPECT_EQ(form->menu_tool_Command->actions().size(), 1);
+    ASSERT_EQ(form->FormFindDlg->ComboItemName->count(), 1);
+    EXPECT_EQ(form->FormFindDlg->ComboItemName->itemText(0), QStringLiteral("tree"));
+    EXPECT_TRUE(QFileInfo::exists(form->SettingPath(rsFindItemHistory)));
+    EXPECT_TRUE(QFileInfo::exists(form->SettingPath(rsDirRecentFile)));
+    Form.reset();
+    EXPECT_EQ(QDir(setting).entryList(QDir::Files).size(), 2); // nothing was written there
 }
 
 } // namespace

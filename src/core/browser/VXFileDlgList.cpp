@@ -5,10 +5,15 @@
 
 #include <QAbstractFileIconProvider>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 
 #include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -183,4 +188,17 @@ QString DriveOfPath(const QString& path, const QStringList& roots, TVXPathStyle 
     for (const QString& root : roots)
         if (root.size() > best.size() && path.startsWith(root)) best = root;
     return best;
+}
+
+bool IsSameFolder(const QString& a, const QString& b) {
+    if (a == b) return true;
+    if (a.compare(b, Qt::CaseInsensitive) != 0) return false;
+#ifdef Q_OS_UNIX
+    struct stat sa {}, sb {};
+    return stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           stat(QFile::encodeName(b).constData(), &sb) == 0 && S_ISDIR(sa.st_mode) &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+#else
+    return true;
+#endif
 }

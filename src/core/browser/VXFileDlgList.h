@@ -59,6 +59,11 @@ struct TFDVolume {
 };
 QStringList PickDriveRoots(const std::vector<TFDVolume>& mounted, const TFDVolume& home);
 
+// Whether two spellings of a folder name one folder: equal texts, or texts that differ only in
+// letter case and lead to the same existing folder (a file system that ignores case). On a
+// file system that keeps case, /x/PICS/ and /x/pics/ are two folders.
+bool IsSameFolder(const QString& a, const QString& b);
+
 // The drive row that holds a folder: on Windows its drive root ("C:\", or a UNC share that no
 // row holds), elsewhere the longest of the roots that starts the path, empty when none does.
 QString DriveOfPath(const QString& path, const QStringList& roots,

@@ -59,8 +59,19 @@ void TVXFindFileSink::Deliver() {
     std::vector<TVXFindEffect> batch = FGate->Take(DeliveryBatch, more);
     // The rest waits for the next turn, so that painting and input come in between.
     if (more) QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection);
-    for (TVXFindEffect& effect : batch)
+    bool adding = false;
+    for (TVXFindEffect& effect : batch) {
+        const bool addsLines = effect.Op != TVXFindOp::Refresh;
+        if (addsLines != adding) {
+            adding = addsLines;
+            if (adding)
+                emit LinesAdding();
+            else
+                emit LinesAdded();
+        }
         Apply(effect);
+    }
+    if (adding) emit LinesAdded();
     FLongestDeliveryNs = std::max(FLongestDeliveryNs, timer.nsecsElapsed());
     FLongestDeliveryCpuNs = std::max(FLongestDeliveryCpuNs, ThreadCpuNs() - cpuStart);
 }
@@ -79,6 +90,9 @@ void TVXFindFileSink::Apply(TVXFindEffect& effect) {
         break;
     case TVXFindOp::Summary:
         FInfos.AddResultLine(search.Group, effect.Text);
+        break;
+    case TVXFindOp::NotText:
+        FInfos.AddError(rsNameNotText.arg(effect.Text));
         break;
     case TVXFindOp::Refresh:
         if (FRefresh) FRefresh();

@@ -34,6 +34,14 @@ public:
     // Effects applied per delivery at most; more wait for the next turn of the event loop.
     static constexpr size_t DeliveryBatch = 128;
 
+signals:
+    // Around each run of lines that a delivery adds to the message list (hits and summaries,
+    // which may land above lines already shown): a view reads its lines' entries before and
+    // takes the new line count after, so that what it draws and what a click acts on stay one
+    // entry. The final refresh of a search comes between such pairs, never inside one.
+    void LinesAdding();
+    void LinesAdded();
+
 private:
     Q_INVOKABLE void Deliver();
     void Apply(TVXFindEffect& effect);

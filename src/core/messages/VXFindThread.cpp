@@ -173,10 +173,18 @@ void TVXFindFileThread::WalkDir(std::string& folder) {
             folder.resize(base);
             break;
         case TEntry::File:
+        {
             if (!Matches(name)) break;
-            Post(TVXFindOp::Hit, QFile::decodeName(QByteArray::fromStdString(folder) + name));
+            const QByteArray raw = QByteArray::fromStdString(folder) + name;
+            const QString path = QFile::decodeName(raw);
+            if (QFile::encodeName(path) != raw) {
+                Post(TVXFindOp::NotText, path);
+                break;
+            }
+            Post(TVXFindOp::Hit, path);
             ++HitCount;
             break;
+        }
         case TEntry::Skip:
             break;
         }

@@ -21,7 +21,9 @@ struct TVXFindTicket {
     std::atomic<bool> Cancel{false}; // set by the owner when the group is gone
 };
 
-enum class TVXFindOp : quint8 { Hit, Summary, Refresh };
+// NotText: a match whose path the system's encoding cannot represent, reported as an error line
+// naming it (with replacement characters) in place of a hit that names no existing file.
+enum class TVXFindOp : quint8 { Hit, Summary, Refresh, NotText };
 
 struct TVXFindEffect {
     std::shared_ptr<TVXFindTicket> Search;

@@ -128,3 +128,19 @@ TVXInfoItem* TVXInfoList::LineAt(int line) const {
     }
     return nullptr;
 }
+
+int TVXInfoList::LineOf(const TVXInfoItem* entry) const {
+    if (!entry) return -1;
+    qsizetype d = 0;
+    for (const auto& e : FItems) {
+        if (e.get() == entry) return d <= std::numeric_limits<int>::max() ? int(d) : -1;
+        ++d;
+        if (e->Kind != ikFindParent) continue;
+        const auto& children = static_cast<const TVXInfoFindParent*>(e.get())->Children;
+        for (const auto& c : children) {
+            if (c.get() == entry) return d <= std::numeric_limits<int>::max() ? int(d) : -1;
+            ++d;
+        }
+    }
+    return -1;
+}

@@ -115,6 +115,8 @@ public:
 
     int LineCount() const;
     TVXInfoItem* LineAt(int line) const;
+    // The display line of an entry of this list (compared by address only), -1 when it has none.
+    int LineOf(const TVXInfoItem* entry) const;
 
 private:
     int AddTop(std::unique_ptr<TVXInfoItem> entry);

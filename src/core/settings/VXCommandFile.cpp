@@ -4,7 +4,9 @@
 #include "VXIniFile.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUrl>
 
 QList<TVXCommandEntry> ReadCommandFile(const QString& path) {
@@ -45,8 +47,18 @@ TVXCommandHooks VXSystemCommandHooks() {
     hooks.Start = [](const QString& program, const QStringList& arguments) {
         return QProcess::startDetached(program, arguments);
     };
-    hooks.Open = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    hooks.Open = [](const QString& path) { QDesktopServices::openUrl(VXCommandOpenUrl(path)); };
     return hooks;
+}
+
+QUrl VXCommandOpenUrl(const QString& text) {
+    // A scheme as addresses write it; a single letter before ":" is a drive, not a scheme.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    if (scheme.match(text).hasMatch() && !QFileInfo::exists(text)) {
+        const QUrl url(text, QUrl::TolerantMode);
+        if (url.isValid() && !url.scheme().isEmpty()) return url;
+    }
+    return QUrl::fromLocalFile(text);
 }
 
 TVXCommandOutcome RunCommandText(const QString& text, const TVXCommandMacros& macros,

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -42,16 +43,20 @@ TVXCommandLine SplitCommandText(const QString& text, const TVXCommandMacros& mac
 struct TVXCommandHooks {
     // Starts the program with these arguments without waiting; false when it cannot start.
     std::function<bool(const QString& program, const QStringList& arguments)> Start;
-    // Opens a local path with the desktop's default action.
+    // Opens a local path or an address with the desktop's default action (VXCommandOpenUrl).
     std::function<void(const QString& path)> Open;
 };
+// What the desktop is asked to open for an expanded text: the text itself as an address when it
+// starts with a scheme of two letters or more ("https:", "mailto:", "ftp:", "file:" ...) and is
+// no existing file; a local file otherwise.
+QUrl VXCommandOpenUrl(const QString& text);
 // Starting detached in the program's own folder and environment, opening through the desktop.
 TVXCommandHooks VXSystemCommandHooks();
 
 enum class TVXCommandOutcome { Nothing, Started, Opened };
 
 // Runs a command text: nothing for a text without a word; else the program is started with its
-// arguments, and when that fails, the expanded text is opened as a local path (a text of one
-// word without its quotes).
+// arguments, and when that fails, the expanded text is opened as a local path or an address (a
+// text of one word without its quotes).
 TVXCommandOutcome RunCommandText(const QString& text, const TVXCommandMacros& macros,
                                  const TVXCommandHooks& hooks = VXSystemCommandHooks());

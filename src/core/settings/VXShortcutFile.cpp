@@ -1,8 +1,7 @@
 #include "VXShortcutFile.h"
 
-#include "VXConst.h"
-
 #include <QHash>
+#include <QSet>
 
 TVXIniPairs ShortcutFilePairs(const QList<TVXShortcutEntry>& commands) {
     TVXIniPairs pairs;
@@ -15,47 +14,27 @@ bool SaveShortcutFile(const QString& path, const QList<TVXShortcutEntry>& comman
     return ShortcutFilePairs(commands).SaveToFile(path);
 }
 
-QStringList ApplyShortcutPairs(const QList<TVXIniPairs::TPair>& pairs,
-                               QList<TVXShortcutEntry>& commands, const QString& fileName) {
+void ApplyShortcutPairs(const QList<TVXIniPairs::TPair>& pairs, QList<TVXShortcutEntry>& commands) {
     QHash<QString, qsizetype> byName;
     for (qsizetype i = 0; i < commands.size(); ++i)
         byName.insert(commands[i].Name.toCaseFolded(), i);
-
-    QStringList warnings;
-    qsizetype leftOut = 0;
-    auto warn = [&](const QString& fault) {
-        if (warnings.size() >= MaxShortcutWarnings)
-            ++leftOut;
-        else
-            warnings.append(rsShortcutWarning.arg(fileName, fault));
-    };
-    // A warning quotes at most the start of a text, so that a huge line gives a short message.
-    auto quoted = [](const QString& s) {
-        return u'"' + (s.size() > 80 ? s.left(80) + QStringLiteral("...") : s) + u'"';
-    };
-
     for (const TVXIniPairs::TPair& pair : pairs) {
         const qsizetype index = byName.value(pair.Name.toCaseFolded(), -1);
-        if (index < 0) {
-            warn(rsNoSuchCommand.arg(quoted(pair.Name)));
-            continue;
-        }
-        TVXShortCut shortCut;
-        if (!TryTextToShortCut(pair.Value, shortCut)) {
-            warn(rsNotAShortcut.arg(quoted(pair.Value), commands[index].Name));
-            continue;
-        }
-        commands[index].ShortCut = shortCut;
+        if (index >= 0) commands[index].ShortCut = TextToShortCut(pair.Value);
     }
-    if (leftOut > 0) warnings.append(rsMoreWarnings.arg(fileName, QString::number(leftOut)));
-    return warnings;
+    QSet<TVXShortCut> taken;
+    for (TVXShortcutEntry& c : commands) {
+        if (c.ShortCut == 0) continue;
+        if (taken.contains(c.ShortCut))
+            c.ShortCut = 0;
+        else
+            taken.insert(c.ShortCut);
+    }
 }
 
-bool LoadShortcutFile(const QString& path, QList<TVXShortcutEntry>& commands,
-                      const QString& fileName, QStringList& warnings) {
-    warnings.clear();
+bool LoadShortcutFile(const QString& path, QList<TVXShortcutEntry>& commands) {
     TVXIniPairs file;
     if (!file.LoadFromFile(path)) return false;
-    warnings = ApplyShortcutPairs(file.Pairs(), commands, fileName);
+    ApplyShortcutPairs(file.Pairs(), commands);
     return true;
 }

@@ -18,15 +18,13 @@ TVXIniPairs ShortcutFilePairs(const QList<TVXShortcutEntry>& commands);
 // False when the file cannot be written; an existing file is then left as it was.
 bool SaveShortcutFile(const QString& path, const QList<TVXShortcutEntry>& commands);
 
-// Applies the pairs in file order to the commands (time linear in the pairs). A name matches a
-// command without regard to letter case; the value is read as a shortcut text, an empty one
-// clearing the shortcut; the last pair for a command wins. A pair that names no command or whose
-// text is not a shortcut changes nothing and gives one warning (the file's name and the fault).
-// Past MaxShortcutWarnings warnings, one more says how many pairs were left out as well.
-inline constexpr int MaxShortcutWarnings = 50;
-QStringList ApplyShortcutPairs(const QList<TVXIniPairs::TPair>& pairs,
-                               QList<TVXShortcutEntry>& commands, const QString& fileName);
+// Applies the pairs in file order to the commands (time linear in the pairs), silently. A name
+// matches a command without regard to letter case; its value is read as a shortcut text, and an
+// empty text, an unknown key name or a malformed one clears the command's shortcut; the last
+// pair for a command wins; a pair that names no command is skipped. Then a shortcut that several
+// commands hold stays with the first of them in the list and is taken from the others: one key
+// cannot start two commands.
+void ApplyShortcutPairs(const QList<TVXIniPairs::TPair>& pairs, QList<TVXShortcutEntry>& commands);
 // Reads the file (lines without "=" are skipped) and applies it as above. False, changing
 // nothing, when it cannot be read or is larger than the INI layer takes for such files.
-bool LoadShortcutFile(const QString& path, QList<TVXShortcutEntry>& commands,
-                      const QString& fileName, QStringList& warnings);
+bool LoadShortcutFile(const QString& path, QList<TVXShortcutEntry>& commands);

@@ -18,7 +18,44 @@ QString VXSettingDir(const QString& exeDir, const QString& userDir) {
     return IncludeTrailingPathDelimiterW(QDir::toNativeSeparators(userDir));
 }
 
-QString VXSettingDir(const QString& exeDir) {
-    return VXSettingDir(exeDir,
-                        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+namespace {
+
+QString UserSettingDir() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
+
+QString BesideProgram(const QString& exeDir) { return exeDir + rsSettingDir + PathDelimW(); }
+
+} // namespace
+
+QString VXSettingDir(const QString& exeDir) { return VXSettingDir(exeDir, UserSettingDir()); }
+
+QString VXStartDir(const QString& exeDir) {
+    const QFileInfo program(exeDir);
+    if (program.isDir() && program.isWritable()) return exeDir;
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty() || !QFileInfo(dir).isDir()) dir = QDir::homePath();
+    return IncludeTrailingPathDelimiterW(QDir::toNativeSeparators(dir));
+}
+
+QString VXSettingReadPath(const QString& exeDir, const QString& userDir, const QString& fileName) {
+    const QString written = VXSettingDir(exeDir, userDir) + fileName;
+    if (FileExistsW(written) || userDir.isEmpty()) return written;
+    const QString beside = BesideProgram(exeDir) + fileName;
+    const QString other =
+        written == beside
+            ? IncludeTrailingPathDelimiterW(QDir::toNativeSeparators(userDir)) + fileName
+            : beside;
+    return FileExistsW(other) ? other : written;
+}
+
+QString VXSettingReadPath(const QString& exeDir, const QString& fileName) {
+    return VXSettingReadPath(exeDir, UserSettingDir(), fileName);
+}
+
+QString VXSettingTitle(const QString& exeDir, const QString& path) {
+    const QString beside = BesideProgram(exeDir);
+    if (path.startsWith(beside) && path.size() > beside.size())
+        return rsSettingDir + u'\\' + path.mid(beside.size());
+    return path;
 }

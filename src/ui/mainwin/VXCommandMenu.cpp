@@ -34,7 +34,7 @@ void CommandMenuItemClick(TFormMain& form, const QAction* entry) {
 void TFormMain::BuildCommandMenu() {
     // The menu owns its entries, so clearing it destroys them.
     menu_tool_Command->clear();
-    const QList<TVXCommandEntry> entries = ReadCommandFile(SettingPath(rsCommandsFile));
+    const QList<TVXCommandEntry> entries = ReadCommandFile(SettingReadPath(rsCommandsFile));
     for (const TVXCommandEntry& e : entries) {
         auto* entry = new QAction(e.Caption, menu_tool_Command);
         entry->setData(e.Command);

@@ -15,7 +15,7 @@ void TFormMain::menu_file_ExportClick() {
     request.DefaultExt = rsExportExt;
     const QString& projectFile = Session.ProjectFile;
     const QFileInfo project(projectFile);
-    request.InitialDir = projectFile.isEmpty() ? ExeDir : ExtractFilePathW(projectFile);
+    request.InitialDir = projectFile.isEmpty() ? StartDir : ExtractFilePathW(projectFile);
     request.FileName = project.completeBaseName().isEmpty()
                            ? QString()
                            : project.completeBaseName() + u'.' + rsExportExt;

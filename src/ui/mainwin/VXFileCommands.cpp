@@ -25,7 +25,7 @@ void TFormMain::Act_file_OpenExecute() {
     // The question only empties the project; the dialog comes whatever the answer.
     if (Session.Frames.Count() >= 1) ClearProject();
     QString path;
-    if (RunFileDialog(TVXFileDialogKind::Open, rsOpenTitle, rsProjectFilter, rsProjectExt, ExeDir,
+    if (RunFileDialog(TVXFileDialogKind::Open, rsOpenTitle, rsProjectFilter, rsProjectExt, StartDir,
                       Session.ProjectFile, path))
         Session.OpenProject(path);
 }
@@ -43,7 +43,7 @@ void TFormMain::Act_file_SaveExecute() {
 void TFormMain::Act_file_SaveAsExecute() {
     if (Session.Frames.Count() < 1) return;
     QString path;
-    if (RunFileDialog(TVXFileDialogKind::Save, rsSaveAsTitle, rsProjectFilter, rsProjectExt, ExeDir,
+    if (RunFileDialog(TVXFileDialogKind::Save, rsSaveAsTitle, rsProjectFilter, rsProjectExt, StartDir,
                       Session.ProjectFile, path))
         Session.SaveProject(path);
 }

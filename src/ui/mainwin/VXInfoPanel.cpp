@@ -37,6 +37,7 @@ TVXInfoPanel::TVXInfoPanel(TVXSession& session, TVXPaneHost& host, TVXItemSelect
         ListBoxInfosDrawItem(canvas, index, rect, state);
     };
     list->OnClick = [this] { ListBoxInfosClick(); };
+    list->ClickOnCurrentRow = true; // a click on the current hit shows its picture again
     list->OnDblClick = [this] { ListBoxInfosDblClick(); };
     list->OnKeyPress = [this](QKeyEvent* event) { return ListBoxInfosKeyPress(event); };
     list->OnHint = [this](int index, const QPoint&, QRect& area) {
@@ -56,6 +57,23 @@ void TVXInfoPanel::RefreshInfoList() {
     ListBoxInfos->SetCount(count);
     if (count >= 1) ListBoxInfos->SetItemIndex(count - 1);
     ListBoxInfos->setUpdatesEnabled(true);
+}
+
+void TVXInfoPanel::InfoLinesAdding() {
+    FKeepCurrent = FSession.Infos.LineAt(ListBoxInfos->ItemIndex());
+    FKeepTop = FSession.Infos.LineAt(ListBoxInfos->TopIndex());
+}
+
+void TVXInfoPanel::InfoLinesAdded() {
+    ListBoxInfos->setUpdatesEnabled(false);
+    ListBoxInfos->SetCount(FSession.Infos.LineCount());
+    const int current = FSession.Infos.LineOf(FKeepCurrent);
+    if (current >= 0 && current != ListBoxInfos->ItemIndex()) ListBoxInfos->SetItemIndex(current);
+    const int top = FSession.Infos.LineOf(FKeepTop);
+    if (top >= 0 && top != ListBoxInfos->TopIndex()) ListBoxInfos->SetTopIndex(top);
+    ListBoxInfos->setUpdatesEnabled(true);
+    ListBoxInfos->Invalidate();
+    FKeepCurrent = FKeepTop = nullptr;
 }
 
 QString TVXInfoPanel::LineText(int line) const {

@@ -11,6 +11,7 @@ class QKeyEvent;
 class QPainter;
 class TVXInfoFindFileSub;
 class TVXInfoFindItemSub;
+class TVXInfoItem;
 class TVXItemSelection;
 class TVXPaneHost;
 class TVXSession;
@@ -37,6 +38,11 @@ public:
     // without an entry.
     QString LineText(int line) const;
 
+    // Around lines added while the panel shows the list (a running file search): the row count
+    // follows the lines, and the current and top rows stay on the entries they showed.
+    void InfoLinesAdding();
+    void InfoLinesAdded();
+
 private:
     // Sets the row count to the number of lines and makes the last line current.
     void RefreshInfoList();
@@ -44,4 +50,7 @@ private:
     TVXSession& FSession;
     TVXPaneHost& FHost;
     TVXItemSelection& FItems;
+    // The entries on the current and top rows before lines were added; compared, never followed.
+    const TVXInfoItem* FKeepCurrent = nullptr;
+    const TVXInfoItem* FKeepTop = nullptr;
 };

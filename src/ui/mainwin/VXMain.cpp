@@ -53,7 +53,8 @@ QString ProgramFolder(const QString& exeDir) {
 } // namespace
 
 TFormMain::TFormMain(const QStringList& args, const QString& exeDir)
-    : ExeDir(ProgramFolder(exeDir)), Session(ExeDir + rsNewFileName) {
+    : ExeDir(ProgramFolder(exeDir)), StartDir(VXStartDir(ExeDir)),
+      Session(StartDir + rsNewFileName) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(rsAppTitle);
     FDefaultPrompts = std::make_unique<TVXQtPrompts>(this);
@@ -69,6 +70,10 @@ TFormMain::TFormMain(const QStringList& args, const QString& exeDir)
     connect(&Session, &TVXSession::ProjectFileChanged, this,
             [this](const QString& path) { ProjectFileChanged(path); });
     FindSink = std::make_unique<TVXFindFileSink>(Session.Infos, [this] { Session.RefreshInfoList(); });
+    connect(FindSink.get(), &TVXFindFileSink::LinesAdding, InfoPanel,
+            &TVXInfoPanel::InfoLinesAdding);
+    connect(FindSink.get(), &TVXFindFileSink::LinesAdded, InfoPanel,
+            &TVXInfoPanel::InfoLinesAdded);
 
     FIdleConnection =
         connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
@@ -99,11 +104,14 @@ void TFormMain::CreateSideWindows() {
         Session.RefreshItemList();
     };
     FormFileBrowser =
-        new TFormFileBrowser({ExeDir, SettingPath(rsDirRecentFile), addFiles,
-                              [this](const QString& message) { AppEventsVXException(message); }},
+        new TFormFileBrowser({StartDir, SettingPath(rsDirRecentFile), addFiles,
+                              [this](const QString& message) { AppEventsVXException(message); },
+                              SettingReadPath(rsDirRecentFile)},
                              this);
-    FormFindDlg = new TFormFindDlg(this, ExeDir, [this]() -> TVXPrompts& { return *Prompts; });
-    FormImageView = new TFormImageView(this, SettingPath(rsImageViewFile));
+    FormFindDlg = new TFormFindDlg(this, ExeDir, [this]() -> TVXPrompts& { return *Prompts; },
+                                   StartDir);
+    FormImageView =
+        new TFormImageView(this, SettingPath(rsImageViewFile), SettingReadPath(rsImageViewFile));
     FormMemo = new TFormMemo(this);
 }
 
@@ -118,7 +126,7 @@ void TFormMain::FormCreate(const QStringList& args) {
     // A failure in the settings files is reported like any other error and ends the creation
     // steps, not the program.
     try {
-        ReadLayout(SettingPath(rsLayoutFile));
+        ReadLayout(SettingReadPath(rsLayoutFile));
         BuildCommandMenu();
         LoadShortcuts();
         if (args.isEmpty()) {
@@ -281,4 +289,8 @@ void TFormMain::SetPanelInfoHeight(int height) {
 
 QString TFormMain::SettingPath(const QString& fileName) const {
     return VXSettingDir(ExeDir) + fileName;
+}
+
+QString TFormMain::SettingReadPath(const QString& fileName) const {
+    return VXSettingReadPath(ExeDir, fileName);
 }

@@ -43,6 +43,9 @@ public:
 
     // ---- State
     const QString ExeDir;
+    // Where the file dialogs and the file browser start and a new project is named: the
+    // program's folder where the user can write there (VXStartDir).
+    const QString StartDir;
     TVXSession Session; // the document
 
     // ---- Shared operations that need the window
@@ -184,6 +187,7 @@ public:
     void WriteLayout(const QString& path);
     void BuildCommandMenu();
     void LoadShortcuts();
+    void YieldFixedShortcuts();
     void menu_tool_ShortcutSaveClick();
     void menu_file_ExportClick();
     void menu_tool_MsgClearClick();
@@ -198,8 +202,9 @@ public:
     int PanelInfoHeight() const;
     void SetPanelInfoHeight(int height);
 
-    // The path of a file in the Setting folder.
+    // The path a settings file is written to, and the one it is read from (VXSettingDir.h).
     QString SettingPath(const QString& fileName) const;
+    QString SettingReadPath(const QString& fileName) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

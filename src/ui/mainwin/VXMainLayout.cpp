@@ -129,9 +129,9 @@ void TFormMain::CreateMenus() {
     menu_show->setObjectName(QStringLiteral("menu_show"));
     menu_show->addActions({Act_show_FrameList, Act_show_ItemList, Act_show_InfoList});
     menu_show->addSeparator();
-    menu_show->addActions({Act_find_FindItem, Act_find_FindFile});
-    menu_show->addSeparator();
     menu_show->addActions(Preview->ZoomActions()); // plain entries: no shortcut file lines
+    menu_show->addSeparator();
+    menu_show->addActions({Act_find_FindItem, Act_find_FindFile}); // the find entries stay last
 
     menu_tool = menuBar()->addMenu(rsMenuTool);
     menu_tool->setObjectName(QStringLiteral("menu_tool"));
@@ -241,6 +241,8 @@ void TFormMain::CreateToolBars() {
     ToolBarFrame->setWindowTitle(rsToolBarFrame);
     ToolBarItem->setWindowTitle(rsToolBarItem);
     ToolBarPic->setWindowTitle(rsToolBarPic);
-    // The window starts with the design client area below the menu bar.
+    // The window starts with the design client area below the menu bar, at the screen's top-left
+    // corner: placed by the program, so that a window manager keeps it there.
     resize(DesignClientWidth, DesignClientHeight + menuBar()->sizeHint().height());
+    move(0, 0);
 }

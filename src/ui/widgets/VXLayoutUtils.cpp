@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QScreen>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -68,12 +67,4 @@ int VXCaptionWidth(const QString& caption, bool small) {
     // Each box about as wide as the bar is high.
     const QFontMetrics metrics(font);
     return metrics.horizontalAdvance(caption) + boxes * metrics.height();
-}
-
-void VXFitCaption(QWidget* window) {
-    const bool small = window->windowType() == Qt::Tool;
-    int width = VXCaptionWidth(window->windowTitle(), small);
-    if (const QScreen* screen = window->screen())
-        width = std::min(width, screen->availableGeometry().width());
-    if (width > window->width()) window->resize(width, window->height());
 }

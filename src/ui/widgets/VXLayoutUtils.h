@@ -28,5 +28,3 @@ QHeaderView* VXMakeHeader(const QString& name, const QList<TVXHeaderSection>& se
 // icon and close box, which the desktop draws. Tool windows have a small caption bar without an
 // icon, in about the window's own font.
 int VXCaptionWidth(const QString& caption, bool small = false);
-// Widens a window whose caption would be cut, as far as its screen allows; never narrows it.
-void VXFitCaption(QWidget* window);

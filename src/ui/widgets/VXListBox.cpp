@@ -11,6 +11,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 
 // ---------------------------------------------------------------------------- TVXCountModel
 
@@ -190,11 +191,12 @@ TVXListBox::TSnapshot TVXListBox::Snapshot() const {
     return TSnapshot{ItemIndex(), SelectedRows()};
 }
 
-void TVXListBox::ClickIfChanged() {
+bool TVXListBox::ClickIfChanged() {
     TSnapshot now = Snapshot();
-    if (now == FBefore) return;
+    if (now == FBefore) return false;
     FBefore = std::move(now);
     if (OnClick) OnClick();
+    return true;
 }
 
 QItemSelectionModel::SelectionFlags TVXListBox::selectionCommand(const QModelIndex& index,
@@ -222,7 +224,7 @@ void TVXListBox::mousePressEvent(QMouseEvent* event) {
     }
     FBefore = Snapshot();
     QListView::mousePressEvent(event);
-    ClickIfChanged();
+    FPlainClick = !ClickIfChanged() && event->button() == Qt::LeftButton;
 }
 
 void TVXListBox::mouseReleaseEvent(QMouseEvent* event) {
@@ -230,11 +232,15 @@ void TVXListBox::mouseReleaseEvent(QMouseEvent* event) {
         QListView::mouseReleaseEvent(event);
     else
         event->accept();
-    ClickIfChanged();
+    const bool plain = std::exchange(FPlainClick, false);
+    if (!ClickIfChanged() && plain && ClickOnCurrentRow && event->button() == Qt::LeftButton &&
+        ItemIndex() >= 0 && ItemAtPos(event->position().toPoint()) == ItemIndex() && OnClick)
+        OnClick();
     if (OnMouseUp) OnMouseUp(event->button(), event->position().toPoint());
 }
 
 void TVXListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    FPlainClick = false;
     FBefore = Snapshot();
     QListView::mouseDoubleClickEvent(event);
     ClickIfChanged();

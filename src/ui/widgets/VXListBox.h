@@ -107,6 +107,9 @@ public:
     std::function<QString(int index, const QPoint& pos, QRect& area)> OnHint;
 
     QMenu* PopupMenu = nullptr; // shown on the context-menu request
+    // OnClick also for a left click on the current row that changes nothing (not for the clicks of
+    // a double click), for lists whose click shows the row's content again.
+    bool ClickOnCurrentRow = false;
 
     void keyboardSearch(const QString& search) override;
 
@@ -128,11 +131,12 @@ private:
         bool operator==(const TSnapshot&) const = default;
     };
     TSnapshot Snapshot() const;
-    void ClickIfChanged();
+    bool ClickIfChanged(); // true when OnClick was due
 
     TVXCountModel* FModel;
     TVXRowDelegate* FDelegate;
     TSnapshot FBefore;
+    bool FPlainClick = false; // a left press that changed nothing, its release still to come
 };
 
 // The absolute pixel height of a font, as the row height rule uses it.

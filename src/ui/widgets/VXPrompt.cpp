@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // A message box is as wide as its text and buttons need; a short text would cut its caption.
@@ -49,7 +51,8 @@ bool TVXQtPrompts::InputQuery(const QString& caption, const QString& prompt, QSt
     auto* layout = new QVBoxLayout(&dlg);
     layout->addWidget(new QLabel(prompt, &dlg));
     auto* edit = new QLineEdit(&dlg);
-    edit->setMaxLength(VXInputMaxLength);
+    // The limit is for typing: a longer text that is already there stays whole.
+    edit->setMaxLength(std::max<qsizetype>(VXInputMaxLength, value.size()));
     edit->setText(value);
     edit->selectAll();
     edit->setMinimumWidth(240);

@@ -29,8 +29,9 @@ public:
 
     // OK and Cancel; true only for OK.
     virtual bool Confirm(const QString& caption, const QString& text) = 0;
-    // A one-line entry pre-filled with value (at most VXInputMaxLength characters); on OK the
-    // entered text is stored in value and the result is true. Cancel leaves value alone.
+    // A one-line entry pre-filled with value; typing stops at VXInputMaxLength characters or the
+    // length of value, whichever is more, so OK on a longer value unchanged keeps it whole. On OK
+    // the entered text is stored in value and the result is true. Cancel leaves value alone.
     virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value) = 0;
     // An information box with one OK button; a CR (or CR LF) in the text breaks the line.
     virtual void ShowMessage(const QString& caption, const QString& text) = 0;

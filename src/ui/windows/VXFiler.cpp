@@ -21,6 +21,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
 namespace {
 
 // Design geometry of the client area.
@@ -192,9 +196,10 @@ void TFormFileBrowser::FormCreate() {
 }
 
 void TFormFileBrowser::ReadRecentFile() {
-    if (FHost.RecentFile.isEmpty() || !FileExistsW(FHost.RecentFile)) return;
+    const QString& path = FHost.RecentReadFile.isEmpty() ? FHost.RecentFile : FHost.RecentReadFile;
+    if (path.isEmpty() || !FileExistsW(path)) return;
     QByteArray bytes;
-    if (!ReadFileBytes(FHost.RecentFile, bytes, MaxRecentFileBytes)) {
+    if (!ReadFileBytes(path, bytes, MaxRecentFileBytes)) {
         FRecentUnread = true;
         return;
     }
@@ -312,7 +317,24 @@ void TFormFileBrowser::RefreshFileList() {
 }
 
 void TFormFileBrowser::SortFiles(int code) {
+    // The selection and the current row follow their files, not the row numbers.
+    std::vector<const TFDFileItem*> selected;
+    for (int row : ListBoxFiles->SelectedRows())
+        if (row < FileItems.Count()) selected.push_back(FileItems.Items(row));
+    const int cur = ListBoxFiles->ItemIndex();
+    const TFDFileItem* current = cur >= 0 && cur < FileItems.Count() ? FileItems.Items(cur) : nullptr;
     FileItems.SortBy(code);
+    if (current || !selected.empty()) {
+        std::unordered_map<const TFDFileItem*, int> rowOf;
+        for (int i = 0; i < FileItems.Count(); ++i)
+            rowOf.emplace(FileItems.Items(i), i);
+        std::vector<int> rows;
+        for (const TFDFileItem* item : selected)
+            rows.push_back(rowOf.at(item));
+        std::sort(rows.begin(), rows.end());
+        if (current) ListBoxFiles->SetItemIndex(rowOf.at(current));
+        ListBoxFiles->SetSelectedRows(rows);
+    }
     HeaderFiles->viewport()->update();
     ListBoxFiles->Invalidate();
 }
@@ -344,7 +366,7 @@ void TFormFileBrowser::PushRecentDir(const QString& path) {
     if (path.isEmpty()) return;
     int found = -1;
     for (int i = 0; i < ComboDirPath->count() && found < 0; ++i)
-        if (ComboDirPath->itemText(i).compare(path, Qt::CaseInsensitive) == 0) found = i;
+        if (IsSameFolder(ComboDirPath->itemText(i), path)) found = i;
     if (found >= 0) {
         const QString text = ComboDirPath->itemText(found);
         ComboDirPath->removeItem(found);

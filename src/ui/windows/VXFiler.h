@@ -25,12 +25,14 @@ struct TVXComboDrawState;
 
 // What the window needs from the program.
 struct TVXFileBrowserHost {
-    QString ExeDir;     // the program's folder, ending in a separator; the first folder shown
-    QString RecentFile; // the recent-folders file; empty for none
+    QString ExeDir;     // the first folder shown, ending in a separator (the program's, if writable)
+    QString RecentFile; // the recent-folders file, as written; empty for none
     // Adds the files to the current frame, in this order, then refreshes the item list once.
     std::function<void(const QStringList& paths)> AddFiles;
     // One error line in the message list.
     std::function<void(const QString& message)> AddError;
+    // The recent-folders file as read, when it is another than RecentFile.
+    QString RecentReadFile;
 };
 
 class TFormFileBrowser : public QWidget {

@@ -3,6 +3,7 @@
 #include "VXFiler.h"
 
 #include "FileUtilsW.h"
+#include "VXConst.h"
 #include "VXDrawUtils.h"
 #include "VXFileDlgText.h"
 #include "VXImageView.h"
@@ -166,8 +167,17 @@ void TFormFileBrowser::ListBoxFilesClick() {
 
 void TFormFileBrowser::ListBoxFilesDblClick() {
     QStringList paths;
-    for (int row : ListBoxFiles->SelectedRows())
-        if (row < FileItems.Count()) paths << CurDir + FileItems.Items(row)->FileName;
+    for (int row : ListBoxFiles->SelectedRows()) {
+        if (row >= FileItems.Count()) continue;
+        const QString path = CurDir + FileItems.Items(row)->FileName;
+        // A name the system's encoding cannot represent is listed with replacement characters
+        // and names no file: a project, whose paths are text, cannot hold it.
+        if (path.contains(QChar::ReplacementCharacter) && !FileExistsW(path)) {
+            if (FHost.AddError) FHost.AddError(rsNameNotText.arg(path));
+            continue;
+        }
+        paths << path;
+    }
     if (FHost.AddFiles) FHost.AddFiles(paths);
 }
 

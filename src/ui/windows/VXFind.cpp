@@ -5,6 +5,7 @@
 #include "VXConst.h"
 #include "VXError.h"
 #include "VXPrompt.h"
+#include "VXSettingDir.h"
 #include "VXTextFile.h"
 
 #include <QCheckBox>
@@ -34,6 +35,9 @@ QComboBox* MakeCombo(QWidget* page, const char* name, int left, int top, int wid
     box->setEditable(editable);
     // The histories are kept by AddHistory alone; Enter in the field adds nothing by itself.
     box->setInsertPolicy(QComboBox::NoInsert);
+    // The field holds exactly what was typed: no stored entry completes it (which would narrow
+    // a search silently); the stored entries are offered in the list.
+    if (editable) box->setCompleter(nullptr);
     box->setGeometry(left, top, width, box->sizeHint().height());
     return box;
 }
@@ -59,10 +63,11 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
 } // namespace
 
 TFormFindDlg::TFormFindDlg(QWidget* parent, const QString& exeDir,
-                           std::function<TVXPrompts&()> prompts)
+                           std::function<TVXPrompts&()> prompts, const QString& startDir)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      FExeDir(exeDir), FPrompts(std::move(prompts)) {
+      FExeDir(exeDir), FStartDir(startDir.isEmpty() ? exeDir : startDir),
+      FPrompts(std::move(prompts)) {
     setObjectName(QStringLiteral("FormFindDlg"));
     setWindowTitle(rsFindCaption);
     QFont f(QStringLiteral("Tahoma"));
@@ -118,9 +123,9 @@ void TFormFindDlg::FormCreate() {
     if (FExeDir.isEmpty()) return;
     // The first file that fails is reported; the ones after it are left alone in this run.
     try {
-        LoadHistory(ComboItemName, HistoryPath(rsFindItemHistory));
-        LoadHistory(ComboFileName, HistoryPath(rsFindFileHistory));
-        LoadHistory(ComboFileDir, HistoryPath(rsFindDirHistory));
+        LoadHistory(ComboItemName, VXSettingReadPath(FExeDir, rsFindItemHistory));
+        LoadHistory(ComboFileName, VXSettingReadPath(FExeDir, rsFindFileHistory));
+        LoadHistory(ComboFileDir, VXSettingReadPath(FExeDir, rsFindDirHistory));
     } catch (...) {
         TVXApplication::HandleCurrentException();
     }
@@ -138,7 +143,7 @@ void TFormFindDlg::FormDestroy() {
 }
 
 QString TFormFindDlg::HistoryPath(const QString& fileName) const {
-    return FExeDir + rsSettingDir + PathDelimW() + fileName;
+    return VXSettingDir(FExeDir) + fileName;
 }
 
 int TFormFindDlg::ActivePage() const { return PageControlFind->currentIndex(); }
@@ -147,6 +152,8 @@ void TFormFindDlg::SetActivePage(int page) { PageControlFind->setCurrentIndex(pa
 
 void TFormFindDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // Typing goes to the page's first text box at once.
+    (ActivePage() == pgFile ? ComboFileName : ComboItemName)->setFocus(Qt::OtherFocusReason);
     // Centred on the screen of the main window.
     const QWidget* owner = parentWidget() ? parentWidget()->window() : this;
     if (const QScreen* screen = owner->screen())
@@ -196,7 +203,7 @@ void TFormFindDlg::ButtonOKClick() {
 void TFormFindDlg::ButtonDirClick() {
     if (!FPrompts) return;
     QString folder = ComboFileDir->currentText();
-    if (!DirectoryExistsW(folder)) folder = FExeDir;
+    if (!DirectoryExistsW(folder)) folder = FStartDir;
     if (!FPrompts().SelectFolder(rsFindDirPrompt, folder)) return;
     AddHistory(ComboFileDir, IncludeTrailingPathDelimiterW(folder));
 }

@@ -17,10 +17,11 @@ class TVXPrompts;
 class TFormFindDlg : public QDialog {
     Q_OBJECT
 public:
-    // exeDir: the program's folder, ending in a separator; its Setting folder holds the
-    // histories. Empty keeps no histories. prompts: the prompt service for the folder picker.
+    // exeDir: the program's folder, ending in a separator; the histories are settings files
+    // (VXSettingDir.h). Empty keeps no histories. prompts: the prompt service for the folder picker.
+    // startDir: where the folder picker starts when the folder box names none (exeDir if empty).
     explicit TFormFindDlg(QWidget* parent = nullptr, const QString& exeDir = {},
-                          std::function<TVXPrompts&()> prompts = {});
+                          std::function<TVXPrompts&()> prompts = {}, const QString& startDir = {});
     ~TFormFindDlg() override;
 
     enum TPage { pgItem = 0, pgFile = 1 };
@@ -63,8 +64,9 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
-    QString HistoryPath(const QString& fileName) const;
+    QString HistoryPath(const QString& fileName) const; // as written
 
     QString FExeDir;
+    QString FStartDir;
     std::function<TVXPrompts&()> FPrompts;
 };

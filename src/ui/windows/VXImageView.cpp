@@ -164,9 +164,10 @@ void TVXImagePic::mouseMoveEvent(QMouseEvent* event) {
 
 // ---------------------------------------------------------------------------- TFormImageView
 
-TFormImageView::TFormImageView(QWidget* parent, const QString& geometryFile)
+TFormImageView::TFormImageView(QWidget* parent, const QString& geometryFile,
+                               const QString& readFile)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      GeometryFile(geometryFile) {
+      GeometryFile(geometryFile), GeometryReadFile(readFile.isEmpty() ? geometryFile : readFile) {
     setObjectName(QStringLiteral("FormImageView"));
     setWindowTitle(rsImageViewCaption);
     // Small enough for any use, large enough to grab again.
@@ -204,14 +205,14 @@ void TFormImageView::ShowPicture(const QString& path) {
         PicPath.clear();
         ImagePic->Clear();
     }
+    // The size stays the user's: a long name is cut in the caption rather than widen the window.
     setWindowTitle(rsImageViewCaption + rsTitleSeparator + ExtractFileNameW(path));
-    VXFitCaption(this);
 }
 
 void TFormImageView::LoadGeometry() {
-    if (GeometryFile.isEmpty() || !FileExistsW(GeometryFile)) return;
+    if (GeometryReadFile.isEmpty() || !FileExistsW(GeometryReadFile)) return;
     TVXIniPairs file;
-    if (!file.LoadFromFile(GeometryFile)) return;
+    if (!file.LoadFromFile(GeometryReadFile)) return;
     // A value that is missing or no number keeps the current one.
     const QRect now = frameGeometry();
     const QRect r = VXPlaceOnScreens(file.ReadInteger(QStringLiteral("Left"), now.left()),

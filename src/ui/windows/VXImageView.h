@@ -62,7 +62,9 @@ class TFormImageView : public QWidget {
     Q_OBJECT
 public:
     // geometryFile: the file that holds the window's place and size; empty for none.
-    explicit TFormImageView(QWidget* parent = nullptr, const QString& geometryFile = {});
+    // geometryFile is written at the end; readFile, when given, is read in its place.
+    explicit TFormImageView(QWidget* parent = nullptr, const QString& geometryFile = {},
+                            const QString& readFile = {});
     ~TFormImageView() override;
 
     // Shows the picture at path, whether the window is on screen or not. The same path as last
@@ -77,6 +79,7 @@ public:
     QString PicPath;
     TVXImagePic* ImagePic = nullptr;
     const QString GeometryFile;
+    const QString GeometryReadFile;
 
 protected:
     bool event(QEvent* event) override;
