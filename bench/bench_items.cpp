@@ -21,7 +21,7 @@ void Fill(TVXSession& session, int count) {
     for (int i = 0; i < count; ++i) {
         auto* item = new TVXItem;
         item->SetPath(QStringLiteral("/pictures/picture_%1.png").arg(i));
-        session.CurFrame->Add(item);
+        session.CurFrame()->Add(item);
     }
 }
 
@@ -45,7 +45,7 @@ void BM_NudgeAllSelected(benchmark::State& state) {
     const TVXRows rows = AllRows(ItemCount);
     for (auto _ : state)
         session.NudgeItems(rows, -1, 0);
-    benchmark::DoNotOptimize(session.CurFrame->Items(0)->PosX);
+    benchmark::DoNotOptimize(session.CurFrame()->Items(0)->PosX);
 }
 BENCHMARK(BM_NudgeAllSelected)->Unit(benchmark::kMillisecond);
 
@@ -58,7 +58,7 @@ void BM_DeleteEveryOtherRow(benchmark::State& state) {
         state.ResumeTiming();
         session.DeleteItems(rows);
     }
-    if (session.CurFrame->Count() != ItemCount / 2) state.SkipWithError("wrong count");
+    if (session.CurFrame()->Count() != ItemCount / 2) state.SkipWithError("wrong count");
 }
 BENCHMARK(BM_DeleteEveryOtherRow)->Unit(benchmark::kMillisecond);
 

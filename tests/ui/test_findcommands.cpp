@@ -60,11 +60,11 @@ protected:
 TEST_F(FindCommands, ShortcutsOpenTheirPageAndCancelDoesNothing) {
     EXPECT_EQ(Run(QKeySequence(Qt::CTRL | Qt::Key_F), {}, false), TFormFindDlg::pgItem);
     EXPECT_EQ(Run(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), {}, false), TFormFindDlg::pgFile);
-    EXPECT_EQ(Form->Session.Infos.LineCount(), 0);
+    EXPECT_EQ(Form->Session.Infos().LineCount(), 0);
     // OK on the item page of a project without frames adds nothing either.
     Run(QKeySequence(Qt::CTRL | Qt::Key_F), [](TFormFindDlg& d) { d.ComboItemName->setEditText("a"); },
         true);
-    EXPECT_EQ(Form->Session.Infos.LineCount(), 0);
+    EXPECT_EQ(Form->Session.Infos().LineCount(), 0);
     EXPECT_EQ(Form->FormFindDlg->ComboItemName->count(), 1); // but the text joins its history
 }
 
@@ -89,7 +89,7 @@ TEST_F(FindCommands, ItemSearchListsItsHitsAndADoubleClickSelectsTheItem) {
     EXPECT_EQ(Line(3), QStringLiteral(" └ 2") + rsFoundCount);
 
     QTest::mouseDClick(Infos().viewport(), Qt::LeftButton, {}, Infos().ItemRect(2).center());
-    EXPECT_EQ(Form->Session.CurFrame, f1);
+    EXPECT_EQ(Form->Session.CurFrame(), f1);
     EXPECT_EQ(Form->ListBoxItems->ItemIndex(), 1);
 
     // Only the selected frame when "全てのフレーム" is off.

@@ -76,7 +76,7 @@ TEST_F(ItemCommands, DeleteAsksFirstAndRemovesTheSelectedRows) {
     ASSERT_TRUE(Run(Form->Act_item_Delete));
     EXPECT_EQ(Letters(*Frame), "ACE");
     EXPECT_EQ(List->Count(), 3);
-    EXPECT_TRUE(Form->Session.DrawListDirty);
+    EXPECT_TRUE(Form->Session.DrawListDirty());
 }
 
 TEST_F(ItemCommands, CutThenPasteAfterTheCurrentRowFromThePopupMenu) {
@@ -87,7 +87,7 @@ TEST_F(ItemCommands, CutThenPasteAfterTheCurrentRowFromThePopupMenu) {
     ASSERT_TRUE(Run(Form->Act_item_Paste));
     EXPECT_EQ(Letters(*Frame), "ABDCE");
     EXPECT_EQ(List->Count(), 5);
-    EXPECT_EQ(Letters(Form->Session.ItemClipboard), "BD");
+    EXPECT_EQ(Letters(Form->Session.ItemClipboard()), "BD");
     EXPECT_TRUE(Form->pop_item_Item->actions().contains(Form->Act_item_Paste));
 }
 
@@ -105,7 +105,7 @@ TEST_F(ItemCommands, CopiesGoToAnotherFrameAndSurviveNew) {
     ASSERT_TRUE(Run(Form->Act_file_New));
     AddFrame();
     ASSERT_TRUE(Run(Form->Act_item_Paste));
-    EXPECT_EQ(Letters(*Form->Session.CurFrame), "AE");
+    EXPECT_EQ(Letters(*Form->Session.CurFrame()), "AE");
 }
 
 TEST_F(ItemCommands, ToBackAndToFrontCarryTheSelection) {
@@ -136,7 +136,7 @@ TEST_F(ItemCommands, CtrlArrowsNudgeTheSelectedItemsByOnePixel) {
     }
     EXPECT_EQ(Frame->Items(1)->PosX, 0);
     EXPECT_EQ(List->SelectedRows(), (std::vector<int>{0, 2, 3})); // the keys moved no row
-    EXPECT_TRUE(Form->Session.ViewDirty);
+    EXPECT_TRUE(Form->Session.ViewDirty());
     // The tool bar buttons run the same commands.
     Form->AppEventsVXIdle();
     QTest::mouseClick(Form->ToolBarPic->widgetForAction(Form->Act_item_PosR), Qt::LeftButton);
@@ -147,10 +147,10 @@ TEST_F(ItemCommands, XInputStartsAtTheCurrentRowAndCancelStillRepaints) {
     Frame->Items(3)->PosX = 42;
     ClickRows({1, 3}); // row 3 is current
     Prompts.InputAnswers = {std::nullopt, QString(" -5"), QString("12 ")};
-    Form->Session.ViewDirty = false;
+    Form->Session.ViewPainted();
     ASSERT_TRUE(Run(Form->Act_item_InputX));
     EXPECT_EQ(Prompts.Log.last(), "Input|Item X 入力|X の値を入力してください|42");
-    EXPECT_TRUE(Form->Session.ViewDirty);
+    EXPECT_TRUE(Form->Session.ViewDirty());
     EXPECT_EQ(Frame->Items(1)->PosX, 0);
     ASSERT_TRUE(Run(Form->Act_item_InputX));
     EXPECT_EQ(Frame->Items(1)->PosX, -5);
@@ -200,7 +200,7 @@ TEST_F(ItemCommands, MemoInputWithEmptyTextClearsTheMemoOfEverySelectedItem) {
     EXPECT_EQ(Frame->Items(1)->Memo1, "");
     EXPECT_EQ(Frame->Items(2)->Memo1, "");
     EXPECT_EQ(Frame->Items(3)->Memo1, "x");
-    EXPECT_FALSE(Form->Session.ViewDirty);
+    EXPECT_FALSE(Form->Session.ViewDirty());
 }
 
 TEST_F(ItemCommands, TransparentColourShowsInTheSwatchAtOnce) {
@@ -235,11 +235,11 @@ TEST_F(ItemCommands, VisibilityAndTransparencyCommandsMarkTheDrawList) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Command->objectName().toStdString());
-        Form->Session.DrawListDirty = false;
+        Form->Session.ComposeDrawList();
         ASSERT_TRUE(Run(c.Command));
         EXPECT_EQ(Frame->Items(4)->Visible, c.Visible);
         EXPECT_EQ(Frame->Items(4)->Trans, c.Trans);
-        EXPECT_TRUE(Form->Session.DrawListDirty);
+        EXPECT_TRUE(Form->Session.DrawListDirty());
     }
     EXPECT_TRUE(Frame->Items(4)->Loaded);
     EXPECT_TRUE(Form->pop_item_Setting->actions().contains(Form->Act_item_VisibleOn));
@@ -247,8 +247,7 @@ TEST_F(ItemCommands, VisibilityAndTransparencyCommandsMarkTheDrawList) {
 
 TEST_F(ItemCommands, FileNameListsFillTheMemoWindow) {
     Frame->Name = "A";
-    TVXList* b = Form->Session.Frames.AddFrame(-1);
-    b->Name = "B";
+    TVXList* b = AppendFrame("B");
     b->Visible = false;
     ClickRows({1, 3});
     Form->pop_item_FileNameSel->trigger();

@@ -42,7 +42,7 @@ protected:
         QCoreApplication::processEvents();
     }
     QString LastInfo() {
-        const TVXInfoItem* e = Form->Session.Infos.LineAt(Form->Session.Infos.LineCount() - 1);
+        const TVXInfoItem* e = Form->Session.Infos().LineAt(Form->Session.Infos().LineCount() - 1);
         if (!e) return QStringLiteral("<none>");
         if (e->Kind == ikError)
             return QStringLiteral("error: ") + static_cast<const TVXInfoError*>(e)->Text;
@@ -213,7 +213,7 @@ TEST_F(SettingsFiles, ALayoutThatCannotBeWrittenDoesNotStopClosing) {
     ShowAndWait();
     EXPECT_TRUE(form.close());
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.Session.Infos.LineCount(), 1);
+    EXPECT_EQ(form.Session.Infos().LineCount(), 1);
     EXPECT_EQ(LastInfo(), QStringLiteral("error: ") + rsWriteError.arg(SettingFile(rsLayoutFile)) +
                               rsNoSuchFolder.arg(Dir.filePath(QStringLiteral("Setting"))));
     EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("Setting"))));
@@ -290,11 +290,11 @@ TEST_F(SettingsFiles, ShortcutFileWrittenInCommandOrderAndReadBack) {
     QList<QKeySequence> before;
     for (QAction* a : form.ActionListMain->List())
         before.append(a->shortcut());
-    const int infoLines = form.Session.Infos.LineCount();
+    const int infoLines = form.Session.Infos().LineCount();
     form.Act_tool_ShortcutUp->trigger();
     for (int i = 0; i < 41; ++i)
         EXPECT_EQ(form.ActionListMain->Actions(i)->shortcut(), before[i]) << i;
-    EXPECT_EQ(form.Session.Infos.LineCount(), infoLines);
+    EXPECT_EQ(form.Session.Infos().LineCount(), infoLines);
 }
 
 TEST_F(SettingsFiles, EditedShortcutFileChangesShortcutsAtStartAndOnReload) {
@@ -302,7 +302,7 @@ TEST_F(SettingsFiles, EditedShortcutFileChangesShortcutsAtStartAndOnReload) {
     TFormMain& form = Start();
     EXPECT_EQ(form.Act_frame_Rename->shortcut(), QKeySequence(Qt::Key_F2));
     EXPECT_EQ(form.Act_item_PosL->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Left));
-    EXPECT_EQ(form.Session.Infos.LineCount(), 0);
+    EXPECT_EQ(form.Session.Infos().LineCount(), 0);
 
     PutSetting(rsShortcutFile, QStringLiteral("Act_item_PosL=Left\r\nAct_find_FindItem=\r\n"
                                               "Act_item_PosR=Ctrl+Nokey\r\nNoSuch=F3\r\n"));
@@ -311,7 +311,7 @@ TEST_F(SettingsFiles, EditedShortcutFileChangesShortcutsAtStartAndOnReload) {
     EXPECT_TRUE(form.Act_find_FindItem->shortcut().isEmpty());
     EXPECT_EQ(form.Act_item_PosR->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Right));
     EXPECT_EQ(form.Act_frame_Rename->shortcut(), QKeySequence(Qt::Key_F2)); // no line: kept
-    ASSERT_EQ(form.Session.Infos.LineCount(), 2);
+    ASSERT_EQ(form.Session.Infos().LineCount(), 2);
     EXPECT_EQ(LastInfo(), rsShortcutWarning.arg(QStringLiteral(R"(Setting\Shortcut.ini)"),
                                                 rsNoSuchCommand.arg(QStringLiteral("\"NoSuch\""))));
     // The new shortcut is the one the menu shows and the window answers to.
@@ -321,7 +321,7 @@ TEST_F(SettingsFiles, EditedShortcutFileChangesShortcutsAtStartAndOnReload) {
 TEST_F(SettingsFiles, ShortcutFileThatCannotBeWrittenIsAnErrorLine) {
     TFormMain& form = Start(); // no Setting folder
     TriggerQueued(form.menu_tool_ShortcutSave);
-    EXPECT_EQ(form.Session.Infos.LineCount(), 1);
+    EXPECT_EQ(form.Session.Infos().LineCount(), 1);
     EXPECT_EQ(LastInfo(), QStringLiteral("error: ") +
                               rsWriteError.arg(SettingFile(rsShortcutFile)) +
                               rsNoSuchFolder.arg(Dir.filePath(QStringLiteral("Setting"))));

@@ -37,7 +37,7 @@ void TFormMain::LoadShortcuts() {
             SetActionShortCut(action, commands[i].ShortCut);
     }
     for (const QString& w : warnings)
-        Session.Infos.AddMessage(w);
+        Session.Infos().AddMessage(w);
     if (!warnings.isEmpty()) Session.RefreshInfoList();
 }
 
@@ -45,6 +45,6 @@ void TFormMain::menu_tool_ShortcutSaveClick() {
     const QString path = SettingPath(rsShortcutFile);
     if (!SaveShortcutFile(path, CommandShortcuts(*ActionListMain)))
         throw EVXError(VXWriteError(path));
-    Session.Infos.AddMessage(ShortcutFileTitle() + rsShortcutSaved);
+    Session.Infos().AddMessage(ShortcutFileTitle() + rsShortcutSaved);
     Session.RefreshInfoList();
 }
