@@ -49,10 +49,13 @@ TVXItemState TVXItemState::Of(const TVXItem& item) {
 }
 
 void TVXItemState::ApplyTo(TVXItem& item) const {
-    const bool newPath = item.Path != Path;
-    if (newPath) item.SetPath(Path);
+    if (item.Path != Path) {
+        item.SetPath(Path);
+        // The old file's picture goes, also when the new file cannot be read.
+        if (item.Visible) item.SetVisible(false);
+    }
     // A picture read again brings its own transparency, which the saved one overrides below.
-    const bool reload = item.Visible != Visible || (newPath && Visible);
+    const bool reload = item.Visible != Visible;
     if (reload) item.SetVisible(Visible);
     item.PosX = PosX;
     item.PosY = PosY;
