@@ -235,6 +235,27 @@ TEST_F(InfoPanel, DoubleClickOnAnItemHitSelectsItsFrameAndRow) {
     EXPECT_EQ(items.SelectedRows(), (std::vector<int>{0, 1}));
 }
 
+// A hit of a deleted item reads "---"; the undo brings the item back, its label and the jump.
+TEST_F(InfoPanel, AHitOfADeletedItemComesBackWithTheUndo) {
+    TVXListBox& items = *Form->ListBoxItems;
+    Form->Session.SelectFrame(F0);
+    Form->Session.DeleteItems({0});
+    EXPECT_EQ(Text(LHitA), QStringLiteral(" ├ ---"));
+    DblClick(LHitA);
+    EXPECT_EQ(Form->Session.CurFrame(), F0);
+    EXPECT_TRUE(items.SelectedRows().empty());
+
+    Form->Session.SelectFrame(F1);
+    Form->menu_edit_Undo->trigger();
+    EXPECT_EQ(Form->Session.CurFrame(), F0); // the frame of the step
+    EXPECT_EQ(Text(LHitA), QStringLiteral(" ├ Frame0 - 1 a.png"));
+    Form->Session.SelectFrame(F1);
+    DblClick(LHitA);
+    EXPECT_EQ(Form->Session.CurFrame(), F0);
+    EXPECT_EQ(items.ItemIndex(), 0);
+    EXPECT_EQ(items.SelectedRows(), std::vector<int>{0});
+}
+
 TEST_F(InfoPanel, DoubleClicksOnStaleOrPlainLinesChangeNothing) {
     F0->DeleteItem(F0->IndexOf(A));
     Form->Session.RefreshItemList();

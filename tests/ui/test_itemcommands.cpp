@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QMenu>
 #include <QSplitter>
@@ -406,6 +407,58 @@ TEST_F(ItemCommands, ManyCommandsBetweenTwoIdleMomentsCostOneRepaint) {
     EXPECT_EQ(preview.Paints, 1);
     EXPECT_EQ(list.Paints, 1);
     EXPECT_EQ(Frame->Items(4)->PosX, 50);
+}
+
+// The edit menu as the user works it: each step named, Ctrl+Z step by step back to each earlier
+// saved file, Ctrl+Y and Ctrl+Shift+Z forward again, the rows of each step selected.
+TEST_F(ItemCommands, TheEditMenuUndoesAndRedoesStepByStep) {
+    QAction* undo = Form->menu_edit_Undo;
+    QAction* redo = Form->menu_edit_Redo;
+    EXPECT_EQ(Form->menu_edit->title(), QStringLiteral("編集(&E)"));
+    EXPECT_EQ(Form->menu_edit->actions(), (QList<QAction*>{undo, redo}));
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), QStringLiteral("元に戻す"));
+    EXPECT_EQ(redo->text(), QStringLiteral("やり直し"));
+
+    const auto saved = [this] {
+        const QString path = Dir.filePath(QStringLiteral("check.kvt"));
+        QFile::remove(path);
+        WriteProjectFile(Form->Session.Frames(), path);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+    std::vector<QByteArray> states{saved()};
+    ClickRows({1, 2});
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Run(Form->Act_item_PosR));
+    states.push_back(saved());
+    EXPECT_EQ(undo->text(), QStringLiteral("元に戻す: 移動"));
+    Prompts.InputAnswers = {QStringLiteral("memo")};
+    ASSERT_TRUE(Run(Form->Act_item_InputMemo1));
+    states.push_back(saved());
+    Prompts.ConfirmAnswers = {true};
+    ASSERT_TRUE(Run(Form->Act_item_Delete));
+    states.push_back(saved());
+    EXPECT_EQ(undo->text(), QStringLiteral("元に戻す: 削除"));
+    EXPECT_EQ(Letters(*Frame), "ADE");
+
+    for (size_t i = states.size() - 1; i > 0; --i) {
+        QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(saved(), states[i - 1]) << i;
+        EXPECT_EQ(List->SelectedRows(), (std::vector<int>{1, 2})) << i;
+    }
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(redo->text(), QStringLiteral("やり直し: 移動"));
+    QTest::keyClick(Form.get(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(saved(), states[1]);
+    QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(saved(), states[2]);
+    redo->trigger();
+    EXPECT_EQ(saved(), states[3]);
+    EXPECT_FALSE(redo->isEnabled());
+    // The menu entries are no commands: the command list, and so the shortcut file, stay.
+    EXPECT_EQ(Form->ActionListMain->FindAction(QStringLiteral("menu_edit_Undo")), nullptr);
 }
 
 } // namespace
