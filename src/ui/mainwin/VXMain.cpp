@@ -30,6 +30,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -69,7 +70,7 @@ TFormMain::TFormMain(const QStringList& args, const QString& exeDir)
     CreateToolBars();
     connect(&Session, &TVXSession::ProjectFileChanged, this,
             [this](const QString& path) { ProjectFileChanged(path); });
-    FindSink = std::make_unique<TVXFindFileSink>(Session.Infos, [this] { Session.RefreshInfoList(); });
+    FindSink = std::make_unique<TVXFindFileSink>(Session.Infos(), [this] { Session.RefreshInfoList(); });
     connect(FindSink.get(), &TVXFindFileSink::LinesAdding, InfoPanel,
             &TVXInfoPanel::InfoLinesAdding);
     connect(FindSink.get(), &TVXFindFileSink::LinesAdded, InfoPanel,
@@ -98,11 +99,7 @@ TFormMain::~TFormMain() {
 }
 
 void TFormMain::CreateSideWindows() {
-    const auto addFiles = [this](const QStringList& paths) {
-        for (const QString& path : paths)
-            Session.AddItemFile(path);
-        Session.RefreshItemList();
-    };
+    const auto addFiles = [this](const QStringList& paths) { Session.AddItemFiles(paths); };
     FormFileBrowser =
         new TFormFileBrowser({StartDir, SettingPath(rsDirRecentFile), addFiles,
                               [this](const QString& message) { AppEventsVXException(message); },
@@ -196,9 +193,9 @@ void TFormMain::AppEventsVXIdle() {
     // Called outside any event delivery, so errors are routed to the handler here.
     try {
         ActionListMain->UpdateActions();
-        if (Session.ViewDirty || Session.DrawListDirty) {
+        if (Session.ViewDirty() || Session.DrawListDirty()) {
             Preview->update();
-            Session.ViewDirty = false;
+            Session.ViewPainted();
         }
     } catch (...) {
         TVXApplication::HandleCurrentException();
@@ -208,11 +205,11 @@ void TFormMain::AppEventsVXIdle() {
 // ---------------------------------------------------------------------------- own commands
 
 void TFormMain::Act_file_NewExecute() {
-    if (Session.Frames.Count() >= 1) ClearProject();
+    if (Session.Frames().Count() >= 1) ClearProject();
 }
 
 bool TFormMain::Act_file_NewUpdate() const {
-    return Session.Frames.Count() >= 1;
+    return Session.Frames().Count() >= 1;
 }
 
 void TFormMain::Act_file_ExitExecute() {
@@ -236,18 +233,21 @@ void TFormMain::dragMoveEvent(QDragMoveEvent* event) {
 void TFormMain::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     // Names in delivery order; an error ends the loop and becomes an error line.
+    // Pictures dropped together are added as one step.
+    QStringList pictures;
     try {
         for (const QUrl& url : urls) {
             if (!url.isLocalFile()) continue;
             const QString name = QDir::toNativeSeparators(url.toLocalFile());
             if (name.isEmpty()) continue;
             if (IsProjectPath(name)) {
+                Session.AddItemFiles(std::exchange(pictures, {}));
                 Session.OpenProject(name);
             } else {
-                Session.AddItemFile(name);
-                Session.RefreshItemList();
+                pictures << name;
             }
         }
+        Session.AddItemFiles(pictures);
     } catch (...) {
         TVXApplication::HandleCurrentException();
     }

@@ -88,11 +88,16 @@ public:
 
     // ---- Menus
     QMenu* menu_file = nullptr;
+    QMenu* menu_edit = nullptr;
     QMenu* menu_show = nullptr;
     QMenu* menu_tool = nullptr;
     QMenu* menu_help = nullptr;
     QMenu* menu_tool_Command = nullptr;  // filled from the command file
     QAction* menu_file_Export = nullptr; // a plain entry, not a command: no shortcut line
+    // Plain entries, not commands: no shortcut file lines. Each names the step it takes back or
+    // does again ("元に戻す: 移動") and is disabled without one.
+    QAction* menu_edit_Undo = nullptr;
+    QAction* menu_edit_Redo = nullptr;
     QAction* menu_tool_ShortcutSave = nullptr;
     QAction* menu_tool_MsgClear = nullptr;
     QMenu* PopMenuFrames = nullptr;
@@ -222,6 +227,8 @@ private:
     void CreateActions();
     void CreateControls();
     void CreateMenus();
+    void CreateEditMenu();
+    void UpdateEditMenu();
     void CreateToolBars();
     // The window title follows the project file.
     void ProjectFileChanged(const QString& path);
