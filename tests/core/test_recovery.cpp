@@ -73,3 +73,80 @@ TEST(Recovery, UnwritableFolderGivesFalse) {
     TVXFrames frames;
     EXPECT_FALSE(VXWriteRecovery(dir.path() + "/", frames, "/a/p.kvt"));
 }
+
+#include "TestSession.h"
+#include "VXRecovery.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+class RecoveryKeeper : public Session {
+protected:
+    QString Setting() const { return Dir.path() + "/Setting/"; }
+    // Lets the keeper's timer run out.
+    void Idle() {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 50)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QStringList CopiesFor() const {
+        QStringList projects;
+        for (const auto& c : VXFindRecoveries(Setting())) projects << c.ProjectFile;
+        return projects;
+    }
+};
+
+} // namespace
+
+TEST_F(RecoveryKeeper, AnEditIsKeptUntilSavedOrUndone) {
+    const QString project = Dir.filePath("p.kvt");
+    S.OpenProject(project);
+    TVXRecoveryKeeper keeper(S, Setting());
+    keeper.SetDelay(0);
+
+    S.AddFrame(-1);
+    Idle();
+    ASSERT_EQ(CopiesFor(), QStringList({project}));
+    TVXFrames copy;
+    ReadProjectFile(copy, keeper.CopyPath());
+    EXPECT_EQ(copy.Count(), 1);
+
+    S.SaveProject(project); // saved: the copy goes
+    EXPECT_TRUE(CopiesFor().isEmpty());
+
+    S.RenameFrame(0, "x");
+    Idle();
+    EXPECT_EQ(CopiesFor().size(), 1);
+    S.Undo(); // back at the saved state: nothing to recover
+    EXPECT_TRUE(CopiesFor().isEmpty());
+}
+
+TEST_F(RecoveryKeeper, OpenKeepsTheDroppedWorkAndItOpensAsItsProjectModified) {
+    const QString first = Dir.filePath("first.kvt");
+    S.OpenProject(first);
+    TVXRecoveryKeeper keeper(S, Setting());
+    keeper.SetDelay(60000); // only the replacement writes it
+    S.AddFrame(-1);
+    S.RenameFrame(0, "kept");
+
+    S.OpenProject(Dir.filePath("second.kvt"));
+    EXPECT_FALSE(S.IsModified());
+    const auto copies = VXFindRecoveries(Setting());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].ProjectFile, first);
+
+    keeper.Restore(copies[0]);
+    EXPECT_EQ(S.ProjectFile(), first);
+    EXPECT_TRUE(S.IsModified());
+    EXPECT_EQ(Names(), "kept");
+    S.SaveProject(S.ProjectFile()); // saved where it came from; the copy has done its work
+    EXPECT_FALSE(S.IsModified());
+    EXPECT_TRUE(CopiesFor().isEmpty());
+    TVXFrames back;
+    ReadProjectFile(back, first);
+    ASSERT_EQ(back.Count(), 1);
+    EXPECT_EQ(back.Frames(0)->Name, "kept");
+}

@@ -1,7 +1,9 @@
 #include "VXRecovery.h"
 
 #include "VXIniFile.h"
+#include "VXError.h"
 #include "VXProject.h"
+#include "VXSession.h"
 #include "VXTextFile.h"
 
 #include <QCryptographicHash>
@@ -64,4 +66,54 @@ std::vector<TVXRecoveryCopy> VXFindRecoveries(const QString& settingDir) {
     std::stable_sort(copies.begin(), copies.end(),
                      [](const auto& a, const auto& b) { return a.Written > b.Written; });
     return copies;
+}
+
+TVXRecoveryKeeper::TVXRecoveryKeeper(TVXSession& session, const QString& settingDir,
+                                     QObject* parent)
+    : QObject(parent), FSession(session), FSettingDir(settingDir) {
+    FTimer.setSingleShot(true);
+    FTimer.setInterval(DefaultDelayMs);
+    connect(&FTimer, &QTimer::timeout, this, [this] { Flush(); });
+    // Every edit starts the wait again, so a burst of edits is written once, after it.
+    connect(&FSession, &TVXSession::Changed, this, [this] {
+        if (FSession.IsModified()) FTimer.start();
+    });
+    connect(&FSession, &TVXSession::ModifiedChanged, this,
+            [this](bool modified) { ModifiedChanged(modified); });
+    // The copy of the document being replaced stays on disk: it is the work New or Open drop.
+    connect(&FSession, &TVXSession::AboutToReplace, this, [this] {
+        Flush();
+        FWritten.clear();
+    });
+}
+
+bool TVXRecoveryKeeper::Flush() {
+    FTimer.stop();
+    if (!FSession.IsModified()) return true;
+    const QString path = VXRecoveryPath(FSettingDir, FSession.ProjectFile());
+    if (!VXWriteRecovery(FSettingDir, FSession.Frames(), FSession.ProjectFile())) {
+        if (!FFailed) FSession.AddError(VXWriteError(path));
+        FFailed = true;
+        return false;
+    }
+    FFailed = false;
+    // Save As under a new name: the copy under the old name is this document's too.
+    if (!FWritten.isEmpty() && FWritten != path) QFile::remove(FWritten);
+    FWritten = path;
+    return true;
+}
+
+void TVXRecoveryKeeper::Restore(const TVXRecoveryCopy& copy) {
+    FSession.OpenRecoveryCopy(copy.Path, copy.ProjectFile);
+    FWritten = copy.Path;
+}
+
+void TVXRecoveryKeeper::ModifiedChanged(bool modified) {
+    if (modified) {
+        FTimer.start();
+        return;
+    }
+    FTimer.stop();
+    if (!FWritten.isEmpty()) QFile::remove(FWritten);
+    FWritten.clear();
 }

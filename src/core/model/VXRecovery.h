@@ -3,11 +3,14 @@
 // folder. A copy is an ordinary project file with one more section, "Recovery", that names the
 // project it came from, so that it can be opened as that project again.
 #include <QDateTime>
+#include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <vector>
 
 class TVXFrames;
+class TVXSession;
 
 struct TVXRecoveryCopy {
     QString Path;        // the copy
@@ -28,3 +31,31 @@ bool VXWriteRecovery(const QString& settingDir, const TVXFrames& frames,
 void VXRemoveRecovery(const QString& settingDir, const QString& projectFile);
 // The copies in the folder, newest first; files that are no copy are passed over.
 std::vector<TVXRecoveryCopy> VXFindRecoveries(const QString& settingDir);
+
+// Keeps the recovery copy of a session's unsaved work: written a while after the last edit, and
+// when New or Open replace the document or the program closes (Flush); removed when the work is
+// saved or undone back to what was saved. Copies it did not write are never removed here.
+class TVXRecoveryKeeper : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int DefaultDelayMs = 4000;
+
+    TVXRecoveryKeeper(TVXSession& session, const QString& settingDir, QObject* parent = nullptr);
+    void SetDelay(int ms) { FTimer.setInterval(ms); }
+    // Writes the copy now when the document is modified; false when that failed.
+    bool Flush();
+    // Opens the copy as the project it came from, modified; the copy is then this document's
+    // own: saving removes it.
+    void Restore(const TVXRecoveryCopy& copy);
+    // The copy written for the document as it stands; empty when none.
+    const QString& CopyPath() const { return FWritten; }
+
+private:
+    void ModifiedChanged(bool modified);
+
+    TVXSession& FSession;
+    const QString FSettingDir;
+    QTimer FTimer;
+    QString FWritten;
+    bool FFailed = false; // the last write failed: reported once until one succeeds
+};

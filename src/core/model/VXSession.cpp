@@ -225,6 +225,7 @@ void TVXSession::AddError(const QString& text) {
 // ---------------------------------------------------------------------------- project
 
 void TVXSession::ResetDocument() {
+    emit AboutToReplace();
     // The current frame, the draw list and the steps let go of the frames before they are freed.
     FDrag.reset();
     InvalidateDrawList();
@@ -270,6 +271,12 @@ void TVXSession::OpenProject(const QString& path) {
     SelectFrame(FFrames.Count() >= 1 ? FFrames.Frames(0) : nullptr);
     ComposeDrawList();
     if (failure) std::rethrow_exception(failure);
+}
+
+void TVXSession::OpenRecoveryCopy(const QString& copyPath, const QString& projectFile) {
+    OpenProject(copyPath);
+    SetProjectFile(projectFile);
+    MarkModified();
 }
 
 void TVXSession::SaveProject(const QString& path) {

@@ -100,6 +100,9 @@ public:
     const QUndoStack& History() const { return FHistory; }
     // Forgets every step: the document as it stands is the unmodified one.
     void ClearHistory();
+    // The document counts as modified until it is saved, whatever the history does (a project
+    // put back from a recovery copy, paths found again at open).
+    void MarkModified() { FHistory.resetClean(); }
     // Off: every edit is carried out and forgotten at once, freeing what it removed (the
     // benchmarks' measure of what the history costs). On by default.
     void SetRecording(bool on) { FRecording = on; }
@@ -139,6 +142,8 @@ public:
     void OpenProject(const QString& path);
     // Writes the project to a ".kvt" path (any other path does nothing) and names it so.
     void SaveProject(const QString& path);
+    // Opens a recovery copy as the project it came from, modified: Save writes it there.
+    void OpenRecoveryCopy(const QString& copyPath, const QString& projectFile);
     // Writes the project over its own file, whatever its name (the overwrite of "Save").
     void SaveProjectFile();
 
@@ -208,6 +213,8 @@ signals:
     void HistoryChanged();
     // IsModified changed.
     void ModifiedChanged(bool modified);
+    // New or Open is about to replace the document (the old one is still there to read).
+    void AboutToReplace();
     // After an undo or a redo: the rows of the current frame that the step touched.
     void RowsRestored(const TVXRows& rows);
     void ProjectFileChanged(const QString& path);
