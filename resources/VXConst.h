@@ -35,6 +35,11 @@ inline const QString rsProjectFilter = QStringLiteral("VextalFile(*.kvt)|*.kvt|A
 
 // Export of the composite
 inline const QString rsExportMenu = QStringLiteral("画像として書き出し...");
+inline const QString rsRecoverMenu = QStringLiteral("前回の編集を復元...");
+// %1: how many copies, %2: the project of the newest.
+inline const QString rsRecoveryFound = QStringLiteral(
+    "保存されていない編集の復元用コピーがあります (%1件、最新: %2)。"
+    "「ファイル」メニューの「前回の編集を復元...」で開けます。");
 inline const QString rsExportTitle = QStringLiteral("画像として書き出し");
 inline const QString rsExportExt = QStringLiteral("png");
 inline const QString rsExportFilter = QStringLiteral("PNG(*.png)|*.png|AllFiles(*.*)|*.*");

@@ -10,7 +10,7 @@
 
 TEST(Recovery, CopyReadsAsTheProjectAndNamesWhereItCameFrom) {
     QTemporaryDir dir;
-    const QString setting = dir.path() + "/Setting/";
+    const QString setting = dir.path() + "/";
     const QString project = dir.path() + "/work/メモ帳.kvt";
     TVXFrames frames;
     TVXList* frame = frames.AddFrame(-1);
@@ -84,7 +84,7 @@ namespace {
 
 class RecoveryKeeper : public Session {
 protected:
-    QString Setting() const { return Dir.path() + "/Setting/"; }
+    QString Setting() const { return Dir.path() + "/"; }
     // Lets the keeper's timer run out.
     void Idle() {
         QElapsedTimer t;

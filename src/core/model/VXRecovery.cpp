@@ -37,7 +37,9 @@ QString VXRecoveryPath(const QString& settingDir, const QString& projectFile) {
 
 bool VXWriteRecovery(const QString& settingDir, const TVXFrames& frames,
                      const QString& projectFile) {
-    if (!QDir().mkpath(VXRecoveryDir(settingDir))) return false;
+    const QString dir = VXRecoveryDir(settingDir);
+    if (!QFileInfo(dir).isDir() && !QDir(settingDir).mkdir(QStringLiteral("Recovery")))
+        return false;
     TVXIniFile ini;
     ini.WriteText(RecoverySection, ProjectKey, projectFile);
     WriteProjectIni(ini, frames);
@@ -89,7 +91,8 @@ TVXRecoveryKeeper::TVXRecoveryKeeper(TVXSession& session, const QString& setting
 
 bool TVXRecoveryKeeper::Flush() {
     FTimer.stop();
-    if (!FSession.IsModified()) return true;
+    // Without a settings folder the user chose a run that leaves no files behind.
+    if (!FSession.IsModified() || !QFileInfo(FSettingDir).isDir()) return true;
     const QString path = VXRecoveryPath(FSettingDir, FSession.ProjectFile());
     if (!VXWriteRecovery(FSettingDir, FSession.Frames(), FSession.ProjectFile())) {
         if (!FFailed) FSession.AddError(VXWriteError(path));

@@ -23,8 +23,8 @@ QString VXRecoveryDir(const QString& settingDir);
 // The copy of a project: named after the project, with a short hash of its whole path so that
 // two projects of one name in different folders keep separate copies.
 QString VXRecoveryPath(const QString& settingDir, const QString& projectFile);
-// Writes the copy of the frame set (making the folder); false when it cannot be written, and then
-// an older copy stays as it was.
+// Writes the copy of the frame set (making the Recovery folder in an existing settings folder);
+// false when it cannot be written, and then an older copy stays as it was.
 bool VXWriteRecovery(const QString& settingDir, const TVXFrames& frames,
                      const QString& projectFile);
 // Removes the copy of the project, if any.
@@ -34,7 +34,8 @@ std::vector<TVXRecoveryCopy> VXFindRecoveries(const QString& settingDir);
 
 // Keeps the recovery copy of a session's unsaved work: written a while after the last edit, and
 // when New or Open replace the document or the program closes (Flush); removed when the work is
-// saved or undone back to what was saved. Copies it did not write are never removed here.
+// saved or undone back to what was saved. Copies it did not write are never removed here, and
+// nothing is written while the settings folder does not exist.
 class TVXRecoveryKeeper : public QObject {
     Q_OBJECT
 public:

@@ -17,6 +17,7 @@
 #include "VXPreview.h"
 #include "VXProject.h"
 #include "VXPrompt.h"
+#include "VXRecovery.h"
 #include "VXSettingDir.h"
 
 #include <QAbstractEventDispatcher>
@@ -76,6 +77,8 @@ TFormMain::TFormMain(const QStringList& args, const QString& exeDir)
     connect(FindSink.get(), &TVXFindFileSink::LinesAdded, InfoPanel,
             &TVXInfoPanel::InfoLinesAdded);
 
+    Recovery = std::make_unique<TVXRecoveryKeeper>(Session, SettingPath(QString()));
+
     FIdleConnection =
         connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
                 [this] { AppEventsVXIdle(); });
@@ -132,12 +135,15 @@ void TFormMain::FormCreate(const QStringList& args) {
             const QString& arg = args.constFirst();
             if (FileExistsW(arg) && IsProjectPath(arg)) Session.OpenProject(arg);
         }
+        TellRecoveryCopies();
     } catch (...) {
         TVXApplication::HandleCurrentException();
     }
 }
 
 void TFormMain::FormClose() {
+    // Closing never asks: unsaved work goes to its recovery copy instead.
+    Recovery->Flush();
     // A layout that cannot be written is reported, and the window closes all the same.
     try {
         WriteLayout(SettingPath(rsLayoutFile));
@@ -293,4 +299,27 @@ QString TFormMain::SettingPath(const QString& fileName) const {
 
 QString TFormMain::SettingReadPath(const QString& fileName) const {
     return VXSettingReadPath(ExeDir, fileName);
+}
+
+// ---------------------------------------------------------------------------- recovery copies
+
+std::vector<TVXRecoveryCopy> TFormMain::RecoveryCopies() const {
+    std::vector<TVXRecoveryCopy> copies = VXFindRecoveries(SettingPath(QString()));
+    // The copy this window keeps of its own document is no earlier work.
+    std::erase_if(copies, [this](const TVXRecoveryCopy& c) { return c.Path == Recovery->CopyPath(); });
+    return copies;
+}
+
+void TFormMain::TellRecoveryCopies() {
+    const auto copies = RecoveryCopies();
+    if (copies.empty()) return;
+    Session.Infos().AddMessage(
+        rsRecoveryFound.arg(copies.size()).arg(QDir::toNativeSeparators(copies.front().ProjectFile)));
+    Session.RefreshInfoList();
+}
+
+void TFormMain::menu_file_RecoverClick() {
+    const auto copies = RecoveryCopies();
+    if (copies.empty()) return;
+    Recovery->Restore(copies.front());
 }

@@ -151,6 +151,12 @@ void TFormMain::CreateMenus() {
     menu_file_Export = menu_file->addAction(rsExportMenu);
     menu_file_Export->setObjectName(QStringLiteral("menu_file_Export"));
     connect(menu_file_Export, &QAction::triggered, this, [this] { menu_file_ExportClick(); });
+    menu_file_Recover = menu_file->addAction(rsRecoverMenu);
+    menu_file_Recover->setObjectName(QStringLiteral("menu_file_Recover"));
+    connect(menu_file_Recover, &QAction::triggered, this, [this] { menu_file_RecoverClick(); });
+    // Offered only while there is a copy to open.
+    connect(menu_file, &QMenu::aboutToShow, this,
+            [this] { menu_file_Recover->setEnabled(!RecoveryCopies().empty()); });
     menu_file->addSeparator();
     menu_file->addAction(Act_file_Exit);
 
