@@ -1,7 +1,9 @@
 // The item commands on a frame of 10,000 items: nudging all of them, selected, by one pixel;
 // deleting 5,000 of them (every other row, the most scattered selection); moving 5,000 selected
 // rows to the back; pasting 5,000 copies into the middle. And reading and setting the selection
-// of the item list for those rows, which every command does once.
+// of the item list for those rows, which every command does once. The item commands run with the
+// history on (history:1, every edit a step kept for undo) and off (history:0, each step carried
+// out and forgotten at once); undoing the delete of 5,000 rows is measured against the delete.
 #include "VXListBox.h"
 #include "VXSession.h"
 
@@ -21,7 +23,7 @@ void Fill(TVXSession& session, int count) {
     for (int i = 0; i < count; ++i) {
         auto* item = new TVXItem;
         item->SetPath(QStringLiteral("/pictures/picture_%1.png").arg(i));
-        session.CurFrame->Add(item);
+        session.CurFrame()->Add(item);
     }
 }
 
@@ -41,16 +43,18 @@ TVXRows AllRows(int count) {
 
 void BM_NudgeAllSelected(benchmark::State& state) {
     TVXSession session(QStringLiteral("newfile.kvt"));
+    session.SetRecording(state.range(0) != 0);
     Fill(session, ItemCount);
     const TVXRows rows = AllRows(ItemCount);
     for (auto _ : state)
         session.NudgeItems(rows, -1, 0);
-    benchmark::DoNotOptimize(session.CurFrame->Items(0)->PosX);
+    benchmark::DoNotOptimize(session.CurFrame()->Items(0)->PosX);
 }
-BENCHMARK(BM_NudgeAllSelected)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NudgeAllSelected)->Arg(0)->Arg(1)->ArgName("history")->Unit(benchmark::kMillisecond);
 
 void BM_DeleteEveryOtherRow(benchmark::State& state) {
     TVXSession session(QStringLiteral("newfile.kvt"));
+    session.SetRecording(state.range(0) != 0);
     const TVXRows rows = EveryOtherRow(ItemCount);
     for (auto _ : state) {
         state.PauseTiming();
@@ -58,9 +62,28 @@ void BM_DeleteEveryOtherRow(benchmark::State& state) {
         state.ResumeTiming();
         session.DeleteItems(rows);
     }
-    if (session.CurFrame->Count() != ItemCount / 2) state.SkipWithError("wrong count");
+    if (session.CurFrame()->Count() != ItemCount / 2) state.SkipWithError("wrong count");
 }
-BENCHMARK(BM_DeleteEveryOtherRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteEveryOtherRow)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("history")
+    ->Unit(benchmark::kMillisecond);
+
+// Undoing the delete above: the 5,000 rows go back where they were in one walk over the frame.
+void BM_UndoDeleteEveryOtherRow(benchmark::State& state) {
+    TVXSession session(QStringLiteral("newfile.kvt"));
+    const TVXRows rows = EveryOtherRow(ItemCount);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fill(session, ItemCount);
+        session.DeleteItems(rows);
+        state.ResumeTiming();
+        session.Undo();
+    }
+    if (session.CurFrame()->Count() != ItemCount) state.SkipWithError("wrong count");
+}
+BENCHMARK(BM_UndoDeleteEveryOtherRow)->Unit(benchmark::kMillisecond);
 
 void BM_MoveEveryOtherRowToTheBack(benchmark::State& state) {
     TVXSession session(QStringLiteral("newfile.kvt"));
@@ -77,6 +100,7 @@ BENCHMARK(BM_MoveEveryOtherRowToTheBack)->Unit(benchmark::kMillisecond);
 
 void BM_PasteIntoTheMiddle(benchmark::State& state) {
     TVXSession session(QStringLiteral("newfile.kvt"));
+    session.SetRecording(state.range(0) != 0);
     Fill(session, ItemCount);
     session.CopyItems(EveryOtherRow(ItemCount));
     for (auto _ : state) {
@@ -86,7 +110,11 @@ void BM_PasteIntoTheMiddle(benchmark::State& state) {
         session.PasteItems(ItemCount / 2);
     }
 }
-BENCHMARK(BM_PasteIntoTheMiddle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteIntoTheMiddle)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("history")
+    ->Unit(benchmark::kMillisecond);
 
 // The item list's selection of every other row (5,000 ranges): read as every command reads it,
 // and set as the moves to the back and the front set it.

@@ -66,7 +66,7 @@ struct Scene {
     TVXList* frame = nullptr;
 
     Scene(TSceneKind kind, int count) {
-        frame = session.Frames.AddFrame(-1);
+        frame = session.AddFrame(-1);
         QRandomGenerator rng(42);
         for (int i = 0; i < count; ++i) {
             auto* item = new TVXItem;
@@ -120,7 +120,7 @@ void BM_PreviewPaint(benchmark::State& state) {
         Paint(preview, screen);
         benchmark::DoNotOptimize(screen.constBits());
     }
-    state.counters["items"] = double(scene.session.DrawList.size());
+    state.counters["items"] = double(scene.session.DrawList().size());
     state.counters["pixels"] = double(preview.ViewBitmap.width()) * preview.ViewBitmap.height();
 }
 BENCHMARK(BM_PreviewPaint)->Arg(0)->Arg(1)->ArgName("allAlpha")->Unit(benchmark::kMillisecond);
@@ -167,7 +167,7 @@ void BM_PreviewDragPaint(benchmark::State& state) {
     state.counters["preparations"] = preview.DragCache().Preparations();
     SendMouse(preview, QEvent::MouseButtonRelease, start, Qt::RightButton, Qt::NoButton);
     preview.ZoomNatural();
-    if (!scene.session.ViewDirty || preview.Dragging) state.SkipWithError("the drag did not run");
+    if (!scene.session.ViewDirty() || preview.Dragging) state.SkipWithError("the drag did not run");
 }
 BENCHMARK(BM_PreviewDragPaint)
     ->Args({skMixed, ItemCount, 100})
@@ -188,7 +188,7 @@ void BM_BitmapFormat(benchmark::State& state) {
     QImage bitmap(ViewWidth, ViewHeight, format);
     QImage screen(ViewWidth, ViewHeight, QImage::Format_RGB32);
     for (auto _ : state) {
-        VXDrawPreview(bitmap, scene.session.DrawList, {});
+        VXDrawPreview(bitmap, scene.session.DrawList(), {});
         QPainter canvas(&screen);
         canvas.drawImage(QPoint(0, 0), bitmap);
         canvas.end();
@@ -267,7 +267,7 @@ void BM_DrawEveryItemWhole(benchmark::State& state) {
     for (auto _ : state) {
         bitmap.fill(VXViewBackground);
         QPainter painter(&bitmap);
-        DrawItemList(painter, scene.session.DrawList);
+        DrawItemList(painter, scene.session.DrawList());
         painter.end();
         benchmark::DoNotOptimize(bitmap.constBits());
     }
@@ -288,7 +288,7 @@ struct TManyItems {
     std::unique_ptr<TVXPreview> preview;
 
     TManyItems() {
-        TVXList* frame = session.Frames.AddFrame(-1);
+        TVXList* frame = session.AddFrame(-1);
         std::vector<std::unique_ptr<TVXItem>> sources;
         for (int i = 0; i < 64; ++i) {
             QImage img(128, 128, QImage::Format_ARGB32);
@@ -335,7 +335,7 @@ void BM_PreviewPaintOneEighth(benchmark::State& state) {
         Paint(preview, screen);
         benchmark::DoNotOptimize(screen.constBits());
     }
-    state.counters["items"] = double(scene.session.DrawList.size());
+    state.counters["items"] = double(scene.session.DrawList().size());
     preview.ZoomNatural();
 }
 BENCHMARK(BM_PreviewPaintOneEighth)->Unit(benchmark::kMillisecond);
@@ -349,7 +349,7 @@ void BM_PaintOneEighthScalingEveryPicture(benchmark::State& state) {
         QPainter painter(&bitmap);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.scale(0.125, 0.125);
-        DrawItemList(painter, scene.session.DrawList);
+        DrawItemList(painter, scene.session.DrawList());
         painter.end();
         benchmark::DoNotOptimize(bitmap.constBits());
     }
@@ -367,7 +367,7 @@ void BM_ZoomAndScroll(benchmark::State& state) {
     for (const QString& name : files.entryList(QDir::Files))
         files.remove(name);
     std::vector<qint64> keys;
-    for (const TVXItem* item : scene.session.DrawList)
+    for (const TVXItem* item : scene.session.DrawList())
         keys.push_back(item->Picture.Drawable().cacheKey());
     QImage screen(ViewWidth, ViewHeight, QImage::Format_RGB32);
     int step = 0;
@@ -381,7 +381,7 @@ void BM_ZoomAndScroll(benchmark::State& state) {
     }
     int changed = 0;
     for (size_t i = 0; i < keys.size(); ++i) {
-        const QImage& picture = scene.session.DrawList[i]->Picture.Drawable();
+        const QImage& picture = scene.session.DrawList()[i]->Picture.Drawable();
         changed += picture.isNull() || picture.cacheKey() != keys[i];
     }
     state.counters["changed_pictures"] = changed;

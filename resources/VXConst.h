@@ -35,6 +35,11 @@ inline const QString rsProjectFilter = QStringLiteral("VextalFile(*.kvt)|*.kvt|A
 
 // Export of the composite
 inline const QString rsExportMenu = QStringLiteral("画像として書き出し...");
+inline const QString rsRecoverMenu = QStringLiteral("前回の編集を復元...");
+// %1: how many copies, %2: the project of the newest.
+inline const QString rsRecoveryFound = QStringLiteral(
+    "保存されていない編集の復元用コピーがあります (%1件、最新: %2)。"
+    "「ファイル」メニューの「前回の編集を復元...」で開けます。");
 inline const QString rsExportTitle = QStringLiteral("画像として書き出し");
 inline const QString rsExportExt = QStringLiteral("png");
 inline const QString rsExportFilter = QStringLiteral("PNG(*.png)|*.png|AllFiles(*.*)|*.*");
@@ -158,3 +163,27 @@ inline const QString rsCanvasNoMemory =
 inline const QString rsDemoFileExists =
     QStringLiteral("%1はすでにあります。デモは何も上書きしません。");
 inline const QString rsOutputIsProject = QStringLiteral("書き出し先がプロジェクトファイル%1です。");
+// The edit menu and the names of the steps it undoes and redoes ("元に戻す: 移動").
+inline const QString rsMenuEdit = QStringLiteral("編集(&E)");
+inline const QString rsUndo = QStringLiteral("元に戻す");
+inline const QString rsRedo = QStringLiteral("やり直し");
+inline const QString rsStepSeparator = QStringLiteral(": ");
+inline const QString rsStepMove = QStringLiteral("移動");
+inline const QString rsStepDelete = QStringLiteral("削除");
+inline const QString rsStepCut = QStringLiteral("切り取り");
+inline const QString rsStepPaste = QStringLiteral("貼り付け");
+inline const QString rsStepToBack = QStringLiteral("背面へ");
+inline const QString rsStepToFront = QStringLiteral("前面へ");
+inline const QString rsStepPosition = QStringLiteral("座標の入力");
+inline const QString rsStepMemo = QStringLiteral("メモの入力");
+inline const QString rsStepShow = QStringLiteral("表示");
+inline const QString rsStepHide = QStringLiteral("非表示");
+inline const QString rsStepTransOn = QStringLiteral("透過");
+inline const QString rsStepTransOff = QStringLiteral("透過解除");
+inline const QString rsStepTrColor = QStringLiteral("透過色");
+inline const QString rsStepAddItem = QStringLiteral("アイテム追加");
+inline const QString rsStepAddFrame = QStringLiteral("フレーム追加");
+inline const QString rsStepDeleteFrame = QStringLiteral("フレーム削除");
+inline const QString rsStepMoveFrame = QStringLiteral("フレーム移動");
+inline const QString rsStepRenameFrame = QStringLiteral("フレーム名変更");
+inline const QString rsStepFrameVisible = QStringLiteral("フレーム表示切替");

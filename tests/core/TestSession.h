@@ -26,16 +26,21 @@ protected:
     }
     // Frames named by the letters, without touching the current frame.
     void MakeFrames(const QString& names) {
-        for (QChar c : names)
-            S.Frames.AddFrame(-1)->Name = c;
+        TVXList* current = S.CurFrame();
+        for (QChar c : names) {
+            S.AddFrame(-1);
+            S.RenameFrame(int(S.Frames().Count()) - 1, c);
+        }
+        S.SelectFrame(current);
+        S.ClearHistory();
     }
     QString Names() const {
         QString names;
-        for (const TVXList* f : S.Frames.List())
+        for (const TVXList* f : S.Frames().List())
             names += f->Name;
         return names;
     }
-    QString Current() const { return S.CurFrame ? S.CurFrame->Name : QStringLiteral("-"); }
+    QString Current() const { return S.CurFrame() ? S.CurFrame()->Name : QStringLiteral("-"); }
 
     QTemporaryDir Dir;
     TVXSession S{QStringLiteral("/program/newfile.kvt")};

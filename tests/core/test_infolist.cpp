@@ -59,11 +59,11 @@ TEST(InfoList, ClearFreesHitsButNeverTheItems) {
     frame.Add(item);
     TVXInfoList list;
     const TVXInfoGroupId g = list.AddItemSearch("find");
-    EXPECT_EQ(list.AddItemHit(g, 300, 2, item), 0);
+    EXPECT_EQ(list.AddItemHit(g, 300, 2, item->Id), 0);
     auto* hit = static_cast<TVXInfoFindItemSub*>(list.LineAt(1));
     EXPECT_EQ(hit->FrameIndex, 300); // the whole frame position is kept
     EXPECT_EQ(hit->ItemIndex, 2);
-    EXPECT_EQ(hit->Item, item);
+    EXPECT_EQ(hit->ItemId, item->Id);
 
     list.Clear();
     EXPECT_EQ(list.LineCount(), 0);

@@ -29,7 +29,7 @@ protected:
         for (const auto& c : group->Children) {
             if (c->Kind == ikFindItemSub) {
                 const auto* hit = static_cast<const TVXInfoFindItemSub*>(c.get());
-                EXPECT_EQ(Frames.Frames(hit->FrameIndex)->Items(hit->ItemIndex), hit->Item);
+                EXPECT_EQ(Frames.Frames(hit->FrameIndex)->Items(hit->ItemIndex)->Id, hit->ItemId);
                 out << QStringLiteral("%1:%2").arg(hit->FrameIndex).arg(hit->ItemIndex);
             } else {
                 out << static_cast<const TVXInfoFindResultSub*>(c.get())->Text;

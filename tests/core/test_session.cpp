@@ -1,6 +1,7 @@
 // The editing session without any window: the project, the current frame, the draw list and its
 // dirty flags, the frame operations, and what the signals tell the lists.
 #include "TestSession.h"
+#include "VXConst.h"
 #include "VXProject.h"
 
 #include <QFile>
@@ -24,8 +25,8 @@ TEST_F(Session, OpeningAProjectSelectsTheFirstFrameAndComposesTheDrawList) {
         AddItem(b, Picture("b1.png"), true);
         WriteProjectFile(frames, Dir.filePath("p.kvt"));
     }
-    S.Infos.AddMessage("old");
-    S.DrawListDirty = true;
+    S.Infos().AddMessage("old");
+    S.InvalidateDrawList();
     QSignalSpy title(&S, &TVXSession::ProjectFileChanged);
     QSignalSpy current(&S, &TVXSession::CurFrameChanged);
     QSignalSpy frameList(&S, &TVXSession::FrameListChanged);
@@ -36,15 +37,15 @@ TEST_F(Session, OpeningAProjectSelectsTheFirstFrameAndComposesTheDrawList) {
 
     EXPECT_EQ(Names(), "AB");
     EXPECT_EQ(Current(), "A");
-    EXPECT_EQ(S.ProjectFile, Dir.filePath("p.kvt"));
-    EXPECT_EQ(S.Infos.LineCount(), 0);
-    ASSERT_EQ(S.DrawList.size(), 1u); // hidden items and hidden frames are not drawn
-    EXPECT_EQ(S.DrawList[0], S.Frames.Frames(0)->Items(0));
-    EXPECT_FALSE(S.DrawListDirty);
+    EXPECT_EQ(S.ProjectFile(), Dir.filePath("p.kvt"));
+    EXPECT_EQ(S.Infos().LineCount(), 0);
+    ASSERT_EQ(S.DrawList().size(), 1u); // hidden items and hidden frames are not drawn
+    EXPECT_EQ(S.DrawList()[0], S.Frames().Frames(0)->Items(0));
+    EXPECT_FALSE(S.DrawListDirty());
     ASSERT_EQ(title.size(), 1);
     EXPECT_EQ(title[0][0].toString(), Dir.filePath("p.kvt"));
     ASSERT_GE(current.size(), 1);
-    EXPECT_EQ(current.last()[0].value<TVXList*>(), S.Frames.Frames(0));
+    EXPECT_EQ(current.last()[0].value<TVXList*>(), S.Frames().Frames(0));
     EXPECT_GE(frameList.size(), 1);
     EXPECT_GE(infoList.size(), 1);
     EXPECT_EQ(preview.size(), 1);
@@ -54,9 +55,9 @@ TEST_F(Session, OpeningAProjectSelectsTheFirstFrameAndComposesTheDrawList) {
     EXPECT_EQ(Names(), "AB");
     S.OpenProject(Dir.filePath("none.KVT"));
     EXPECT_EQ(Names(), "");
-    EXPECT_EQ(S.CurFrame, nullptr);
-    EXPECT_TRUE(S.DrawList.empty());
-    EXPECT_EQ(S.ProjectFile, Dir.filePath("none.KVT"));
+    EXPECT_EQ(S.CurFrame(), nullptr);
+    EXPECT_TRUE(S.DrawList().empty());
+    EXPECT_EQ(S.ProjectFile(), Dir.filePath("none.KVT"));
 }
 
 TEST_F(Session, AnItemOfNoFrameIsReportedAndTheRestAgrees) {
@@ -66,29 +67,29 @@ TEST_F(Session, AnItemOfNoFrameIsReportedAndTheRestAgrees) {
                "Frame=0\r\n[Item_2]\r\nName=\"/x/b.png\"\r\nFrame=7\r\n");
     file.close();
     S.OpenProject(file.fileName());
-    ASSERT_EQ(S.Frames.Count(), 1);
-    EXPECT_EQ(S.CurFrame, S.Frames.Frames(0));
-    EXPECT_EQ(S.CurFrame->Count(), 1);
-    EXPECT_EQ(S.Infos.LineCount(), 1);
-    EXPECT_FALSE(S.DrawListDirty);
+    ASSERT_EQ(S.Frames().Count(), 1);
+    EXPECT_EQ(S.CurFrame(), S.Frames().Frames(0));
+    EXPECT_EQ(S.CurFrame()->Count(), 1);
+    EXPECT_EQ(S.Infos().LineCount(), 1);
+    EXPECT_FALSE(S.DrawListDirty());
 }
 
 TEST_F(Session, ClearingKeepsTheClipboardAndNamesTheNewProject) {
     MakeFrames("AB");
-    S.SelectFrame(S.Frames.Frames(1));
-    AddItem(&S.ItemClipboard, "/x/copy.png");
-    S.Infos.AddError("e");
+    S.SelectFrame(S.Frames().Frames(1));
+    AddItem(&S.ItemClipboard(), "/x/copy.png");
+    S.Infos().AddError("e");
     S.ComposeDrawList();
     QSignalSpy itemList(&S, &TVXSession::ItemListChanged);
 
     S.ClearProject();
 
-    EXPECT_EQ(S.Frames.Count(), 0);
-    EXPECT_EQ(S.CurFrame, nullptr);
-    EXPECT_EQ(S.Infos.LineCount(), 0);
-    EXPECT_EQ(S.ItemClipboard.Count(), 1);
-    EXPECT_TRUE(S.ViewDirty);
-    EXPECT_EQ(S.ProjectFile, "/program/newfile.kvt");
+    EXPECT_EQ(S.Frames().Count(), 0);
+    EXPECT_EQ(S.CurFrame(), nullptr);
+    EXPECT_EQ(S.Infos().LineCount(), 0);
+    EXPECT_EQ(S.ItemClipboard().Count(), 1);
+    EXPECT_TRUE(S.ViewDirty());
+    EXPECT_EQ(S.ProjectFile(), "/program/newfile.kvt");
     EXPECT_GE(itemList.size(), 1);
 }
 
@@ -99,7 +100,7 @@ TEST_F(Session, SaveWritesOnlyKvtPathsAndRenamesTheProject) {
     EXPECT_FALSE(QFile::exists(Dir.filePath("p.png")));
     S.SaveProject(Dir.filePath("p.kvt"));
     EXPECT_TRUE(QFile::exists(Dir.filePath("p.kvt")));
-    EXPECT_EQ(S.ProjectFile, Dir.filePath("p.kvt"));
+    EXPECT_EQ(S.ProjectFile(), Dir.filePath("p.kvt"));
     S.SaveProject(Dir.filePath("p.kvt")); // the same name: no second title change
     EXPECT_EQ(title.size(), 1);
 }
@@ -108,8 +109,8 @@ TEST_F(Session, SelectFrameTellsTheFrameBeforeAndRefreshesTheItems) {
     MakeFrames("AB");
     QSignalSpy current(&S, &TVXSession::CurFrameChanged);
     QSignalSpy itemList(&S, &TVXSession::ItemListChanged);
-    S.SelectFrame(S.Frames.Frames(1));
-    S.SelectFrame(S.Frames.Frames(1));
+    S.SelectFrame(S.Frames().Frames(1));
+    S.SelectFrame(S.Frames().Frames(1));
     S.SelectFrame(nullptr);
     ASSERT_EQ(current.size(), 3);
     EXPECT_EQ(current[0][1].value<TVXList*>(), nullptr);
@@ -141,9 +142,9 @@ TEST_F(Session, FrameOperations) {
         SCOPED_TRACE(std::string(c.Frames) + " " + c.Operation + " " + std::to_string(c.Row));
         S.ClearProject();
         MakeFrames(QString::fromLatin1(c.Frames));
-        if (S.Frames.Count() > 0) S.SelectFrame(S.Frames.Frames(0));
+        if (S.Frames().Count() > 0) S.SelectFrame(S.Frames().Frames(0));
         const QString before = Current();
-        S.DrawListDirty = false;
+        S.ComposeDrawList();
         switch (c.Operation[0]) {
         case 'a':
             S.AddFrame(c.Row);
@@ -159,7 +160,7 @@ TEST_F(Session, FrameOperations) {
             break;
         case 'v':
             S.SetFrameVisible(c.Row, false);
-            EXPECT_FALSE(S.Frames.Frames(c.Row)->Visible);
+            EXPECT_FALSE(S.Frames().Frames(c.Row)->Visible);
             break;
         }
         QString names = Names();
@@ -168,7 +169,7 @@ TEST_F(Session, FrameOperations) {
         QString current = Current();
         current.replace("Frame", "");
         EXPECT_EQ(current, *c.Current ? QString::fromLatin1(c.Current) : before);
-        EXPECT_EQ(S.DrawListDirty, c.DrawListDirty);
+        EXPECT_EQ(S.DrawListDirty(), c.DrawListDirty);
     }
 }
 
@@ -179,71 +180,85 @@ TEST_F(Session, RenameTakesAnyTextAndRefreshesTheFrameList) {
     S.RenameFrame(0, "");
     S.RenameFrame(2, "x");
     EXPECT_EQ(Names(), "");
-    EXPECT_EQ(S.Frames.Count(), 2);
+    EXPECT_EQ(S.Frames().Count(), 2);
     EXPECT_EQ(frameList.size(), 2);
 }
 
-// A message line that pointed at a freed item never names an item made later, even one that
-// happens to get the same address.
+// Message lines name items by their lasting ids: an item of a deleted frame is found nowhere,
+// an item made later never answers for it, and the undo brings it back where it was.
 TEST_F(Session, DeletingAFrameLeavesNoMessageLinePointingIntoIt) {
     MakeFrames("AB");
-    TVXItem* gone = AddItem(S.Frames.Frames(1), "/x/a.png");
-    TVXItem* kept = AddItem(S.Frames.Frames(0), "/x/a.png");
-    const TVXInfoGroupId group = S.Infos.AddItemSearch("[Item検索] a");
-    S.Infos.AddItemHit(group, 1, 0, gone);
-    S.Infos.AddItemHit(group, 0, 0, kept);
+    TVXItem* gone = AddItem(S.Frames().Frames(1), "/x/a.png");
+    TVXItem* kept = AddItem(S.Frames().Frames(0), "/x/a.png");
+    const TVXItemId goneId = gone->Id;
+    const TVXInfoGroupId group = S.Infos().AddItemSearch("[Item検索] a");
+    S.Infos().AddItemHit(group, 1, 0, gone->Id);
+    S.Infos().AddItemHit(group, 0, 0, kept->Id);
 
+    S.SelectFrame(S.Frames().Frames(1));
     S.DeleteFrame(1);
+    AddItem(S.Frames().Frames(0), "/x/a.png");
 
-    const auto* first = static_cast<const TVXInfoFindItemSub*>(S.Infos.LineAt(1));
-    const auto* second = static_cast<const TVXInfoFindItemSub*>(S.Infos.LineAt(2));
-    EXPECT_EQ(first->Item, nullptr);
-    EXPECT_EQ(second->Item, kept);
+    const auto* first = static_cast<const TVXInfoFindItemSub*>(S.Infos().LineAt(1));
+    const auto* second = static_cast<const TVXInfoFindItemSub*>(S.Infos().LineAt(2));
     int f = -1, i = -1;
-    EXPECT_FALSE(S.FindItemOwner(first->Item, f, i));
-    EXPECT_TRUE(S.FindItemOwner(kept, f, i));
+    EXPECT_FALSE(S.FindItemOwner(first->ItemId, f, i));
+    EXPECT_TRUE(S.FindItemOwner(second->ItemId, f, i));
+    EXPECT_EQ(S.FindItem(second->ItemId), kept);
+    EXPECT_EQ(S.DrawList().size(), 0u); // nothing visible, nothing freed reachable
+
+    S.Undo();
+    ASSERT_TRUE(S.FindItemOwner(goneId, f, i));
+    EXPECT_EQ(f, 1);
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(Current(), "B");
 }
 
-TEST_F(Session, AddItemFileNeedsACurrentFrameAndRefreshesNothing) {
+TEST_F(Session, AddItemFileNeedsACurrentFrameAndIsOneStep) {
     const QString picture = Picture("a.png");
     MakeFrames("A");
     QSignalSpy itemList(&S, &TVXSession::ItemListChanged);
     S.AddItemFile(picture);
-    EXPECT_EQ(S.Frames.Frames(0)->Count(), 0);
-    S.SelectFrame(S.Frames.Frames(0));
+    EXPECT_EQ(S.Frames().Frames(0)->Count(), 0);
+    S.SelectFrame(S.Frames().Frames(0));
     itemList.clear();
     S.AddItemFile(picture);
     S.AddItemFile(Dir.filePath("missing.png"));
     S.AddItemFile(Dir.path());
-    ASSERT_EQ(S.CurFrame->Count(), 1);
-    EXPECT_FALSE(S.CurFrame->Items(0)->Visible);
-    EXPECT_FALSE(S.CurFrame->Items(0)->Loaded);
-    EXPECT_EQ(itemList.size(), 0);
+    ASSERT_EQ(S.CurFrame()->Count(), 1);
+    EXPECT_FALSE(S.CurFrame()->Items(0)->Visible);
+    EXPECT_FALSE(S.CurFrame()->Items(0)->Loaded);
+    EXPECT_EQ(itemList.size(), 3); // the list is shown again, also when nothing was added
+    EXPECT_EQ(S.History().count(), 1);
+    S.AddItemFiles({picture, Dir.filePath("missing.png"), picture});
+    EXPECT_EQ(S.CurFrame()->Count(), 3);
+    EXPECT_EQ(S.History().count(), 2);
+    EXPECT_EQ(S.UndoText(), rsStepAddItem);
 }
 
 TEST_F(Session, VisibilityMarksTheDrawListAndMovesOnlyTheView) {
     MakeFrames("A");
-    S.SelectFrame(S.Frames.Frames(0));
-    TVXItem* a = AddItem(S.CurFrame, Picture("a.png"));
-    TVXItem* b = AddItem(S.CurFrame, Picture("b.png"));
+    S.SelectFrame(S.Frames().Frames(0));
+    TVXItem* a = AddItem(S.CurFrame(), Picture("a.png"));
+    TVXItem* b = AddItem(S.CurFrame(), Picture("b.png"));
     S.ComposeDrawList();
-    EXPECT_TRUE(S.DrawList.empty());
+    EXPECT_TRUE(S.DrawList().empty());
 
     S.SetItemsVisible({1, 5, -1}, true); // rows that name no item are passed over
-    EXPECT_TRUE(S.DrawListDirty);
+    EXPECT_TRUE(S.DrawListDirty());
     EXPECT_TRUE(b->Loaded);
     EXPECT_FALSE(a->Visible);
     S.ComposeDrawList();
-    EXPECT_EQ(S.DrawList, (TVXDrawList{b}));
+    EXPECT_EQ(S.DrawList(), (TVXDrawList{b}));
 
     S.SetItemsTrans({0}, true);
-    EXPECT_TRUE(S.DrawListDirty);
+    EXPECT_TRUE(S.DrawListDirty());
     EXPECT_TRUE(a->Trans);
 
-    S.DrawListDirty = false;
+    S.ComposeDrawList();
     S.MoveItemsBy({0, 1}, -3, 2);
-    EXPECT_TRUE(S.ViewDirty);
-    EXPECT_FALSE(S.DrawListDirty);
+    EXPECT_TRUE(S.ViewDirty());
+    EXPECT_FALSE(S.DrawListDirty());
     EXPECT_EQ(QPoint(a->PosX, a->PosY), QPoint(-3, 2));
     EXPECT_EQ(QPoint(b->PosX, b->PosY), QPoint(-3, 2));
     // Positions stop at the ends of their range instead of wrapping round.

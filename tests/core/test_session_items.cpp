@@ -16,7 +16,7 @@ protected:
         S.ClearProject();
         S.AddFrame(-1);
         for (QChar c : letters)
-            AddItem(S.CurFrame, c);
+            AddItem(S.CurFrame(), c);
     }
     static QString Letters(const TVXList& frame) {
         QString s;
@@ -52,9 +52,9 @@ TEST_F(SessionItems, DeleteCutPasteAndReorderAsTheRowsSay) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Operation) + " " + ::testing::PrintToString(c.Rows));
         Stack("ABCDE");
-        S.ItemClipboard.ClearItems();
-        AddItem(&S.ItemClipboard, "X");
-        AddItem(&S.ItemClipboard, "Y");
+        S.ItemClipboard().ClearItems();
+        AddItem(&S.ItemClipboard(), "X");
+        AddItem(&S.ItemClipboard(), "Y");
         S.ComposeDrawList();
         TVXRows selection;
         switch (c.Operation[0]) {
@@ -63,11 +63,11 @@ TEST_F(SessionItems, DeleteCutPasteAndReorderAsTheRowsSay) {
             break;
         case 'x':
             S.CutItems(c.Rows);
-            EXPECT_EQ(Letters(S.ItemClipboard), "BD"); // in row order
+            EXPECT_EQ(Letters(S.ItemClipboard()), "BD"); // in row order
             break;
         case 'p':
             S.PasteItems(c.Rows.front());
-            EXPECT_EQ(Letters(S.ItemClipboard), "XY"); // kept for the next paste
+            EXPECT_EQ(Letters(S.ItemClipboard()), "XY"); // kept for the next paste
             break;
         case 'b':
             selection = S.MoveItemsBack(c.Rows);
@@ -76,25 +76,25 @@ TEST_F(SessionItems, DeleteCutPasteAndReorderAsTheRowsSay) {
             selection = S.MoveItemsFront(c.Rows);
             break;
         }
-        EXPECT_EQ(Letters(*S.CurFrame), c.After);
+        EXPECT_EQ(Letters(*S.CurFrame()), c.After);
         if (c.Operation[0] == 'b' || c.Operation[0] == 'f') EXPECT_EQ(selection, c.Selection);
-        EXPECT_EQ(S.DrawListDirty, c.Changed);
+        EXPECT_EQ(S.DrawListDirty(), c.Changed);
     }
 }
 
 TEST_F(SessionItems, TheClipboardHoldsIndependentCopiesThatOutliveTheProject) {
     Stack("AB");
-    TVXItem* a = S.CurFrame->Items(0);
+    TVXItem* a = S.CurFrame()->Items(0);
     a->Memo1 = "m";
     a->PosX = 5;
     S.CopyItems({0, 1});
-    EXPECT_EQ(Letters(*S.CurFrame), "AB"); // copy leaves the frame alone
-    EXPECT_FALSE(S.DrawListDirty);
+    EXPECT_EQ(Letters(*S.CurFrame()), "AB"); // copy leaves the frame alone
+    EXPECT_FALSE(S.DrawListDirty());
     a->Memo1 = "changed";
     S.DeleteItems({0});
-    ASSERT_EQ(Letters(S.ItemClipboard), "AB");
-    EXPECT_EQ(S.ItemClipboard.Items(0)->Memo1, "m");
-    EXPECT_EQ(S.ItemClipboard.Items(0)->PosX, 5);
+    ASSERT_EQ(Letters(S.ItemClipboard()), "AB");
+    EXPECT_EQ(S.ItemClipboard().Items(0)->Memo1, "m");
+    EXPECT_EQ(S.ItemClipboard().Items(0)->PosX, 5);
 
     // A new project and an empty frame take the copies, again and again.
     S.ClearProject();
@@ -102,27 +102,29 @@ TEST_F(SessionItems, TheClipboardHoldsIndependentCopiesThatOutliveTheProject) {
     S.AddFrame(-1);
     S.PasteItems(-1);
     S.PasteItems(0);
-    EXPECT_EQ(Letters(*S.CurFrame), "AABB");
-    EXPECT_NE(S.CurFrame->Items(0), S.CurFrame->Items(1));
-    EXPECT_NE(S.CurFrame->Items(0), S.ItemClipboard.Items(0));
+    EXPECT_EQ(Letters(*S.CurFrame()), "AABB");
+    EXPECT_NE(S.CurFrame()->Items(0), S.CurFrame()->Items(1));
+    EXPECT_NE(S.CurFrame()->Items(0), S.ItemClipboard().Items(0));
     S.OpenProject(Dir.filePath("none.kvt"));
-    EXPECT_EQ(S.ItemClipboard.Count(), 2);
+    EXPECT_EQ(S.ItemClipboard().Count(), 2);
 }
 
 TEST_F(SessionItems, DeletedItemsLeaveNoMessageLineAndNoDrawListEntry) {
     Stack("AB");
     S.SetItemsVisible({0, 1}, true); // files that do not exist: visible, nothing loaded
     S.ComposeDrawList();
-    ASSERT_EQ(S.DrawList.size(), 2u);
-    const TVXInfoGroupId group = S.Infos.AddItemSearch("[Item検索] A");
-    S.Infos.AddItemHit(group, 0, 0, S.CurFrame->Items(0));
-    S.Infos.AddItemHit(group, 0, 1, S.CurFrame->Items(1));
+    ASSERT_EQ(S.DrawList().size(), 2u);
+    const TVXInfoGroupId group = S.Infos().AddItemSearch("[Item検索] A");
+    S.Infos().AddItemHit(group, 0, 0, S.CurFrame()->Items(0)->Id);
+    S.Infos().AddItemHit(group, 0, 1, S.CurFrame()->Items(1)->Id);
     S.CutItems({0});
-    EXPECT_EQ(static_cast<const TVXInfoFindItemSub*>(S.Infos.LineAt(1))->Item, nullptr);
-    EXPECT_EQ(static_cast<const TVXInfoFindItemSub*>(S.Infos.LineAt(2))->Item,
-              S.CurFrame->Items(0));
-    EXPECT_TRUE(S.DrawList.empty());
-    EXPECT_TRUE(S.DrawListDirty);
+    const auto hit = [&](int line) {
+        return S.FindItem(static_cast<const TVXInfoFindItemSub*>(S.Infos().LineAt(line))->ItemId);
+    };
+    EXPECT_EQ(hit(1), nullptr);
+    EXPECT_EQ(hit(2), S.CurFrame()->Items(0));
+    EXPECT_TRUE(S.DrawListDirty());
+    EXPECT_EQ(S.DrawList(), TVXDrawList{S.CurFrame()->Items(0)});
 }
 
 TEST_F(SessionItems, NudgesMoveByOnePixelWithoutBound) {
@@ -131,11 +133,11 @@ TEST_F(SessionItems, NudgesMoveByOnePixelWithoutBound) {
     for (int i = 0; i < 3; ++i)
         S.NudgeItems({0, 2}, -1, 0);
     S.NudgeItems({0}, 0, +1);
-    EXPECT_EQ(QPoint(S.CurFrame->Items(0)->PosX, S.CurFrame->Items(0)->PosY), QPoint(-3, 1));
-    EXPECT_EQ(S.CurFrame->Items(1)->PosX, 0);
-    EXPECT_EQ(S.CurFrame->Items(2)->PosX, -3);
-    EXPECT_TRUE(S.ViewDirty);
-    EXPECT_FALSE(S.DrawListDirty);
+    EXPECT_EQ(QPoint(S.CurFrame()->Items(0)->PosX, S.CurFrame()->Items(0)->PosY), QPoint(-3, 1));
+    EXPECT_EQ(S.CurFrame()->Items(1)->PosX, 0);
+    EXPECT_EQ(S.CurFrame()->Items(2)->PosX, -3);
+    EXPECT_TRUE(S.ViewDirty());
+    EXPECT_FALSE(S.DrawListDirty());
     EXPECT_EQ(itemList.size(), 4);
 }
 
@@ -156,23 +158,23 @@ TEST_F(SessionItems, TypedPositionsFollowTheNumberRules) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Answer ? c.Answer->toStdString() : "<Cancel>");
         Stack("AB");
-        for (TVXItem* item : S.CurFrame->List())
+        for (TVXItem* item : S.CurFrame()->List())
             item->PosX = 7;
-        S.ViewDirty = false;
+        S.ViewPainted();
         S.InputItems({0, 1}, TVXItemField::PosX, c.Answer);
-        EXPECT_EQ(S.CurFrame->Items(0)->PosX, c.X);
-        EXPECT_EQ(S.CurFrame->Items(1)->PosX, c.X);
-        EXPECT_EQ(S.CurFrame->Items(0)->PosY, 0);
-        EXPECT_TRUE(S.ViewDirty); // on Cancel and bad input as well
+        EXPECT_EQ(S.CurFrame()->Items(0)->PosX, c.X);
+        EXPECT_EQ(S.CurFrame()->Items(1)->PosX, c.X);
+        EXPECT_EQ(S.CurFrame()->Items(0)->PosY, 0);
+        EXPECT_TRUE(S.ViewDirty()); // on Cancel and bad input as well
     }
 }
 
 TEST_F(SessionItems, PromptsStartFromTheCurrentRowAndMemosTakeAnyText) {
     Stack("AB");
-    S.CurFrame->Items(1)->PosX = -4;
-    S.CurFrame->Items(1)->PosY = 9;
-    S.CurFrame->Items(1)->Memo2 = "two";
-    S.ViewDirty = false;
+    S.CurFrame()->Items(1)->PosX = -4;
+    S.CurFrame()->Items(1)->PosY = 9;
+    S.CurFrame()->Items(1)->Memo2 = "two";
+    S.ViewPainted();
     EXPECT_EQ(S.ItemFieldText(1, TVXItemField::PosX), "-4");
     EXPECT_EQ(S.ItemFieldText(1, TVXItemField::PosY), "9");
     EXPECT_EQ(S.ItemFieldText(1, TVXItemField::Memo2), "two");
@@ -182,20 +184,20 @@ TEST_F(SessionItems, PromptsStartFromTheCurrentRowAndMemosTakeAnyText) {
     S.InputItems({0, 1}, TVXItemField::Memo3, QString("note"));
     S.InputItems({1}, TVXItemField::Memo2, QString());
     S.InputItems({0, 1}, TVXItemField::Memo1, std::nullopt);
-    for (const TVXItem* item : S.CurFrame->List()) {
+    for (const TVXItem* item : S.CurFrame()->List()) {
         EXPECT_EQ(item->Memo3, "note");
         EXPECT_EQ(item->Memo2, "");
         EXPECT_EQ(item->Memo1, "");
     }
-    EXPECT_FALSE(S.ViewDirty); // memos do not touch the preview
-    EXPECT_FALSE(S.DrawListDirty);
+    EXPECT_FALSE(S.ViewDirty()); // memos do not touch the preview
+    EXPECT_FALSE(S.DrawListDirty());
 }
 
 TEST_F(SessionItems, VisibleOnReloadsThePictureAndTransparencyComesFromTheFile) {
     Stack("");
     const QString path = Picture("p.png");
-    AddItem(S.CurFrame, path, true);
-    TVXItem* item = S.CurFrame->Items(0);
+    AddItem(S.CurFrame(), path, true);
+    TVXItem* item = S.CurFrame()->Items(0);
     item->SetTrans(true);
     item->SetTrColor(0x00123456);
     QImage bigger(6, 5, QImage::Format_RGB32);
@@ -206,36 +208,36 @@ TEST_F(SessionItems, VisibleOnReloadsThePictureAndTransparencyComesFromTheFile) 
     EXPECT_EQ(item->Width, 6);
     EXPECT_FALSE(item->Trans);
     EXPECT_EQ(item->TrColor, 0u);
-    EXPECT_TRUE(S.DrawListDirty);
+    EXPECT_TRUE(S.DrawListDirty());
 
-    S.DrawListDirty = false;
+    S.ComposeDrawList();
     S.SetItemsTrans({0}, true);
     EXPECT_TRUE(item->Trans);
-    EXPECT_TRUE(S.DrawListDirty);
+    EXPECT_TRUE(S.DrawListDirty());
     S.SetItemsVisible({0}, false);
     EXPECT_TRUE(item->Picture.IsEmpty());
 }
 
 TEST_F(SessionItems, TheTransparentColourGoesToHiddenItemsTooAndOnlyRepaints) {
     Stack("AB");
-    S.CurFrame->Items(1)->TrColor = 0x02FFFFFF;
+    S.CurFrame()->Items(1)->TrColor = 0x02FFFFFF;
     EXPECT_EQ(S.ItemTrColor(1), 0x02FFFFFFu);
     EXPECT_EQ(S.ItemTrColor(-1), 0u); // black without a current row
     S.SetItemsTrColor({0, 1}, 0x00FF00FF);
-    for (const TVXItem* item : S.CurFrame->List())
+    for (const TVXItem* item : S.CurFrame()->List())
         EXPECT_EQ(item->TrColor, 0x00FF00FFu);
-    EXPECT_TRUE(S.ViewDirty);
-    EXPECT_FALSE(S.DrawListDirty);
+    EXPECT_TRUE(S.ViewDirty());
+    EXPECT_FALSE(S.DrawListDirty());
 }
 
 TEST_F(SessionItems, FileNameListsListHiddenFramesAndItemsToo) {
     MakeFrames("AB");
-    AddItem(S.Frames.Frames(0), "p1");
-    AddItem(S.Frames.Frames(0), "p2");
-    S.Frames.Frames(0)->Visible = false;
+    AddItem(S.Frames().Frames(0), "p1");
+    AddItem(S.Frames().Frames(0), "p2");
+    S.Frames().Frames(0)->Visible = false;
     EXPECT_EQ(S.AllFileNames(), (QStringList{"A", "p1", "p2", "", "B", ""}));
     EXPECT_TRUE(S.FileNames({0, 1}).isEmpty()); // no current frame
-    S.SelectFrame(S.Frames.Frames(0));
+    S.SelectFrame(S.Frames().Frames(0));
     EXPECT_EQ(S.FileNames({1}), QStringList{"p2"});
     EXPECT_EQ(S.FileNames({0, 1}), (QStringList{"p1", "p2"}));
 }
@@ -249,13 +251,13 @@ TEST_F(SessionItems, OperationsWithoutAnItemDoNothing) {
     S.SetItemsVisible({0}, true);
     S.SetItemsTrColor({0}, 1);
     EXPECT_EQ(S.MoveItemsBack({1}), TVXRows{});
-    EXPECT_FALSE(S.ViewDirty);
-    EXPECT_FALSE(S.DrawListDirty);
+    EXPECT_FALSE(S.ViewDirty());
+    EXPECT_FALSE(S.DrawListDirty());
     Stack("AB");
-    S.ViewDirty = false;
+    S.ViewPainted();
     S.NudgeItems({}, 1, 1);
     S.InputItems({5}, TVXItemField::PosX, std::nullopt);
-    EXPECT_FALSE(S.ViewDirty);
+    EXPECT_FALSE(S.ViewDirty());
 }
 
 } // namespace

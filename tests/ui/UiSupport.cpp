@@ -1,5 +1,7 @@
 #include "UiSupport.h"
 
+#include "VXListBox.h"
+
 #include <QApplication>
 #include <QHelpEvent>
 #include <QTest>
@@ -75,9 +77,20 @@ TFormMain& TMainWindowFixture::Start(const QStringList& args) {
 }
 
 TVXList* TMainWindowFixture::AddFrame() {
-    TVXList* frame = Form->Session.Frames.AddFrame(-1);
-    Form->Session.RefreshFrameList();
-    Form->Session.SelectFrame(frame);
+    TVXList* frame = Form->Session.AddFrame(-1); // made current
+    Form->Session.ClearHistory();
+    return frame;
+}
+
+TVXList* TMainWindowFixture::AppendFrame(const QString& name) {
+    TVXSession& session = Form->Session;
+    TVXList* current = session.CurFrame();
+    const int highlighted = Form->ListBoxFrames->ItemIndex();
+    TVXList* frame = session.AddFrame(-1);
+    session.RenameFrame(int(session.Frames().Count()) - 1, name);
+    session.SelectFrame(current);
+    Form->ListBoxFrames->SetItemIndex(highlighted);
+    session.ClearHistory();
     return frame;
 }
 

@@ -43,6 +43,8 @@ public:
     TFormMain& Start(const QStringList& args = {});
     // Appends a frame, refreshes the frame list and selects it.
     TVXList* AddFrame();
+    // A frame appended under that name; the current frame and the highlighted row stay.
+    TVXList* AppendFrame(const QString& name);
     // Appends an item with that path to the frame, without touching the disk.
     TVXItem* AddItem(TVXList* frame, const QString& path);
 

@@ -72,7 +72,7 @@ TEST_F(Commands, MenusAndToolBarsPlaceTheCommands) {
     QStringList titles;
     for (QAction* a : form.menuBar()->actions())
         titles << a->text();
-    EXPECT_EQ(titles, (QStringList{"ファイル(&F)", "表示(&S)", "ツール(&T)", "ヘルプ(&H)"}));
+    EXPECT_EQ(titles, (QStringList{"ファイル(&F)", "編集(&E)", "表示(&S)", "ツール(&T)", "ヘルプ(&H)"}));
 
     EXPECT_EQ(Entries(form.menu_file),
               (QStringList{"Act_file_New", "Act_file_Open", "Act_file_Save", "Act_file_SaveAs",
@@ -133,11 +133,11 @@ TEST_F(Commands, FrameCommandsFollowTheSelectedRow) {
     EXPECT_EQ(state(), QStringLiteral("1100")); // the only frame moves nowhere
     AddFrame();
     AddFrame();
-    form.Session.SelectFrame(form.Session.Frames.Frames(0));
+    form.Session.SelectFrame(form.Session.Frames().Frames(0));
     EXPECT_EQ(state(), QStringLiteral("1101"));
-    form.Session.SelectFrame(form.Session.Frames.Frames(1));
+    form.Session.SelectFrame(form.Session.Frames().Frames(1));
     EXPECT_EQ(state(), QStringLiteral("1111"));
-    form.Session.SelectFrame(form.Session.Frames.Frames(2));
+    form.Session.SelectFrame(form.Session.Frames().Frames(2));
     EXPECT_EQ(state(), QStringLiteral("1110"));
     EXPECT_TRUE(form.Act_frame_Add->isEnabled());
 }
@@ -168,7 +168,7 @@ TEST_F(Commands, ItemCommandsFollowTheSelection) {
     form.ListBoxItems->SetSelected(2, true);
     EXPECT_FALSE(pane.Act_item_MoveDownUpdate());
 
-    AddItem(&form.Session.ItemClipboard, QStringLiteral("d.png"));
+    AddItem(&form.Session.ItemClipboard(), QStringLiteral("d.png"));
     EXPECT_TRUE(pane.Act_item_PasteUpdate());
     form.Session.SelectFrame(nullptr);
     EXPECT_FALSE(pane.Act_item_PasteUpdate());
@@ -206,12 +206,12 @@ TEST(CommandTable, RowsNotBuiltYetShowDisabled) {
 
 TEST_F(Commands, DirtyFlagsBecomeOneRepaintOfThePreview) {
     TFormMain& form = Start();
-    form.Session.ViewDirty = true;
+    form.Session.InvalidateView();
     form.AppEventsVXIdle();
-    EXPECT_FALSE(form.Session.ViewDirty);
-    form.Session.DrawListDirty = true;
+    EXPECT_FALSE(form.Session.ViewDirty());
+    form.Session.InvalidateDrawList();
     form.AppEventsVXIdle();
-    EXPECT_TRUE(form.Session.DrawListDirty); // only the preview's paint rebuilds the draw list
+    EXPECT_TRUE(form.Session.DrawListDirty()); // only the preview's paint rebuilds the draw list
 }
 
 } // namespace

@@ -18,7 +18,7 @@ protected:
         QCoreApplication::processEvents();
     }
     const TVXInfoItem* Last() {
-        return Form->Session.Infos.LineAt(Form->Session.Infos.LineCount() - 1);
+        return Form->Session.Infos().LineAt(Form->Session.Infos().LineCount() - 1);
     }
 };
 
@@ -59,11 +59,11 @@ TEST_F(ExportMenu, WritesTheVisibleCompositeAndReportsIt) {
 TEST_F(ExportMenu, CancelWritesNothingAndFailuresBecomeErrorLines) {
     TFormMain& form = Start();
     Click(); // the dialog answers Cancel
-    EXPECT_EQ(form.Session.Infos.LineCount(), 0);
+    EXPECT_EQ(form.Session.Infos().LineCount(), 0);
 
     Prompts.FileAnswers.push_back(Dir.filePath("empty.png"));
     Click(); // nothing visible
-    ASSERT_EQ(form.Session.Infos.LineCount(), 1);
+    ASSERT_EQ(form.Session.Infos().LineCount(), 1);
     EXPECT_EQ(Last()->Kind, ikError);
     EXPECT_EQ(static_cast<const TVXInfoError*>(Last())->Text,
               rsExportError.arg(Dir.filePath("empty.png")) + rsNothingVisible);
@@ -73,7 +73,7 @@ TEST_F(ExportMenu, CancelWritesNothingAndFailuresBecomeErrorLines) {
     item->SetVisible(true);
     Prompts.FileAnswers.push_back(Dir.filePath("no/such/folder/out.png"));
     Click();
-    EXPECT_EQ(form.Session.Infos.LineCount(), 2);
+    EXPECT_EQ(form.Session.Infos().LineCount(), 2);
     EXPECT_EQ(Last()->Kind, ikError);
     EXPECT_EQ(static_cast<const TVXInfoError*>(Last())->Text,
               rsExportError.arg(Dir.filePath("no/such/folder/out.png")) +

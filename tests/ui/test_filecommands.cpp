@@ -42,7 +42,7 @@ protected:
 
     // The text of an error line, empty for any other line.
     QString LineText(int line) const {
-        const TVXInfoItem* entry = Form->Session.Infos.LineAt(line);
+        const TVXInfoItem* entry = Form->Session.Infos().LineAt(line);
         return entry && entry->Kind == ikError ? static_cast<const TVXInfoError*>(entry)->Text
                                                : QString();
     }
@@ -85,7 +85,7 @@ TEST_F(FileCommands, SaveOfANewProjectGoesStraightToSaveAs) {
     EXPECT_EQ(request.DefaultExt, QStringLiteral("kvt"));
     EXPECT_EQ(request.InitialDir, form.ExeDir);
     EXPECT_TRUE(ReadTestFile(target).contains("FrameCount=1"));
-    EXPECT_EQ(form.Session.ProjectFile, target);
+    EXPECT_EQ(form.Session.ProjectFile(), target);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - first.kvt"));
 
     // Cancelling the dialog writes nothing and keeps the name.
@@ -94,7 +94,7 @@ TEST_F(FileCommands, SaveOfANewProjectGoesStraightToSaveAs) {
     form.Act_file_Save->trigger();
     EXPECT_EQ(Recorder.Log.size(), 1);
     EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("other.kvt"))));
-    EXPECT_EQ(form.Session.ProjectFile, PathOf(QStringLiteral("other.kvt")));
+    EXPECT_EQ(form.Session.ProjectFile(), PathOf(QStringLiteral("other.kvt")));
 }
 
 TEST_F(FileCommands, SaveOfAnExistingFileAsksAndWritesOnlyAfterOk) {
@@ -116,7 +116,7 @@ TEST_F(FileCommands, SaveOfAnExistingFileAsksAndWritesOnlyAfterOk) {
     const QByteArray written = ReadTestFile(path);
     EXPECT_TRUE(written.contains("FrameCount=1"));
     EXPECT_TRUE(written.contains("Name=\"Renamed\""));
-    EXPECT_EQ(form.Session.ProjectFile, path);
+    EXPECT_EQ(form.Session.ProjectFile(), path);
 }
 
 TEST_F(FileCommands, SaveAsOverwritesAnExistingFileWithoutAQuestion) {
@@ -131,32 +131,32 @@ TEST_F(FileCommands, SaveAsOverwritesAnExistingFileWithoutAQuestion) {
     form.Act_file_SaveAs->trigger();
     ASSERT_EQ(Recorder.Log.size(), 1);
     EXPECT_TRUE(Recorder.Log[0].startsWith(QStringLiteral("File|ファイルに名前を付けて保存|")));
-    EXPECT_EQ(form.Session.ProjectFile, path);
+    EXPECT_EQ(form.Session.ProjectFile(), path);
 
     // What was written opens again as the same project.
     form.Session.OpenProject(path);
-    ASSERT_EQ(form.Session.Frames.Count(), 1);
-    EXPECT_EQ(form.Session.Frames.Frames(0)->Name, QStringLiteral("Top"));
-    ASSERT_EQ(form.Session.Frames.Frames(0)->Count(), 1);
-    EXPECT_EQ(form.Session.Frames.Frames(0)->Items(0)->PosX, 12);
+    ASSERT_EQ(form.Session.Frames().Count(), 1);
+    EXPECT_EQ(form.Session.Frames().Frames(0)->Name, QStringLiteral("Top"));
+    ASSERT_EQ(form.Session.Frames().Frames(0)->Count(), 1);
+    EXPECT_EQ(form.Session.Frames().Frames(0)->Items(0)->PosX, 12);
 
     // A chosen name with another extension writes nothing.
     const QString text = PathOf(QStringLiteral("notes.txt"));
     Recorder.FileAnswers = {text};
     form.Act_file_SaveAs->trigger();
     EXPECT_FALSE(QFile::exists(text));
-    EXPECT_EQ(form.Session.ProjectFile, path);
+    EXPECT_EQ(form.Session.ProjectFile(), path);
 }
 
 TEST_F(FileCommands, SaveThatCannotWriteReportsAndKeepsTheName) {
     TFormMain& form = StartRecorded();
     AddFrame();
-    const QString before = form.Session.ProjectFile;
+    const QString before = form.Session.ProjectFile();
     Recorder.FileAnswers = {PathOf(QStringLiteral("no/such/dir/x.kvt"))};
     TriggerQueued(form.Act_file_SaveAs);
-    EXPECT_EQ(form.Session.ProjectFile, before);
-    ASSERT_EQ(form.Session.Infos.LineCount(), 1);
-    EXPECT_EQ(form.Session.Infos.LineAt(0)->Kind, ikError);
+    EXPECT_EQ(form.Session.ProjectFile(), before);
+    ASSERT_EQ(form.Session.Infos().LineCount(), 1);
+    EXPECT_EQ(form.Session.Infos().LineAt(0)->Kind, ikError);
     EXPECT_EQ(LineText(0), rsWriteError.arg(PathOf(QStringLiteral("no/such/dir/x.kvt"))) +
                                rsNoSuchFolder.arg(PathOf(QStringLiteral("no/such/dir"))));
     EXPECT_EQ(form.ListBoxInfos->Count(), 1);
@@ -170,7 +170,7 @@ TEST_F(FileCommands, OpenAsksToClearButTheAnswerDoesNotStopIt) {
     {
         TFormMain& form = StartRecorded();
         AddItem(AddFrame(), QStringLiteral("/x/a.png"));
-        form.Session.Infos.AddMessage(QStringLiteral("old"));
+        form.Session.Infos().AddMessage(QStringLiteral("old"));
         form.Session.RefreshInfoList();
         Recorder.ConfirmAnswers = {false};
         Recorder.FileAnswers = {project};
@@ -183,13 +183,13 @@ TEST_F(FileCommands, OpenAsksToClearButTheAnswerDoesNotStopIt) {
         EXPECT_EQ(Recorder.Requests[0].Kind, TVXFileDialogKind::Open);
         EXPECT_EQ(Recorder.Requests[0].InitialDir, form.ExeDir);
         EXPECT_EQ(Recorder.Requests[0].DefaultExt, QStringLiteral("kvt"));
-        ASSERT_EQ(form.Session.Frames.Count(), 1);
-        EXPECT_EQ(form.Session.Frames.Frames(0)->Name, QStringLiteral("FromFile"));
-        EXPECT_EQ(form.Session.CurFrame, form.Session.Frames.Frames(0));
+        ASSERT_EQ(form.Session.Frames().Count(), 1);
+        EXPECT_EQ(form.Session.Frames().Frames(0)->Name, QStringLiteral("FromFile"));
+        EXPECT_EQ(form.Session.CurFrame(), form.Session.Frames().Frames(0));
         EXPECT_EQ(form.ListBoxItems->Count(), 1);
-        EXPECT_EQ(form.Session.Infos.LineCount(), 0); // opening empties the message list
+        EXPECT_EQ(form.Session.Infos().LineCount(), 0); // opening empties the message list
         EXPECT_EQ(form.ListBoxInfos->Count(), 0);
-        EXPECT_EQ(form.Session.ProjectFile, project);
+        EXPECT_EQ(form.Session.ProjectFile(), project);
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - other.kvt"));
     }
 
@@ -197,13 +197,13 @@ TEST_F(FileCommands, OpenAsksToClearButTheAnswerDoesNotStopIt) {
     {
         Recorder = TRecordingPrompts();
         TFormMain& form = StartRecorded({project});
-        ASSERT_EQ(form.Session.Frames.Count(), 1);
+        ASSERT_EQ(form.Session.Frames().Count(), 1);
         Recorder.ConfirmAnswers = {true};
         form.Act_file_Open->trigger();
         EXPECT_EQ(Recorder.Log.size(), 2);
-        EXPECT_EQ(form.Session.Frames.Count(), 0);
-        EXPECT_EQ(form.Session.CurFrame, nullptr);
-        EXPECT_EQ(form.Session.ProjectFile, form.ExeDir + rsNewFileName);
+        EXPECT_EQ(form.Session.Frames().Count(), 0);
+        EXPECT_EQ(form.Session.CurFrame(), nullptr);
+        EXPECT_EQ(form.Session.ProjectFile(), form.ExeDir + rsNewFileName);
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - newfile.kvt"));
     }
 
@@ -221,18 +221,18 @@ TEST_F(FileCommands, OpenProjectIgnoresOtherExtensionsAndNamesAMissingFile) {
     TFormMain& form = StartRecorded();
     TVXList* frame = AddFrame();
     form.Session.OpenProject(PathOf(QStringLiteral("picture.png")));
-    EXPECT_EQ(form.Session.Frames.Count(), 1);
-    EXPECT_EQ(form.Session.CurFrame, frame);
-    EXPECT_EQ(form.Session.ProjectFile, form.ExeDir + rsNewFileName);
+    EXPECT_EQ(form.Session.Frames().Count(), 1);
+    EXPECT_EQ(form.Session.CurFrame(), frame);
+    EXPECT_EQ(form.Session.ProjectFile(), form.ExeDir + rsNewFileName);
 
     const QString missing = PathOf(QStringLiteral("Missing.KVT"));
     form.Session.OpenProject(missing);
-    EXPECT_EQ(form.Session.Frames.Count(), 0);
-    EXPECT_EQ(form.Session.CurFrame, nullptr);
+    EXPECT_EQ(form.Session.Frames().Count(), 0);
+    EXPECT_EQ(form.Session.CurFrame(), nullptr);
     EXPECT_EQ(form.ListBoxFrames->Count(), 0);
     EXPECT_EQ(form.ListBoxItems->Count(), 0);
-    EXPECT_TRUE(form.Session.DrawList.empty());
-    EXPECT_EQ(form.Session.ProjectFile, missing);
+    EXPECT_TRUE(form.Session.DrawList().empty());
+    EXPECT_EQ(form.Session.ProjectFile(), missing);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - Missing.KVT"));
 }
 
@@ -243,7 +243,7 @@ TEST_F(FileCommands, UnreadableProjectReportsAndKeepsTheProjectAndItsName) {
     const QString good = PathOf(QStringLiteral("good.kvt"));
     WriteSmallProject(good, QStringLiteral("F"));
     form.Session.OpenProject(good);
-    ASSERT_EQ(form.Session.Frames.Count(), 1);
+    ASSERT_EQ(form.Session.Frames().Count(), 1);
     const QString big = PathOf(QStringLiteral("big.kvt"));
     {
         QFile f(big);
@@ -252,10 +252,10 @@ TEST_F(FileCommands, UnreadableProjectReportsAndKeepsTheProjectAndItsName) {
     }
     Recorder.FileAnswers = {big};
     TriggerQueued(form.Act_file_Open); // "Clear?" is answered Cancel by default
-    EXPECT_EQ(form.Session.ProjectFile, good);
-    EXPECT_EQ(form.Session.Frames.Count(), 1);
-    ASSERT_EQ(form.Session.Infos.LineCount(), 1);
-    EXPECT_EQ(form.Session.Infos.LineAt(0)->Kind, ikError);
+    EXPECT_EQ(form.Session.ProjectFile(), good);
+    EXPECT_EQ(form.Session.Frames().Count(), 1);
+    ASSERT_EQ(form.Session.Infos().LineCount(), 1);
+    EXPECT_EQ(form.Session.Infos().LineAt(0)->Kind, ikError);
     EXPECT_EQ(LineText(0), rsReadError.arg(big) + rsFileTooLarge.arg(VXMaxProjectFileBytes >> 20));
     EXPECT_EQ(form.ListBoxInfos->Count(), 1);
 }
@@ -274,13 +274,13 @@ TEST_F(FileCommands, BrokenProjectsOpenWithErrorLinesAndConsistentLists) {
                               picture +
                               "\"\r\nVisible=1\r\nFrame=0\r\nPosX=3\r\n[Item_3]\r\n"
                               "Frame=zz\r\n\x01\x02");
-    form.Session.Infos.AddMessage(QStringLiteral("before"));
+    form.Session.Infos().AddMessage(QStringLiteral("before"));
     form.Session.RefreshInfoList();
 
     form.Session.OpenProject(broken);
-    ASSERT_EQ(form.Session.Frames.Count(), 1);
-    TVXList* frame = form.Session.Frames.Frames(0);
-    EXPECT_EQ(form.Session.CurFrame, frame);
+    ASSERT_EQ(form.Session.Frames().Count(), 1);
+    TVXList* frame = form.Session.Frames().Frames(0);
+    EXPECT_EQ(form.Session.CurFrame(), frame);
     ASSERT_EQ(frame->Count(), 2);
     EXPECT_EQ(frame->Items(0)->PosX, 3);
     EXPECT_TRUE(frame->Items(0)->Loaded);
@@ -289,24 +289,24 @@ TEST_F(FileCommands, BrokenProjectsOpenWithErrorLinesAndConsistentLists) {
     EXPECT_EQ(form.ListBoxFrames->ItemIndex(), 0);
     EXPECT_EQ(form.ListBoxItems->Count(), 2);
     EXPECT_EQ(form.ListBoxItems->SelCount(), 0);
-    EXPECT_FALSE(form.Session.DrawListDirty);
-    EXPECT_EQ(form.Session.DrawList, TVXDrawList{frame->Items(0)});
-    ASSERT_EQ(form.Session.Infos.LineCount(), 1);
-    EXPECT_EQ(form.Session.Infos.LineAt(0)->Kind, ikError);
+    EXPECT_FALSE(form.Session.DrawListDirty());
+    EXPECT_EQ(form.Session.DrawList(), TVXDrawList{frame->Items(0)});
+    ASSERT_EQ(form.Session.Infos().LineCount(), 1);
+    EXPECT_EQ(form.Session.Infos().LineAt(0)->Kind, ikError);
     EXPECT_EQ(LineText(0),
               rsItemFrameError.arg(broken, QStringLiteral("Item_1"), QStringLiteral("5")));
     EXPECT_EQ(form.ListBoxInfos->Count(), 1);
-    EXPECT_EQ(form.Session.ProjectFile, broken);
+    EXPECT_EQ(form.Session.ProjectFile(), broken);
 
     // No frames at all: every item is left out.
     const QString noFrames = PathOf(QStringLiteral("noframes.kvt"));
     WriteTestFile(noFrames, "[KVT]\r\nFrameCount=0\r\nItemCount=2\r\n[Item_1]\r\nVisible=1\r\n");
     form.Session.OpenProject(noFrames);
-    EXPECT_EQ(form.Session.Frames.Count(), 0);
-    EXPECT_EQ(form.Session.CurFrame, nullptr);
+    EXPECT_EQ(form.Session.Frames().Count(), 0);
+    EXPECT_EQ(form.Session.CurFrame(), nullptr);
     EXPECT_EQ(form.ListBoxItems->Count(), 0);
-    EXPECT_TRUE(form.Session.DrawList.empty());
-    EXPECT_EQ(form.Session.Infos.LineCount(), 2);
+    EXPECT_TRUE(form.Session.DrawList().empty());
+    EXPECT_EQ(form.Session.Infos().LineCount(), 2);
 
     // Nothing but garbage: an empty project under that name.
     QByteArray noise;
@@ -315,8 +315,8 @@ TEST_F(FileCommands, BrokenProjectsOpenWithErrorLinesAndConsistentLists) {
     const QString garbage = PathOf(QStringLiteral("garbage.kvt"));
     WriteTestFile(garbage, noise);
     form.Session.OpenProject(garbage);
-    EXPECT_EQ(form.Session.Frames.Count(), 0);
-    EXPECT_EQ(form.Session.ProjectFile, garbage);
+    EXPECT_EQ(form.Session.Frames().Count(), 0);
+    EXPECT_EQ(form.Session.ProjectFile(), garbage);
 }
 
 // The composite of a project named on the command line, against one computed here with QPainter
@@ -349,7 +349,7 @@ TEST_F(FileCommands, CommandLineProjectShowsItsComposite) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - Scene.KVT"));
-    EXPECT_EQ(form.Session.DrawList.size(), 2u);
+    EXPECT_EQ(form.Session.DrawList().size(), 2u);
     const QImage shot = form.PaintBoxView->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
     QImage expected(shot.size(), QImage::Format_RGB32);

@@ -62,11 +62,11 @@ protected:
 TEST_F(FindCommands, ShortcutsOpenTheirPageAndCancelDoesNothing) {
     EXPECT_EQ(Run(QKeySequence(Qt::CTRL | Qt::Key_F), {}, false), TFormFindDlg::pgItem);
     EXPECT_EQ(Run(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), {}, false), TFormFindDlg::pgFile);
-    EXPECT_EQ(Form->Session.Infos.LineCount(), 0);
+    EXPECT_EQ(Form->Session.Infos().LineCount(), 0);
     // OK on the item page of a project without frames adds nothing either.
     Run(QKeySequence(Qt::CTRL | Qt::Key_F), [](TFormFindDlg& d) { d.ComboItemName->setEditText("a"); },
         true);
-    EXPECT_EQ(Form->Session.Infos.LineCount(), 0);
+    EXPECT_EQ(Form->Session.Infos().LineCount(), 0);
     EXPECT_EQ(Form->FormFindDlg->ComboItemName->count(), 1); // but the text joins its history
 }
 
@@ -91,7 +91,7 @@ TEST_F(FindCommands, ItemSearchListsItsHitsAndADoubleClickSelectsTheItem) {
     EXPECT_EQ(Line(3), QStringLiteral(" └ 2") + rsFoundCount);
 
     QTest::mouseDClick(Infos().viewport(), Qt::LeftButton, {}, Infos().ItemRect(2).center());
-    EXPECT_EQ(Form->Session.CurFrame, f1);
+    EXPECT_EQ(Form->Session.CurFrame(), f1);
     EXPECT_EQ(Form->ListBoxItems->ItemIndex(), 1);
 
     // Only the selected frame when "全てのフレーム" is off.
@@ -156,10 +156,10 @@ TEST_F(FindCommands, RowsStayOnTheirEntriesWhileAFileSearchHandsOverHits) {
     // The file search's group comes first; its hits are handed over only once events run, so the
     // item search's group stands below it and is pushed down by every batch.
     Form->FindSink->StartFileSearch(folder, QStringLiteral("p"), false, 0);
-    SearchItems(Form->Session.Infos, Form->Session.Frames, -1, QStringLiteral("wanted"));
+    SearchItems(Form->Session.Infos(), Form->Session.Frames(), -1, QStringLiteral("wanted"));
     Form->Session.RefreshInfoList();
     ASSERT_EQ(Infos().Count(), 4);
-    const TVXInfoItem* hit = Form->Session.Infos.LineAt(2);
+    const TVXInfoItem* hit = Form->Session.Infos().LineAt(2);
     ASSERT_EQ(hit->Kind, ikFindItemSub);
     QTest::mouseClick(Infos().viewport(), Qt::LeftButton, {}, Infos().ItemRect(2).center());
     ASSERT_EQ(Infos().ItemIndex(), 2);
@@ -169,8 +169,8 @@ TEST_F(FindCommands, RowsStayOnTheirEntriesWhileAFileSearchHandsOverHits) {
     const auto conn = QObject::connect(Form->FindSink.get(), &TVXFindFileSink::LinesAdded, [&] {
         ++batches;
         // What is drawn is what is there, and the current row is still the item hit.
-        EXPECT_EQ(Infos().Count(), Form->Session.Infos.LineCount());
-        EXPECT_EQ(Form->Session.Infos.LineAt(Infos().ItemIndex()), hit);
+        EXPECT_EQ(Infos().Count(), Form->Session.Infos().LineCount());
+        EXPECT_EQ(Form->Session.Infos().LineAt(Infos().ItemIndex()), hit);
         EXPECT_EQ(Line(Infos().ItemIndex()), QStringLiteral(" ├ F - 2 wanted.png"));
         if (checked) return;
         checked = true;

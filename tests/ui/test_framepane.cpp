@@ -26,18 +26,17 @@ protected:
     // Frames with these names, appended without touching the selection.
     void Frames(const QStringList& names) {
         for (const QString& name : names)
-            Form->Session.Frames.AddFrame(-1)->Name = name;
-        Form->Session.RefreshFrameList();
+            AppendFrame(name);
     }
-    void Select(int row) { Form->Session.SelectFrame(Form->Session.Frames.Frames(row)); }
+    void Select(int row) { Form->Session.SelectFrame(Form->Session.Frames().Frames(row)); }
     QStringList Names() const {
         QStringList names;
-        for (const TVXList* f : Form->Session.Frames.List())
+        for (const TVXList* f : Form->Session.Frames().List())
             names << f->Name;
         return names;
     }
     QString CurName() const {
-        return Form->Session.CurFrame ? Form->Session.CurFrame->Name : "<none>";
+        return Form->Session.CurFrame() ? Form->Session.CurFrame()->Name : "<none>";
     }
     void Click(int row, int x, Qt::MouseButton button = Qt::LeftButton) {
         const QRect r = Form->ListBoxFrames->ItemRect(row);
@@ -54,7 +53,7 @@ TEST_F(FramePane, AddNamesTheFrameAndInsertsAfterTheSelectedRow) {
     Form->Act_frame_Add->trigger(); // empty project: appended, current
     EXPECT_EQ(Names(), QStringList{"Frame1"});
     EXPECT_EQ(CurName(), "Frame1");
-    EXPECT_TRUE(Form->Session.CurFrame->Visible);
+    EXPECT_TRUE(Form->Session.CurFrame()->Visible);
     EXPECT_EQ(Form->ListBoxFrames->ItemIndex(), 0);
 
     Frames({"Frame3", "frame2"}); // lower case does not block Frame2
@@ -64,8 +63,8 @@ TEST_F(FramePane, AddNamesTheFrameAndInsertsAfterTheSelectedRow) {
     EXPECT_EQ(CurName(), "Frame2");
     EXPECT_EQ(Form->ListBoxFrames->ItemIndex(), 2);
     EXPECT_EQ(Form->ListBoxFrames->Count(), 4);
-    EXPECT_FALSE(Form->Session.DrawListDirty); // an empty frame draws nothing
-    EXPECT_FALSE(Form->Session.ViewDirty);
+    EXPECT_FALSE(Form->Session.DrawListDirty()); // an empty frame draws nothing
+    EXPECT_FALSE(Form->Session.ViewDirty());
 }
 
 TEST_F(FramePane, AddWithoutSelectedRowAppends) {
@@ -91,13 +90,12 @@ TEST_F(FramePane, DeleteChoosesTheNextCurrentFrame) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Frames.join(',').toStdString() + " row " + std::to_string(c.Row));
-        Form->Session.Frames.Clear();
-        Form->Session.SelectFrame(nullptr);
+        Form->Session.ClearProject();
         Frames(c.Frames);
         Select(c.Row);
-        AddItem(Form->Session.CurFrame, "/a.png");
+        AddItem(Form->Session.CurFrame(), "/a.png");
         Form->Session.RefreshItemList();
-        Form->Session.DrawListDirty = false;
+        Form->Session.ComposeDrawList();
         Prompts.Log.clear();
         Prompts.ConfirmAnswers = {true};
         Form->Act_frame_Delete->trigger();
@@ -105,11 +103,11 @@ TEST_F(FramePane, DeleteChoosesTheNextCurrentFrame) {
         EXPECT_EQ(Names(), c.Left);
         EXPECT_EQ(CurName(), c.Current);
         EXPECT_EQ(Form->ListBoxFrames->Count(), c.Left.size());
-        if (Form->Session.CurFrame)
+        if (Form->Session.CurFrame())
             EXPECT_EQ(Form->ListBoxFrames->ItemIndex(),
-                      Form->Session.Frames.IndexOf(Form->Session.CurFrame));
+                      Form->Session.Frames().IndexOf(Form->Session.CurFrame()));
         EXPECT_EQ(Form->ListBoxItems->Count(), 0); // the remaining frames are empty
-        EXPECT_TRUE(Form->Session.DrawListDirty);
+        EXPECT_TRUE(Form->Session.DrawListDirty());
     }
 }
 
@@ -121,7 +119,7 @@ TEST_F(FramePane, DeleteCancelledOrWithoutRowChangesNothing) {
     EXPECT_EQ(Names(), (QStringList{"A", "B"}));
     EXPECT_EQ(CurName(), "B");
     EXPECT_EQ(Form->ListBoxFrames->ItemIndex(), 1);
-    EXPECT_FALSE(Form->Session.DrawListDirty);
+    EXPECT_FALSE(Form->Session.DrawListDirty());
 
     Form->ListBoxFrames->SetItemIndex(-1);
     Prompts.Log.clear();
@@ -142,11 +140,9 @@ TEST_F(FramePane, EnablingAtTheEnds) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Count) + " frames, row " + std::to_string(c.Row));
-        Form->Session.Frames.Clear();
-        Form->Session.SelectFrame(nullptr);
+        Form->Session.ClearProject();
         for (int i = 0; i < c.Count; ++i)
-            Form->Session.Frames.AddFrame(-1);
-        Form->Session.RefreshFrameList();
+            AppendFrame(QStringLiteral("Frame") + QString::number(i + 1));
         Form->ListBoxFrames->SetItemIndex(c.Row);
         Form->AppEventsVXIdle();
         EXPECT_EQ(Form->Act_frame_Delete->isEnabled(), c.Delete);
@@ -165,29 +161,29 @@ TEST_F(FramePane, MoveUpAndDownByShortcutKeepTheCurrentFrame) {
     Form->AppEventsVXIdle();
     QTest::keyClick(Form->ListBoxFrames, Qt::Key_U, Qt::ControlModifier); // disabled on row 0
     EXPECT_EQ(Names(), (QStringList{"A", "B", "C"}));
-    EXPECT_FALSE(Form->Session.DrawListDirty);
+    EXPECT_FALSE(Form->Session.DrawListDirty());
 
     QTest::keyClick(Form->ListBoxFrames, Qt::Key_J, Qt::ControlModifier);
     EXPECT_EQ(Names(), (QStringList{"B", "A", "C"}));
     EXPECT_EQ(Form->ListBoxFrames->ItemIndex(), 1);
     EXPECT_EQ(CurName(), "A");
-    EXPECT_TRUE(Form->Session.DrawListDirty);
+    EXPECT_TRUE(Form->Session.DrawListDirty());
 
-    Form->Session.DrawListDirty = false;
+    Form->Session.ComposeDrawList();
     Form->Act_frame_MoveDown->trigger();
     EXPECT_EQ(Names(), (QStringList{"B", "C", "A"}));
-    Form->Session.DrawListDirty = false;
+    Form->Session.ComposeDrawList();
     Form->AppEventsVXIdle();
     QTest::keyClick(Form->ListBoxFrames, Qt::Key_J, Qt::ControlModifier); // disabled at the end
     Form->FramePane->Act_frame_MoveDownExecute(); // the command checks for itself as well
     EXPECT_EQ(Names(), (QStringList{"B", "C", "A"}));
-    EXPECT_FALSE(Form->Session.DrawListDirty);
+    EXPECT_FALSE(Form->Session.DrawListDirty());
 
     QTest::keyClick(Form->ListBoxFrames, Qt::Key_U, Qt::ControlModifier);
     EXPECT_EQ(Names(), (QStringList{"B", "A", "C"}));
     EXPECT_EQ(Form->ListBoxFrames->ItemIndex(), 1);
     EXPECT_EQ(CurName(), "A");
-    EXPECT_TRUE(Form->Session.DrawListDirty);
+    EXPECT_TRUE(Form->Session.DrawListDirty());
 }
 
 TEST_F(FramePane, RenameTakesAnyTextAndDoubleClickAsks) {
@@ -207,8 +203,8 @@ TEST_F(FramePane, RenameTakesAnyTextAndDoubleClickAsks) {
                   QStringList{"Input|フレーム名変更|名前を入力してください|" + before});
         EXPECT_EQ(CurName(), c.Name);
     }
-    EXPECT_FALSE(Form->Session.DrawListDirty);
-    EXPECT_FALSE(Form->Session.ViewDirty);
+    EXPECT_FALSE(Form->Session.DrawListDirty());
+    EXPECT_FALSE(Form->Session.ViewDirty());
 
     Prompts.Log.clear();
     Prompts.InputAnswers = {"Z"};
@@ -236,26 +232,26 @@ TEST_F(FramePane, VisibilityBoxLeftOfX24WithTheLeftButton) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.Row) + " x " + std::to_string(c.X));
-        TVXList* frame = Form->Session.Frames.Frames(c.Row);
+        TVXList* frame = Form->Session.Frames().Frames(c.Row);
         const bool before = frame->Visible;
-        Form->Session.DrawListDirty = false;
+        Form->Session.ComposeDrawList();
         Click(c.Row, c.X, c.Button);
         EXPECT_EQ(frame->Visible, before != c.Toggles);
-        EXPECT_EQ(Form->Session.DrawListDirty, c.Toggles);
+        EXPECT_EQ(Form->Session.DrawListDirty(), c.Toggles);
     }
     EXPECT_EQ(CurName(), "B"); // the left click on row 1 made it current
 
     // Below the last row there is no row to toggle.
-    Form->Session.DrawListDirty = false;
+    Form->Session.ComposeDrawList();
     QTest::mouseClick(Form->ListBoxFrames->viewport(), Qt::LeftButton, {},
                       QPoint(10, Form->ListBoxFrames->ItemRect(1).bottom() + 20));
-    EXPECT_FALSE(Form->Session.DrawListDirty);
+    EXPECT_FALSE(Form->Session.DrawListDirty());
 }
 
 TEST_F(FramePane, SelectingARowMakesItsFrameCurrent) {
     Frames({"A", "B"});
-    AddItem(Form->Session.Frames.Frames(1), "/x.png");
-    AddItem(Form->Session.Frames.Frames(1), "/y.png");
+    AddItem(Form->Session.Frames().Frames(1), "/x.png");
+    AddItem(Form->Session.Frames().Frames(1), "/y.png");
     Click(1, 60);
     EXPECT_EQ(CurName(), "B");
     EXPECT_EQ(Form->ListBoxItems->Count(), 2);
@@ -290,7 +286,7 @@ TEST(DrawCheckBox, BoxAndTick) {
 TEST_F(FramePane, RowShowsBoxNameAndBlueCount) {
     Frames({"A", "B"});
     Select(1);
-    Form->Session.Frames.Frames(0)->Visible = false;
+    Form->Session.Frames().Frames(0)->Visible = false;
     const auto hasColour = [](const QImage& image, QRgb colour, int fromX) {
         for (int y = 0; y < image.height(); ++y)
             for (int x = fromX; x < image.width(); ++x)
@@ -307,7 +303,7 @@ TEST_F(FramePane, RowShowsBoxNameAndBlueCount) {
               Form->ListBoxFrames->palette().color(QPalette::Highlight).rgb());
 
     // The count follows the items of the frame.
-    AddItem(Form->Session.CurFrame, "/a.png");
+    AddItem(Form->Session.CurFrame(), "/a.png");
     Form->Session.RefreshItemList();
     EXPECT_NE(Row(1), row1);
 }

@@ -51,10 +51,10 @@ protected:
         E = MakePicture(Dir.path(), QStringLiteral("e.bmp"));
         Gone = QDir::toNativeSeparators(Dir.filePath(QStringLiteral("gone.png")));
 
-        TVXInfoList& infos = form.Session.Infos;
+        TVXInfoList& infos = form.Session.Infos();
         const TVXInfoGroupId g = infos.AddItemSearch(QStringLiteral("[Item検索] png"));
-        infos.AddItemHit(g, 0, 0, A);
-        infos.AddItemHit(g, 1, 0, C);
+        infos.AddItemHit(g, 0, 0, A->Id);
+        infos.AddItemHit(g, 1, 0, C->Id);
         infos.AddResultLine(g, QStringLiteral(" 2 件見つかりました"));
         const TVXInfoGroupId files = infos.AddFileSearch(QStringLiteral("[File検索] *.*"));
         infos.AddFileHit(files, D);
@@ -120,14 +120,14 @@ TEST_F(InfoPanel, ItemHitLabelsFollowTheDocument) {
          QStringLiteral(" ├ 背景 - 1 a.png"), QStringLiteral(" ├ Frame1 - 1 c.png")},
         {"item moved down", [&] { F0->Move(0, 1); }, QStringLiteral(" ├ 背景 - 2 a.png"),
          QStringLiteral(" ├ Frame1 - 1 c.png")},
-        {"frames swapped", [&] { Form->Session.Frames.Move(1, 0); },
+        {"frames swapped", [&] { Form->Session.MoveFrame(1, 0); },
          QStringLiteral(" ├ 背景 - 2 a.png"), QStringLiteral(" ├ Frame1 - 1 c.png")},
         {"item moved to another frame", [&] { F1->Insert(0, F0->Extract(F0->IndexOf(A))); },
          QStringLiteral(" ├ Frame1 - 1 a.png"), QStringLiteral(" ├ Frame1 - 2 c.png")},
         {"item deleted", [&] { F1->DeleteItem(0); }, QStringLiteral(" ├ ---"),
          QStringLiteral(" ├ Frame1 - 1 c.png")},
         {"frame deleted",
-         [&] { Form->Session.Frames.DeleteFrame(Form->Session.Frames.IndexOf(F1)); },
+         [&] { Form->Session.DeleteFrame(int(Form->Session.Frames().IndexOf(F1))); },
          QStringLiteral(" ├ ---"), QStringLiteral(" ├ ---")},
     };
     for (const TStep& step : steps) {
@@ -224,7 +224,7 @@ TEST_F(InfoPanel, EnterAndArrowKeysShowEachPictureInTurn) {
 TEST_F(InfoPanel, DoubleClickOnAnItemHitSelectsItsFrameAndRow) {
     TVXListBox& items = *Form->ListBoxItems;
     DblClick(LHitC);
-    EXPECT_EQ(Form->Session.CurFrame, F1);
+    EXPECT_EQ(Form->Session.CurFrame(), F1);
     EXPECT_EQ(Form->ListBoxFrames->ItemIndex(), 1);
     EXPECT_EQ(items.ItemIndex(), 0);
     EXPECT_EQ(items.SelectedRows(), std::vector<int>{0});
@@ -234,9 +234,30 @@ TEST_F(InfoPanel, DoubleClickOnAnItemHitSelectsItsFrameAndRow) {
     Form->Session.SelectFrame(F0);
     items.SetSelected(0, true);
     DblClick(LHitA);
-    EXPECT_EQ(Form->Session.CurFrame, F0);
+    EXPECT_EQ(Form->Session.CurFrame(), F0);
     EXPECT_EQ(items.ItemIndex(), 1);
     EXPECT_EQ(items.SelectedRows(), (std::vector<int>{0, 1}));
+}
+
+// A hit of a deleted item reads "---"; the undo brings the item back, its label and the jump.
+TEST_F(InfoPanel, AHitOfADeletedItemComesBackWithTheUndo) {
+    TVXListBox& items = *Form->ListBoxItems;
+    Form->Session.SelectFrame(F0);
+    Form->Session.DeleteItems({0});
+    EXPECT_EQ(Text(LHitA), QStringLiteral(" ├ ---"));
+    DblClick(LHitA);
+    EXPECT_EQ(Form->Session.CurFrame(), F0);
+    EXPECT_TRUE(items.SelectedRows().empty());
+
+    Form->Session.SelectFrame(F1);
+    Form->menu_edit_Undo->trigger();
+    EXPECT_EQ(Form->Session.CurFrame(), F0); // the frame of the step
+    EXPECT_EQ(Text(LHitA), QStringLiteral(" ├ Frame0 - 1 a.png"));
+    Form->Session.SelectFrame(F1);
+    DblClick(LHitA);
+    EXPECT_EQ(Form->Session.CurFrame(), F0);
+    EXPECT_EQ(items.ItemIndex(), 0);
+    EXPECT_EQ(items.SelectedRows(), std::vector<int>{0});
 }
 
 TEST_F(InfoPanel, DoubleClicksOnStaleOrPlainLinesChangeNothing) {
@@ -247,7 +268,7 @@ TEST_F(InfoPanel, DoubleClicksOnStaleOrPlainLinesChangeNothing) {
     for (int line :
          {int(LHitA), int(LGroup), int(LSummary), int(LFileGone), int(LMessage), int(LError)}) {
         DblClick(line);
-        EXPECT_EQ(Form->Session.CurFrame, F1) << line;
+        EXPECT_EQ(Form->Session.CurFrame(), F1) << line;
         EXPECT_EQ(F0->Count() + F1->Count(), itemsBefore) << line;
     }
     // Lines beyond the message list, should the count ever disagree with it.
@@ -255,7 +276,7 @@ TEST_F(InfoPanel, DoubleClicksOnStaleOrPlainLinesChangeNothing) {
     List().grab();
     Click(LCount + 1);
     DblClick(LCount + 2);
-    EXPECT_EQ(Form->Session.CurFrame, F1);
+    EXPECT_EQ(Form->Session.CurFrame(), F1);
     EXPECT_EQ(F0->Count() + F1->Count(), itemsBefore);
 }
 
@@ -279,12 +300,12 @@ TEST_F(InfoPanel, DoubleClickOnAFileHitAddsItToTheCurrentFrame) {
 
 TEST_F(InfoPanel, MessageClearEmptiesTheListWithoutAsking) {
     Form->menu_tool_MsgClear->trigger();
-    EXPECT_EQ(Form->Session.Infos.LineCount(), 0);
+    EXPECT_EQ(Form->Session.Infos().LineCount(), 0);
     EXPECT_EQ(List().Count(), 0);
     EXPECT_EQ(List().ItemIndex(), -1);
     EXPECT_TRUE(Prompts.Log.isEmpty());
     EXPECT_EQ(F0->Count(), 2); // the items the hits named stay
-    Form->Session.Infos.AddMessage(QStringLiteral("again"));
+    Form->Session.Infos().AddMessage(QStringLiteral("again"));
     Form->Session.RefreshInfoList();
     EXPECT_EQ(Text(0), QStringLiteral("again"));
 }

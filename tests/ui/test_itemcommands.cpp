@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QMenu>
 #include <QSplitter>
@@ -76,7 +77,7 @@ TEST_F(ItemCommands, DeleteAsksFirstAndRemovesTheSelectedRows) {
     ASSERT_TRUE(Run(Form->Act_item_Delete));
     EXPECT_EQ(Letters(*Frame), "ACE");
     EXPECT_EQ(List->Count(), 3);
-    EXPECT_TRUE(Form->Session.DrawListDirty);
+    EXPECT_TRUE(Form->Session.DrawListDirty());
 }
 
 TEST_F(ItemCommands, CutThenPasteAfterTheCurrentRowFromThePopupMenu) {
@@ -87,7 +88,7 @@ TEST_F(ItemCommands, CutThenPasteAfterTheCurrentRowFromThePopupMenu) {
     ASSERT_TRUE(Run(Form->Act_item_Paste));
     EXPECT_EQ(Letters(*Frame), "ABDCE");
     EXPECT_EQ(List->Count(), 5);
-    EXPECT_EQ(Letters(Form->Session.ItemClipboard), "BD");
+    EXPECT_EQ(Letters(Form->Session.ItemClipboard()), "BD");
     EXPECT_TRUE(Form->pop_item_Item->actions().contains(Form->Act_item_Paste));
 }
 
@@ -105,7 +106,7 @@ TEST_F(ItemCommands, CopiesGoToAnotherFrameAndSurviveNew) {
     ASSERT_TRUE(Run(Form->Act_file_New));
     AddFrame();
     ASSERT_TRUE(Run(Form->Act_item_Paste));
-    EXPECT_EQ(Letters(*Form->Session.CurFrame), "AE");
+    EXPECT_EQ(Letters(*Form->Session.CurFrame()), "AE");
 }
 
 TEST_F(ItemCommands, ToBackAndToFrontCarryTheSelection) {
@@ -136,7 +137,7 @@ TEST_F(ItemCommands, CtrlArrowsNudgeTheSelectedItemsByOnePixel) {
     }
     EXPECT_EQ(Frame->Items(1)->PosX, 0);
     EXPECT_EQ(List->SelectedRows(), (std::vector<int>{0, 2, 3})); // the keys moved no row
-    EXPECT_TRUE(Form->Session.ViewDirty);
+    EXPECT_TRUE(Form->Session.ViewDirty());
     // The tool bar buttons run the same commands.
     Form->AppEventsVXIdle();
     QTest::mouseClick(Form->ToolBarPic->widgetForAction(Form->Act_item_PosR), Qt::LeftButton);
@@ -147,10 +148,10 @@ TEST_F(ItemCommands, XInputStartsAtTheCurrentRowAndCancelStillRepaints) {
     Frame->Items(3)->PosX = 42;
     ClickRows({1, 3}); // row 3 is current
     Prompts.InputAnswers = {std::nullopt, QString(" -5"), QString("12 ")};
-    Form->Session.ViewDirty = false;
+    Form->Session.ViewPainted();
     ASSERT_TRUE(Run(Form->Act_item_InputX));
     EXPECT_EQ(Prompts.Log.last(), "Input|Item X 入力|X の値を入力してください|42");
-    EXPECT_TRUE(Form->Session.ViewDirty);
+    EXPECT_TRUE(Form->Session.ViewDirty());
     EXPECT_EQ(Frame->Items(1)->PosX, 0);
     ASSERT_TRUE(Run(Form->Act_item_InputX));
     EXPECT_EQ(Frame->Items(1)->PosX, -5);
@@ -200,7 +201,7 @@ TEST_F(ItemCommands, MemoInputWithEmptyTextClearsTheMemoOfEverySelectedItem) {
     EXPECT_EQ(Frame->Items(1)->Memo1, "");
     EXPECT_EQ(Frame->Items(2)->Memo1, "");
     EXPECT_EQ(Frame->Items(3)->Memo1, "x");
-    EXPECT_FALSE(Form->Session.ViewDirty);
+    EXPECT_FALSE(Form->Session.ViewDirty());
 }
 
 TEST_F(ItemCommands, TransparentColourShowsInTheSwatchAtOnce) {
@@ -235,11 +236,11 @@ TEST_F(ItemCommands, VisibilityAndTransparencyCommandsMarkTheDrawList) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Command->objectName().toStdString());
-        Form->Session.DrawListDirty = false;
+        Form->Session.ComposeDrawList();
         ASSERT_TRUE(Run(c.Command));
         EXPECT_EQ(Frame->Items(4)->Visible, c.Visible);
         EXPECT_EQ(Frame->Items(4)->Trans, c.Trans);
-        EXPECT_TRUE(Form->Session.DrawListDirty);
+        EXPECT_TRUE(Form->Session.DrawListDirty());
     }
     EXPECT_TRUE(Frame->Items(4)->Loaded);
     EXPECT_TRUE(Form->pop_item_Setting->actions().contains(Form->Act_item_VisibleOn));
@@ -247,8 +248,7 @@ TEST_F(ItemCommands, VisibilityAndTransparencyCommandsMarkTheDrawList) {
 
 TEST_F(ItemCommands, FileNameListsFillTheMemoWindow) {
     Frame->Name = "A";
-    TVXList* b = Form->Session.Frames.AddFrame(-1);
-    b->Name = "B";
+    TVXList* b = AppendFrame("B");
     b->Visible = false;
     ClickRows({1, 3});
     Form->pop_item_FileNameSel->trigger();
@@ -407,6 +407,58 @@ TEST_F(ItemCommands, ManyCommandsBetweenTwoIdleMomentsCostOneRepaint) {
     EXPECT_EQ(preview.Paints, 1);
     EXPECT_EQ(list.Paints, 1);
     EXPECT_EQ(Frame->Items(4)->PosX, 50);
+}
+
+// The edit menu as the user works it: each step named, Ctrl+Z step by step back to each earlier
+// saved file, Ctrl+Y and Ctrl+Shift+Z forward again, the rows of each step selected.
+TEST_F(ItemCommands, TheEditMenuUndoesAndRedoesStepByStep) {
+    QAction* undo = Form->menu_edit_Undo;
+    QAction* redo = Form->menu_edit_Redo;
+    EXPECT_EQ(Form->menu_edit->title(), QStringLiteral("編集(&E)"));
+    EXPECT_EQ(Form->menu_edit->actions(), (QList<QAction*>{undo, redo}));
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), QStringLiteral("元に戻す"));
+    EXPECT_EQ(redo->text(), QStringLiteral("やり直し"));
+
+    const auto saved = [this] {
+        const QString path = Dir.filePath(QStringLiteral("check.kvt"));
+        QFile::remove(path);
+        WriteProjectFile(Form->Session.Frames(), path);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+    std::vector<QByteArray> states{saved()};
+    ClickRows({1, 2});
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Run(Form->Act_item_PosR));
+    states.push_back(saved());
+    EXPECT_EQ(undo->text(), QStringLiteral("元に戻す: 移動"));
+    Prompts.InputAnswers = {QStringLiteral("memo")};
+    ASSERT_TRUE(Run(Form->Act_item_InputMemo1));
+    states.push_back(saved());
+    Prompts.ConfirmAnswers = {true};
+    ASSERT_TRUE(Run(Form->Act_item_Delete));
+    states.push_back(saved());
+    EXPECT_EQ(undo->text(), QStringLiteral("元に戻す: 削除"));
+    EXPECT_EQ(Letters(*Frame), "ADE");
+
+    for (size_t i = states.size() - 1; i > 0; --i) {
+        QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(saved(), states[i - 1]) << i;
+        EXPECT_EQ(List->SelectedRows(), (std::vector<int>{1, 2})) << i;
+    }
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(redo->text(), QStringLiteral("やり直し: 移動"));
+    QTest::keyClick(Form.get(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(saved(), states[1]);
+    QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(saved(), states[2]);
+    redo->trigger();
+    EXPECT_EQ(saved(), states[3]);
+    EXPECT_FALSE(redo->isEnabled());
+    // The menu entries are no commands: the command list, and so the shortcut file, stay.
+    EXPECT_EQ(Form->ActionListMain->FindAction(QStringLiteral("menu_edit_Undo")), nullptr);
 }
 
 } // namespace

@@ -140,12 +140,12 @@ TEST_F(ItemPane, BoxTogglesAtTheBoxEdges) {
         SCOPED_TRACE("section " + std::to_string(c.Section) + " +" + std::to_string(c.Dx));
         TVXItem* item = Item(1);
         const bool visible = item->Visible, trans = item->Trans;
-        Form->Session.DrawListDirty = false;
+        Form->Session.ComposeDrawList();
         Click(1, c.Section, c.Dx, c.Button);
         EXPECT_EQ(item->Visible, visible != c.Visible);
         EXPECT_EQ(item->Trans, trans != c.Trans);
-        EXPECT_EQ(Form->Session.DrawListDirty, c.Visible || c.Trans);
-        EXPECT_FALSE(Form->Session.ViewDirty);
+        EXPECT_EQ(Form->Session.DrawListDirty(), c.Visible || c.Trans);
+        EXPECT_FALSE(Form->Session.ViewDirty());
     }
 }
 
@@ -276,7 +276,7 @@ TEST_F(ItemPane, DoubleClickOpensTheCommandOfTheColumn) {
     QTest::mouseClick(List->viewport(), Qt::LeftButton, {},
                       QPoint(Pane->SectionLeft(P::colName) + 10, 5));
     EXPECT_TRUE(Prompts.Log.isEmpty());
-    EXPECT_FALSE(Form->Session.DrawListDirty);
+    EXPECT_FALSE(Form->Session.DrawListDirty());
 }
 
 TEST_F(ItemPane, ASingleSelectedRowIsShownInTheImageView) {

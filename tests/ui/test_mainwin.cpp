@@ -48,7 +48,7 @@ protected:
     }
 
     QString LastInfoText() {
-        const auto* entry = Form->Session.Infos.LineAt(Form->Session.Infos.LineCount() - 1);
+        const auto* entry = Form->Session.Infos().LineAt(Form->Session.Infos().LineCount() - 1);
         if (entry && entry->Kind == ikError) return static_cast<const TVXInfoError*>(entry)->Text;
         return QStringLiteral("<not an error>");
     }
@@ -57,7 +57,7 @@ protected:
 TEST_F(MainWindow, StartsEmptyWithNewFileTitleAndFileCommandsDisabled) {
     TFormMain& form = Start();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - newfile.kvt"));
-    EXPECT_EQ(form.Session.ProjectFile, form.ExeDir + QStringLiteral("newfile.kvt"));
+    EXPECT_EQ(form.Session.ProjectFile(), form.ExeDir + QStringLiteral("newfile.kvt"));
     EXPECT_TRUE(form.ExeDir.endsWith(QDir::separator()));
     EXPECT_EQ(form.ListBoxFrames->Count(), 0);
     EXPECT_EQ(form.ListBoxItems->Count(), 0);
@@ -156,42 +156,42 @@ TEST_F(MainWindow, NewWithCancelChangesNothing) {
     TVXList* frame = AddFrame();
     AddItem(frame, QStringLiteral("/nowhere/a.png"));
     form.Session.RefreshItemList();
-    form.Session.Infos.AddMessage(QStringLiteral("kept"));
+    form.Session.Infos().AddMessage(QStringLiteral("kept"));
     form.Session.RefreshInfoList();
     Prompts.ConfirmAnswers = {false};
 
     form.Act_file_New->trigger();
 
     EXPECT_EQ(Prompts.Log, QStringList{QStringLiteral("Confirm|Clear確認|初期化しますか？")});
-    EXPECT_EQ(form.Session.Frames.Count(), 1);
-    EXPECT_EQ(form.Session.CurFrame, frame);
+    EXPECT_EQ(form.Session.Frames().Count(), 1);
+    EXPECT_EQ(form.Session.CurFrame(), frame);
     EXPECT_EQ(form.ListBoxItems->Count(), 1);
-    EXPECT_EQ(form.Session.Infos.LineCount(), 1);
+    EXPECT_EQ(form.Session.Infos().LineCount(), 1);
 }
 
 TEST_F(MainWindow, NewWithOkEmptiesProjectAndMessagesButKeepsClipboard) {
     TFormMain& form = Start({QStringLiteral("/no/such/file.kvt")});
     TVXList* frame = AddFrame();
     AddItem(frame, QStringLiteral("/nowhere/a.png"));
-    AddItem(&form.Session.ItemClipboard, QStringLiteral("/nowhere/b.png"));
+    AddItem(&form.Session.ItemClipboard(), QStringLiteral("/nowhere/b.png"));
     form.Session.RefreshItemList();
-    form.Session.Infos.AddError(QStringLiteral("old"));
+    form.Session.Infos().AddError(QStringLiteral("old"));
     form.Session.RefreshInfoList();
-    form.Session.ViewDirty = false;
+    form.Session.ViewPainted();
     Prompts.ConfirmAnswers = {true};
 
     form.Act_file_New->trigger();
 
-    EXPECT_EQ(form.Session.Frames.Count(), 0);
-    EXPECT_EQ(form.Session.CurFrame, nullptr);
-    EXPECT_TRUE(form.Session.DrawList.empty());
-    EXPECT_EQ(form.Session.Infos.LineCount(), 0);
-    EXPECT_EQ(form.Session.ItemClipboard.Count(), 1);
-    EXPECT_TRUE(form.Session.ViewDirty);
+    EXPECT_EQ(form.Session.Frames().Count(), 0);
+    EXPECT_EQ(form.Session.CurFrame(), nullptr);
+    EXPECT_TRUE(form.Session.DrawList().empty());
+    EXPECT_EQ(form.Session.Infos().LineCount(), 0);
+    EXPECT_EQ(form.Session.ItemClipboard().Count(), 1);
+    EXPECT_TRUE(form.Session.ViewDirty());
     EXPECT_EQ(form.ListBoxFrames->Count(), 0);
     EXPECT_EQ(form.ListBoxItems->Count(), 0);
     EXPECT_EQ(form.ListBoxInfos->Count(), 0);
-    EXPECT_EQ(form.Session.ProjectFile, form.ExeDir + QStringLiteral("newfile.kvt"));
+    EXPECT_EQ(form.Session.ProjectFile(), form.ExeDir + QStringLiteral("newfile.kvt"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - newfile.kvt"));
 
     // With no frames New asks nothing.
@@ -211,7 +211,7 @@ TEST_F(MainWindow, AboutShowsNameAndVersion) {
 
 TEST_F(MainWindow, ErrorsEscapingHandlersBecomeTheLastErrorLine) {
     TFormMain& form = Start();
-    form.Session.Infos.AddMessage(QStringLiteral("before"));
+    form.Session.Infos().AddMessage(QStringLiteral("before"));
     form.Session.RefreshInfoList();
     auto* failing = new QAction(&form);
     int thrown = 0;
@@ -229,7 +229,7 @@ TEST_F(MainWindow, ErrorsEscapingHandlersBecomeTheLastErrorLine) {
     });
 
     TriggerQueued(failing);
-    EXPECT_EQ(form.Session.Infos.LineCount(), 2);
+    EXPECT_EQ(form.Session.Infos().LineCount(), 2);
     EXPECT_EQ(LastInfoText(), QStringLiteral("リストのインデックスが範囲を超えています (5)"));
     EXPECT_EQ(form.ListBoxInfos->Count(), 2);
     EXPECT_EQ(form.ListBoxInfos->ItemIndex(), 1);
@@ -274,14 +274,14 @@ TEST_F(MainWindow, PreviewPaintRebuildsAStaleDrawList) {
     TVXList* frame = AddFrame();
     AddItem(frame, QStringLiteral("/x/a.png"))->Visible = true;
     AddItem(frame, QStringLiteral("/x/b.png"));
-    form.Session.DrawListDirty = true;
+    form.Session.InvalidateDrawList();
     form.AppEventsVXIdle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Session.DrawListDirty; }));
-    ASSERT_EQ(form.Session.DrawList.size(), 1u);
-    EXPECT_EQ(form.Session.DrawList[0], frame->Items(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Session.DrawListDirty(); }));
+    ASSERT_EQ(form.Session.DrawList().size(), 1u);
+    EXPECT_EQ(form.Session.DrawList()[0], frame->Items(0));
 }
 
-TEST_F(MainWindow, FindItemOwnerByIdentity) {
+TEST_F(MainWindow, FindItemOwnerById) {
     TFormMain& form = Start();
     TVXList* first = AddFrame();
     TVXList* second = AddFrame();
@@ -289,14 +289,14 @@ TEST_F(MainWindow, FindItemOwnerByIdentity) {
     AddItem(second, QStringLiteral("/x/a.png"));
     AddItem(second, QStringLiteral("/x/b.png"));
     TVXItem* target = AddItem(second, QStringLiteral("/x/a.png"));
-    TVXItem* copy = AddItem(&form.Session.ItemClipboard, QStringLiteral("/x/a.png"));
+    TVXItem* copy = AddItem(&form.Session.ItemClipboard(), QStringLiteral("/x/a.png"));
 
     int f = -1, i = -1;
-    ASSERT_TRUE(form.Session.FindItemOwner(target, f, i));
+    ASSERT_TRUE(form.Session.FindItemOwner(target->Id, f, i));
     EXPECT_EQ(f, 1);
     EXPECT_EQ(i, 2);
-    EXPECT_FALSE(form.Session.FindItemOwner(copy, f, i));
-    EXPECT_FALSE(form.Session.FindItemOwner(nullptr, f, i));
+    EXPECT_FALSE(form.Session.FindItemOwner(copy->Id, f, i));
+    EXPECT_FALSE(form.Session.FindItemOwner(0, f, i));
 }
 
 TEST_F(MainWindow, SelectFrameOfNoneKeepsTheFrameRow) {
@@ -310,12 +310,12 @@ TEST_F(MainWindow, SelectFrameOfNoneKeepsTheFrameRow) {
     EXPECT_EQ(form.ListBoxItems->Count(), 2);
 
     form.Session.SelectFrame(nullptr);
-    EXPECT_EQ(form.Session.CurFrame, nullptr);
+    EXPECT_EQ(form.Session.CurFrame(), nullptr);
     EXPECT_EQ(form.ListBoxFrames->ItemIndex(), 1);
     EXPECT_EQ(form.ListBoxItems->Count(), 0);
     EXPECT_TRUE(form.NoItemSelected());
 
-    form.Session.SelectFrame(form.Session.Frames.Frames(0));
+    form.Session.SelectFrame(form.Session.Frames().Frames(0));
     EXPECT_EQ(form.ListBoxFrames->ItemIndex(), 0);
 }
 
@@ -326,11 +326,11 @@ TEST_F(MainWindow, DroppedPicturesNeedACurrentFrame) {
     const QString missing = Dir.filePath(QStringLiteral("gone.png"));
 
     Drop({a, b});
-    EXPECT_EQ(form.Session.Frames.Count(), 0);
-    EXPECT_EQ(form.Session.Infos.LineCount(), 0);
+    EXPECT_EQ(form.Session.Frames().Count(), 0);
+    EXPECT_EQ(form.Session.Infos().LineCount(), 0);
 
     TVXList* frame = AddFrame();
-    form.Session.DrawListDirty = false;
+    form.Session.ComposeDrawList();
     Drop({a, missing, Dir.path(), QStringLiteral("http://example.com/c.png"), b});
     ASSERT_EQ(frame->Count(), 2);
     EXPECT_EQ(frame->Items(0)->Path, a);
@@ -340,15 +340,15 @@ TEST_F(MainWindow, DroppedPicturesNeedACurrentFrame) {
         EXPECT_FALSE(item->Loaded);
     }
     EXPECT_EQ(form.ListBoxItems->Count(), 2);
-    EXPECT_FALSE(form.Session.DrawListDirty);
-    EXPECT_EQ(form.Session.Infos.LineCount(), 0);
+    EXPECT_FALSE(form.Session.DrawListDirty());
+    EXPECT_EQ(form.Session.Infos().LineCount(), 0);
 }
 
 TEST_F(MainWindow, DroppedProjectFileIsOpened) {
     TFormMain& form = Start();
     const QString project = Dir.filePath(QStringLiteral("second.KVT"));
     Drop({Dir.filePath(QStringLiteral("first.kvt")), project});
-    EXPECT_EQ(form.Session.ProjectFile, QDir::toNativeSeparators(project));
+    EXPECT_EQ(form.Session.ProjectFile(), QDir::toNativeSeparators(project));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - second.KVT"));
 }
 
@@ -370,7 +370,7 @@ TEST_F(MainWindow, CommandLineArgument) {
     for (const TCase& c : cases) {
         TFormMain& form = Start(c.Args);
         EXPECT_EQ(form.windowTitle(), c.Title) << c.Args.join(u' ').toStdString();
-        EXPECT_EQ(form.Session.ProjectFile, c.ProjectFile) << c.Args.join(u' ').toStdString();
+        EXPECT_EQ(form.Session.ProjectFile(), c.ProjectFile) << c.Args.join(u' ').toStdString();
     }
 }
 

@@ -91,8 +91,8 @@ TEST_F(NarrowColumns, ItemCellsCutByTheirColumnsShowTheirWholeText) {
 
 TEST_F(NarrowColumns, MessageLineCutByThePanelShowsTheWholeLine) {
     const QString error = QStringLiteral("/tmp/%1.png を読み込めませんでした。").arg(LongName);
-    Form->Session.Infos.AddError(error);
-    Form->Session.Infos.AddMessage(QStringLiteral("短い"));
+    Form->Session.Infos().AddError(error);
+    Form->Session.Infos().AddMessage(QStringLiteral("短い"));
     Form->Session.RefreshInfoList();
     TVXListBox* list = Form->ListBoxInfos;
     const int width = QFontMetrics(list->font()).horizontalAdvance(error);

@@ -38,17 +38,17 @@ TEST_F(Preview, LaterFrameLiesOnTopAndHidingItShowsTheOneBelow) {
     TVXList* upper = AddFrame();
     AddPicture(lower, qRgb(255, 0, 0), 10, 10, 8, 6);
     AddPicture(upper, qRgb(0, 255, 0), 10, 10, 8, 6);
-    form.Session.DrawListDirty = true;
+    form.Session.InvalidateDrawList();
 
     QImage shot = Grab();
-    EXPECT_FALSE(form.Session.DrawListDirty);
+    EXPECT_FALSE(form.Session.DrawListDirty());
     EXPECT_EQ(shot.pixel(10, 10), qRgb(0, 255, 0));
     EXPECT_EQ(shot.pixel(17, 15), qRgb(0, 255, 0));
     EXPECT_EQ(shot.pixel(18, 15), Grey); // right and bottom limits excluded
     EXPECT_EQ(shot.pixel(17, 16), Grey);
 
     upper->Visible = false;
-    form.Session.DrawListDirty = true;
+    form.Session.InvalidateDrawList();
     shot = Grab();
     EXPECT_EQ(shot.pixel(10, 10), qRgb(255, 0, 0));
     EXPECT_EQ(shot.pixel(17, 15), qRgb(255, 0, 0));
@@ -112,7 +112,7 @@ TEST_F(Preview, LeftClickOnEmptySpaceDeselectsEverythingAndStartsNoDrag) {
     TVXItem* a = AddPicture(frame, qRgb(255, 0, 0), 10, 10, 8, 8);
     TVXItem* b = AddPicture(frame, qRgb(0, 255, 0), 30, 10, 8, 8);
     form.Session.RefreshItemList();
-    form.Session.DrawListDirty = true;
+    form.Session.InvalidateDrawList();
     SelectRows({0, 1});
     // The outlines follow the selection at the next paint, whoever changes it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.Preview->ViewBitmap.pixel(10, 10) == Blue; }));
@@ -126,7 +126,7 @@ TEST_F(Preview, LeftClickOnEmptySpaceDeselectsEverythingAndStartsNoDrag) {
     Release(Qt::LeftButton, 220, 180);
     EXPECT_EQ(Pos(a), QPoint(10, 10));
     EXPECT_EQ(Pos(b), QPoint(30, 10));
-    EXPECT_EQ(form.Session.CurFrame, frame);
+    EXPECT_EQ(form.Session.CurFrame(), frame);
 }
 
 TEST_F(Preview, LeftClickOnAnItemOfAnotherFrameMakesItCurrentSelectsAndDrags) {
@@ -140,7 +140,7 @@ TEST_F(Preview, LeftClickOnAnItemOfAnotherFrameMakesItCurrentSelectsAndDrags) {
     ASSERT_EQ(form.ListBoxItems->Count(), 1);
 
     Press(Qt::LeftButton, 42, 43);
-    EXPECT_EQ(form.Session.CurFrame, second);
+    EXPECT_EQ(form.Session.CurFrame(), second);
     EXPECT_EQ(form.ListBoxFrames->ItemIndex(), 1);
     EXPECT_EQ(form.ListBoxItems->Count(), 2);
     EXPECT_EQ(form.ListBoxItems->ItemIndex(), 1);
@@ -152,7 +152,7 @@ TEST_F(Preview, LeftClickOnAnItemOfAnotherFrameMakesItCurrentSelectsAndDrags) {
     EXPECT_EQ(Pos(second->Items(0)), QPoint(100, 100));
     Release(Qt::LeftButton, 45, 41);
     EXPECT_FALSE(form.Preview->Dragging);
-    EXPECT_TRUE(form.Session.ViewDirty);
+    EXPECT_TRUE(form.Session.ViewDirty());
 
     // A second left click in the same frame adds to the selection.
     Press(Qt::LeftButton, 101, 101);
@@ -193,7 +193,7 @@ TEST_F(Preview, MiddleClickSelectsButNeverDrags) {
     form.Session.SelectFrame(first);
 
     Press(Qt::MiddleButton, 12, 12);
-    EXPECT_EQ(form.Session.CurFrame, second);
+    EXPECT_EQ(form.Session.CurFrame(), second);
     EXPECT_TRUE(form.ListBoxItems->Selected(0));
     EXPECT_FALSE(form.Preview->Dragging);
     Move(30, 30);
@@ -255,7 +255,7 @@ TEST_F(Preview, OutlineOfASelectedItemIsCoveredByLaterPictures) {
     AddPicture(frame, qRgb(0, 255, 0), 15, 15, 10, 10);
     form.Session.RefreshItemList();
     SelectRows({0});
-    form.Session.DrawListDirty = true;
+    form.Session.InvalidateDrawList();
     const QImage shot = Grab();
 
     // Every other pixel of the outline is a dot, starting at the top-left corner.
@@ -293,7 +293,7 @@ TEST_F(Preview, ItemWithoutPictureDrawsNothingButIsOutlinedAtItsLastSize) {
     never->PosY = 20;
     form.Session.RefreshItemList();
     SelectRows({0, 1});
-    form.Session.DrawListDirty = true;
+    form.Session.InvalidateDrawList();
     const QImage shot = Grab();
 
     for (int y = 18; y <= 31; ++y)
@@ -323,7 +323,7 @@ TEST_F(Preview, LeavingOutHiddenPicturesChangesNoPixel) {
                    int(rng.bounded(260)) - 60, int(rng.bounded(200)) - 60, w, h,
                    rng.bounded(3) == 0);
     }
-    const TVXDrawList list = ComposeItemList(Form->Session.Frames);
+    const TVXDrawList list = ComposeItemList(Form->Session.Frames());
     for (int round = 0; round < 5; ++round) {
         std::vector<const TVXItem*> selected;
         for (const TVXItem* item : list)

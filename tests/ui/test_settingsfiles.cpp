@@ -45,7 +45,7 @@ protected:
         QCoreApplication::processEvents();
     }
     QString LastInfo() {
-        const TVXInfoItem* e = Form->Session.Infos.LineAt(Form->Session.Infos.LineCount() - 1);
+        const TVXInfoItem* e = Form->Session.Infos().LineAt(Form->Session.Infos().LineCount() - 1);
         if (!e) return QStringLiteral("<none>");
         if (e->Kind == ikError)
             return QStringLiteral("error: ") + static_cast<const TVXInfoError*>(e)->Text;
@@ -219,7 +219,7 @@ TEST_F(SettingsFiles, ALayoutThatCannotBeWrittenDoesNotStopClosing) {
     ShowAndWait();
     EXPECT_TRUE(form.close());
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.Session.Infos.LineCount(), 1);
+    EXPECT_EQ(form.Session.Infos().LineCount(), 1);
     EXPECT_EQ(LastInfo(), QStringLiteral("error: ") + rsWriteError.arg(SettingFile(rsLayoutFile)) +
                               rsNoSuchFolder.arg(Dir.filePath(QStringLiteral("Setting"))));
     EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("Setting"))));
@@ -296,11 +296,11 @@ TEST_F(SettingsFiles, ShortcutFileWrittenInCommandOrderAndReadBack) {
     QList<QKeySequence> before;
     for (QAction* a : form.ActionListMain->List())
         before.append(a->shortcut());
-    const int infoLines = form.Session.Infos.LineCount();
+    const int infoLines = form.Session.Infos().LineCount();
     form.Act_tool_ShortcutUp->trigger();
     for (int i = 0; i < 41; ++i)
         EXPECT_EQ(form.ActionListMain->Actions(i)->shortcut(), before[i]) << i;
-    EXPECT_EQ(form.Session.Infos.LineCount(), infoLines);
+    EXPECT_EQ(form.Session.Infos().LineCount(), infoLines);
 }
 
 TEST_F(SettingsFiles, EditedShortcutFileChangesShortcutsAtStartAndOnReload) {
@@ -308,7 +308,7 @@ TEST_F(SettingsFiles, EditedShortcutFileChangesShortcutsAtStartAndOnReload) {
     TFormMain& form = Start();
     EXPECT_EQ(form.Act_frame_Rename->shortcut(), QKeySequence(Qt::Key_F2));
     EXPECT_EQ(form.Act_item_PosL->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Left));
-    EXPECT_EQ(form.Session.Infos.LineCount(), 0);
+    EXPECT_EQ(form.Session.Infos().LineCount(), 0);
 
     PutSetting(rsShortcutFile, QStringLiteral("Act_item_PosL=Left\r\nAct_find_FindItem=\r\n"
                                               "Act_item_PosR=Ctrl+Nokey\r\nNoSuch=F3\r\n"
@@ -321,7 +321,7 @@ TEST_F(SettingsFiles, EditedShortcutFileChangesShortcutsAtStartAndOnReload) {
     EXPECT_TRUE(form.Act_frame_MoveUp->shortcut().isEmpty());
     EXPECT_TRUE(form.Act_item_PosU->shortcut().isEmpty());
     EXPECT_EQ(form.Act_frame_Rename->shortcut(), QKeySequence(Qt::Key_F2)); // no line: kept
-    EXPECT_EQ(form.Session.Infos.LineCount(), 0); // and nothing is reported
+    EXPECT_EQ(form.Session.Infos().LineCount(), 0); // and nothing is reported
     // The new shortcut is the one the menu shows and the window answers to.
     EXPECT_EQ(form.Act_item_PosL->shortcut().toString(), QStringLiteral("Left"));
 }
@@ -340,7 +340,7 @@ TEST_F(SettingsFiles, AKeyGivenTwiceStartsTheFirstCommandAndFixedEntriesYield) {
     ASSERT_TRUE(natural && zoomIn);
     EXPECT_TRUE(natural->shortcuts().isEmpty());
     EXPECT_EQ(zoomIn->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Plus)});
-    EXPECT_EQ(form.Session.Infos.LineCount(), 0);
+    EXPECT_EQ(form.Session.Infos().LineCount(), 0);
 
     // The key fires the command that holds it, and nothing else (counted in place of the work).
     int abouts = 0, news = 0;
@@ -365,7 +365,7 @@ TEST_F(SettingsFiles, AKeyGivenTwiceStartsTheFirstCommandAndFixedEntriesYield) {
 TEST_F(SettingsFiles, ShortcutFileThatCannotBeWrittenIsAnErrorLine) {
     TFormMain& form = Start(); // no Setting folder
     TriggerQueued(form.menu_tool_ShortcutSave);
-    EXPECT_EQ(form.Session.Infos.LineCount(), 1);
+    EXPECT_EQ(form.Session.Infos().LineCount(), 1);
     EXPECT_EQ(LastInfo(), QStringLiteral("error: ") +
                               rsWriteError.arg(SettingFile(rsShortcutFile)) +
                               rsNoSuchFolder.arg(Dir.filePath(QStringLiteral("Setting"))));

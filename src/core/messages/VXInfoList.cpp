@@ -91,8 +91,8 @@ int TVXInfoList::AddResultLine(TVXInfoGroupId group, const QString& text) {
 }
 
 int TVXInfoList::AddItemHit(TVXInfoGroupId group, qint32 frameIndex, qint32 itemIndex,
-                            TVXItem* item) {
-    return AddChild(group, MakeEntry<TVXInfoFindItemSub>(frameIndex, itemIndex, item));
+                            quint64 itemId) {
+    return AddChild(group, MakeEntry<TVXInfoFindItemSub>(frameIndex, itemIndex, itemId));
 }
 
 int TVXInfoList::AddFileHit(TVXInfoGroupId group, const QString& path) {

@@ -8,8 +8,6 @@
 #include <utility>
 #include <vector>
 
-class TVXItem;
-
 enum TVXInfoKind : quint8 {
     ikFindParent = 0,
     ikFindResultSub = 1,
@@ -41,13 +39,15 @@ public:
 
 class TVXInfoFindItemSub : public TVXInfoItem {
 public:
-    TVXInfoFindItemSub(qint32 frameIndex, qint32 itemIndex, TVXItem* item)
-        : TVXInfoItem(ikFindItemSub), FrameIndex(frameIndex), ItemIndex(itemIndex), Item(item) {}
+    TVXInfoFindItemSub(qint32 frameIndex, qint32 itemIndex, quint64 itemId)
+        : TVXInfoItem(ikFindItemSub), FrameIndex(frameIndex), ItemIndex(itemIndex), ItemId(itemId) {}
     // The full frame position: keeping only its low bits would name the wrong frame in large
     // projects.
     qint32 FrameIndex;
     qint32 ItemIndex;
-    TVXItem* Item; // not owned; look it up with FindItemOwner before following it
+    // The item's lasting id: the session finds where the item is now, or that it is gone (it may
+    // come back when a deletion is undone).
+    quint64 ItemId;
 };
 
 class TVXInfoFindFileSub : public TVXInfoItem {
@@ -104,7 +104,7 @@ public:
     TVXInfoGroupId AddFileSearch(const QString& title);
     // Children go only to a group that is still in the list; -1 otherwise.
     int AddResultLine(TVXInfoGroupId group, const QString& text);
-    int AddItemHit(TVXInfoGroupId group, qint32 frameIndex, qint32 itemIndex, TVXItem* item);
+    int AddItemHit(TVXInfoGroupId group, qint32 frameIndex, qint32 itemIndex, quint64 itemId);
     int AddFileHit(TVXInfoGroupId group, const QString& path);
     int AddMessage(const QString& text);
     int AddError(const QString& text);

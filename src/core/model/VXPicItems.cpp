@@ -3,7 +3,14 @@
 #include "FileUtilsW.h"
 #include "VXError.h"
 
+#include <atomic>
 #include <memory>
+
+TVXItemId VXNextItemId() {
+    // Shared by items and frames of every session, so an id names one object of the whole run.
+    static std::atomic<TVXItemId> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 // ---------------------------------------------------------------------------- TVXItem
 

@@ -8,6 +8,12 @@
 #include <memory>
 #include <vector>
 
+// An item's or a frame's serial number: unique in the process and never reused, so that whatever
+// remembers one (a search hit, an undo step) never takes a later item for it. 0 is none.
+using TVXItemId = quint64;
+using TVXFrameId = quint64;
+TVXItemId VXNextItemId();
+
 class TVXItem {
 public:
     TVXItem() = default;
@@ -22,6 +28,7 @@ public:
     void Assign(const TVXItem& source);
     void DrawTo(QPainter& canvas) const;
 
+    const TVXItemId Id = VXNextItemId(); // a copy made by Assign keeps its own
     QString FileName;
     QString Path;
     QString Dir;
@@ -52,6 +59,7 @@ public:
     void ClearItems() { FreeAll(); }
     void DeleteItem(qsizetype index) { FreeAt(index); } // out of range: nothing
 
+    const TVXFrameId Id = VXNextItemId();
     QString Name;
     bool Visible = false;
 };

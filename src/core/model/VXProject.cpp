@@ -125,6 +125,11 @@ void WriteProjectFile(const TVXFrames& frames, const QString& path) {
     if (FileExistsW(path) && !ini.LoadFromFile(path, VXMaxProjectFileBytes))
         throw EVXError(ini.ReadNotes().TooLarge ? rsReadError.arg(path) + rsTooManyLines
                                                 : VXReadError(path));
+    WriteProjectIni(ini, frames);
+    if (!ini.SaveToFile(path)) throw EVXError(VXWriteError(path));
+}
+
+void WriteProjectIni(TVXIniFile& ini, const TVXFrames& frames) {
     ini.WriteInteger(KVT, QStringLiteral("FrameCount"), frames.Count());
     qint64 m = 1;
     for (qsizetype i = 0; i < frames.Count(); ++i) {
@@ -147,5 +152,4 @@ void WriteProjectFile(const TVXFrames& frames, const QString& path) {
         }
     }
     ini.WriteInteger(KVT, QStringLiteral("ItemCount"), m - 1);
-    if (!ini.SaveToFile(path)) throw EVXError(VXWriteError(path));
 }

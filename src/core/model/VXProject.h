@@ -9,6 +9,7 @@
 #include <vector>
 
 class TVXFrames;
+class TVXIniFile;
 class TVXItem;
 
 // A visible item whose picture the reader left unloaded, with the transparency saved for it.
@@ -49,3 +50,5 @@ void LoadDeferredItem(const TVXDeferredLoad& load);
 // Writes the frame set, updating an existing file's content so that sections this save does not
 // write stay. Throws EVXError when the file cannot be written.
 void WriteProjectFile(const TVXFrames& frames, const QString& path);
+// Writes the sections of the frame set into the content (the part WriteProjectFile updates).
+void WriteProjectIni(TVXIniFile& ini, const TVXFrames& frames);

@@ -1,26 +1,147 @@
 #include "VXSession.h"
 
 #include "FileUtilsW.h"
+#include "VXConst.h"
 #include "VXProject.h"
-
-#include <QSet>
+#include "VXSessionEdits.h"
 
 #include <exception>
+#include <memory>
 
 TVXSession::TVXSession(const QString& newProjectFile, QObject* parent)
-    : QObject(parent), NewProjectFile(newProjectFile) {}
+    : QObject(parent), NewProjectFile(newProjectFile) {
+    FHistory.setUndoLimit(HistoryLimit);
+    connect(&FHistory, &QUndoStack::indexChanged, this, [this] { emit HistoryChanged(); });
+    connect(&FHistory, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        emit HistoryChanged();
+        emit ModifiedChanged(!clean);
+    });
+}
 
 TVXSession::~TVXSession() {
-    // Nothing may point into the frames while they are freed.
-    DrawList.clear();
-    CurFrame = nullptr;
+    // Nothing may point into the frames while they are freed; the steps free what they hold.
+    FDrawList.clear();
+    FCurFrame = nullptr;
+    FHistory.blockSignals(true);
+    FHistory.clear();
+}
+
+// ---------------------------------------------------------------------------- state and history
+
+const TVXDrawList& TVXSession::DrawList() {
+    if (FDrawListDirty) {
+        FDrawList = ComposeItemList(FFrames);
+        FDrawListDirty = false;
+    }
+    return FDrawList;
+}
+
+void TVXSession::InvalidateDrawList() {
+    FDrawList.clear();
+    FDrawListDirty = true;
+}
+
+void TVXSession::Undo() {
+    if (InDrag()) EndDrag();
+    if (!FHistory.canUndo()) return;
+    FReplaying = true;
+    try {
+        FHistory.undo();
+    } catch (...) {
+        FReplaying = false;
+        throw;
+    }
+    FReplaying = false;
+}
+
+void TVXSession::Redo() {
+    if (InDrag()) EndDrag();
+    if (!FHistory.canRedo()) return;
+    FReplaying = true;
+    try {
+        FHistory.redo();
+    } catch (...) {
+        FReplaying = false;
+        throw;
+    }
+    FReplaying = false;
+}
+
+void TVXSession::ClearHistory() {
+    FDrag.reset();
+    // Items that only the steps hold go with them; the draw list never points at such items,
+    // since every step that takes items out clears it.
+    FHistory.clear();
+}
+
+void TVXSession::Push(QUndoCommand* step) {
+    if (!FRecording) {
+        std::unique_ptr<QUndoCommand> once(step);
+        once->redo();
+        return;
+    }
+    FHistory.push(step);
+    // Pictures of items that only steps hold: the oldest steps let go of theirs first.
+    qint64 held = 0;
+    const int count = FHistory.count();
+    for (int i = 0; i < count; ++i)
+        held += static_cast<const TVXEdit*>(FHistory.command(i))->HeldBytes();
+    for (int i = 0; i < count && held > HistoryPictureBytes; ++i) {
+        auto* edit = const_cast<TVXEdit*>(static_cast<const TVXEdit*>(FHistory.command(i)));
+        held -= edit->HeldBytes();
+        edit->DropPictures();
+    }
+}
+
+void TVXSession::Touched(const TVXChange& change) {
+    if (change.Kind != TVXChangeKind::ItemFields) FWhereStale = true;
+    if (change.Recompose) InvalidateDrawList();
+    if (change.Repaint) FViewDirty = true;
+    emit Changed(change);
+    if (change.Kind == TVXChangeKind::Frames)
+        RefreshFrameList();
+    else
+        RefreshItemList();
+}
+
+void TVXSession::SelectFrameById(TVXFrameId frame) {
+    const int row = FrameRow(frame);
+    TVXList* target = row < 0 ? nullptr : FFrames.Frames(row);
+    if (target != FCurFrame) SelectFrame(target);
+}
+
+int TVXSession::FrameRow(TVXFrameId frame) const {
+    if (frame == 0) return -1;
+    const auto frames = FFrames.List();
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (frames[i]->Id == frame) return int(i);
+    return -1;
+}
+
+void TVXSession::UpdateWhere() const {
+    qsizetype items = 0;
+    for (const TVXList* frame : FFrames.List())
+        items += frame->Count();
+    // Frames may also be filled from outside the steps (a project being read), which changes
+    // the number of items.
+    if (!FWhereStale && items == FWhereItems) return;
+    FWhere.clear();
+    FWhere.reserve(items);
+    const auto frames = FFrames.List();
+    for (size_t f = 0; f < frames.size(); ++f) {
+        const auto list = frames[f]->List();
+        for (size_t i = 0; i < list.size(); ++i)
+            FWhere.insert(list[i]->Id, TVXWhere{int(f), int(i)});
+    }
+    FWhereItems = items;
+    FWhereStale = false;
 }
 
 // ---------------------------------------------------------------------------- shared operations
 
 void TVXSession::SelectFrame(TVXList* frame) {
-    TVXList* previous = CurFrame;
-    CurFrame = frame;
+    TVXList* previous = FCurFrame;
+    FCurFrame = frame;
     emit CurFrameChanged(frame, previous);
     RefreshItemList();
 }
@@ -38,61 +159,87 @@ void TVXSession::RefreshInfoList() {
 }
 
 void TVXSession::AddItemFile(const QString& path) {
-    if (CurFrame) AddPictureItem(CurFrame, path);
+    AddItemFiles({path});
+}
+
+void TVXSession::AddItemFiles(const QStringList& paths) {
+    if (FCurFrame == nullptr) return;
+    // Every failure, the file test included, only leaves the file out.
+    TVXList staging;
+    for (const QString& path : paths)
+        AddPictureItem(&staging, path);
+    if (staging.Count() == 0) {
+        RefreshItemList();
+        return;
+    }
+    TVXOwnedItems items = staging.Clear();
+    TVXRows rows(items.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = int(FCurFrame->Count() + qsizetype(i));
+    Push(new TVXRowsEdit(*this, rsStepAddItem, *FCurFrame, std::move(rows), std::move(items),
+                         true));
 }
 
 void TVXSession::SetProjectFile(const QString& path) {
-    ProjectFile = path;
+    FProjectFile = path;
     emit ProjectFileChanged(path);
 }
 
-bool TVXSession::FindItemOwner(const TVXItem* item, int& frameIndex, int& itemIndex) const {
-    if (item == nullptr) return false;
-    for (qsizetype f = 0; f < Frames.Count(); ++f) {
-        const qsizetype i = Frames.Frames(f)->IndexOf(item);
-        if (i >= 0) {
-            frameIndex = int(f);
-            itemIndex = int(i);
-            return true;
+bool TVXSession::FindItemOwner(TVXItemId item, int& frameIndex, int& itemIndex) const {
+    if (item == 0) return false;
+    for (int pass = 0; pass < 2; ++pass) {
+        UpdateWhere();
+        const auto it = FWhere.constFind(item);
+        if (it == FWhere.cend()) return false;
+        // The place is checked: frames changed in place past the steps make the index stale.
+        if (it->Frame < FFrames.Count()) {
+            const TVXList* frame = FFrames.Frames(it->Frame);
+            if (it->Row < frame->Count() && frame->Items(it->Row)->Id == item) {
+                frameIndex = it->Frame;
+                itemIndex = it->Row;
+                return true;
+            }
         }
+        FWhereStale = true;
     }
     return false;
 }
 
+TVXItem* TVXSession::FindItem(TVXItemId item) const {
+    int f = 0, i = 0;
+    if (!FindItemOwner(item, f, i)) return nullptr;
+    return FFrames.Frames(f)->Items(i);
+}
+
 void TVXSession::ComposeDrawList() {
-    DrawList = ComposeItemList(Frames);
-    DrawListDirty = false;
+    FDrawList = ComposeItemList(FFrames);
+    FDrawListDirty = false;
     emit PreviewInvalidated();
 }
 
 void TVXSession::AddError(const QString& text) {
-    Infos.AddError(text);
+    FInfos.AddError(text);
     RefreshInfoList();
-}
-
-void TVXSession::ForgetItems(const std::vector<const TVXItem*>& items) {
-    if (items.empty() || Infos.Count() == 0) return;
-    const QSet<const TVXItem*> gone(items.begin(), items.end());
-    for (qsizetype i = 0; i < Infos.Count(); ++i) {
-        TVXInfoItem* entry = Infos.Items(i);
-        if (entry->Kind != ikFindParent) continue;
-        for (auto& child : static_cast<TVXInfoFindParent*>(entry)->Children) {
-            if (child->Kind != ikFindItemSub) continue;
-            auto* hit = static_cast<TVXInfoFindItemSub*>(&*child);
-            if (gone.contains(hit->Item)) hit->Item = nullptr;
-        }
-    }
 }
 
 // ---------------------------------------------------------------------------- project
 
-void TVXSession::ClearProject() {
-    // The current frame and the draw list let go of the frames before they are freed.
-    DrawList.clear();
+void TVXSession::ResetDocument() {
+    emit AboutToReplace();
+    // The current frame, the draw list and the steps let go of the frames before they are freed.
+    FDrag.reset();
+    InvalidateDrawList();
+    FDrawListDirty = false;
     SelectFrame(nullptr);
-    Frames.Clear();
-    Infos.Clear();
-    ViewDirty = true;
+    FHistory.clear();
+    FFrames.Clear();
+    FInfos.Clear();
+    FWhereStale = true;
+}
+
+void TVXSession::ClearProject() {
+    ResetDocument();
+    FViewDirty = true;
     SetProjectFile(NewProjectFile);
     RefreshFrameList();
     RefreshItemList();
@@ -104,76 +251,85 @@ void TVXSession::OpenProject(const QString& path) {
     // A file that exists but cannot be read is an error line; the current project and its name
     // stay, so that the window never names a file it did not read.
     CheckProjectReadable(path);
-    DrawList.clear();
-    SelectFrame(nullptr);
-    Frames.Clear();
-    Infos.Clear();
+    ResetDocument();
 
     QStringList errors;
     std::exception_ptr failure;
     try {
-        errors = ReadProjectFile(Frames, path);
+        errors = ReadProjectFile(FFrames, path);
     } catch (...) {
         failure = std::current_exception();
     }
     for (const QString& text : errors)
-        Infos.AddError(text);
+        FInfos.AddError(text);
+    FWhereStale = true;
 
     // The lists, the current frame and the draw list follow what was actually read.
     SetProjectFile(path);
     RefreshFrameList();
     RefreshInfoList();
-    SelectFrame(Frames.Count() >= 1 ? Frames.Frames(0) : nullptr);
+    SelectFrame(FFrames.Count() >= 1 ? FFrames.Frames(0) : nullptr);
     ComposeDrawList();
     if (failure) std::rethrow_exception(failure);
 }
 
+void TVXSession::OpenRecoveryCopy(const QString& copyPath, const QString& projectFile) {
+    OpenProject(copyPath);
+    SetProjectFile(projectFile);
+    MarkModified();
+}
+
 void TVXSession::SaveProject(const QString& path) {
     if (!IsProjectPath(path)) return;
-    WriteProjectFile(Frames, path);
-    if (ProjectFile != path) SetProjectFile(path);
+    WriteProjectFile(FFrames, path);
+    FHistory.setClean();
+    if (FProjectFile != path) SetProjectFile(path);
+}
+
+void TVXSession::SaveProjectFile() {
+    WriteProjectFile(FFrames, FProjectFile);
+    FHistory.setClean();
 }
 
 // ---------------------------------------------------------------------------- frames
 
 TVXList* TVXSession::AddFrame(int row) {
-    TVXList* frame = Frames.AddFrame(row);
-    RefreshFrameList();
-    SelectFrame(frame);
-    return frame;
+    // The name is worked out before the frame joins the set, as TVXFrames::AddFrame does.
+    auto frame = std::make_unique<TVXList>();
+    frame->Name = FFrames.NewFrameName();
+    frame->Visible = true;
+    TVXList* const result = frame.get();
+    const int at = row < 0 || row > FFrames.Count() - 1 ? int(FFrames.Count()) : row + 1;
+    Push(new TVXFrameEdit(*this, rsStepAddFrame, at, std::move(frame)));
+    return result;
 }
 
 void TVXSession::DeleteFrame(int row) {
-    if (row < 0 || row >= Frames.Count()) return;
-    TVXList* frame = Frames.Frames(row);
-    // Nothing may reach the frame once it is freed: the current frame lets go of it first.
-    if (CurFrame == frame) CurFrame = nullptr;
-    ForgetItems({frame->List().begin(), frame->List().end()});
-    Frames.DeleteFrame(row);
-    DrawListDirty = true;
-    RefreshFrameList();
-
-    // The frame that moved up into the row, else the new last one.
-    const qsizetype count = Frames.Count();
-    SelectFrame(count == 0 ? nullptr : Frames.Frames(row < count ? row : count - 1));
+    if (row < 0 || row >= FFrames.Count()) return;
+    Push(new TVXFrameEdit(*this, rsStepDeleteFrame, row, nullptr));
 }
 
 bool TVXSession::MoveFrame(int row, int to) {
-    if (row < 0 || row >= Frames.Count() || to < 0 || to >= Frames.Count()) return false;
-    Frames.Move(row, to);
-    DrawListDirty = true;
-    RefreshFrameList();
+    if (row < 0 || row >= FFrames.Count() || to < 0 || to >= FFrames.Count()) return false;
+    if (row != to)
+        Push(new TVXFrameFieldEdit(*this, rsStepMoveFrame, TVXFrameFieldEdit::Move, row, to, {},
+                                   false));
     return true;
 }
 
 void TVXSession::RenameFrame(int row, const QString& name) {
-    if (row < 0 || row >= Frames.Count()) return;
-    Frames.Frames(row)->Name = name;
-    RefreshFrameList();
+    if (row < 0 || row >= FFrames.Count()) return;
+    if (FFrames.Frames(row)->Name == name) {
+        RefreshFrameList();
+        return;
+    }
+    Push(new TVXFrameFieldEdit(*this, rsStepRenameFrame, TVXFrameFieldEdit::Rename, row, row, name,
+                               false));
 }
 
 void TVXSession::SetFrameVisible(int row, bool visible) {
-    if (row < 0 || row >= Frames.Count()) return;
-    Frames.Frames(row)->Visible = visible;
-    DrawListDirty = true;
+    if (row < 0 || row >= FFrames.Count()) return;
+    if (FFrames.Frames(row)->Visible == visible) return;
+    Push(new TVXFrameFieldEdit(*this, rsStepFrameVisible, TVXFrameFieldEdit::Show, row, row, {},
+                               visible));
 }

@@ -1,4 +1,5 @@
-// The session's operations on the items of the current frame.
+// The session's operations on the items of the current frame: each makes one step of the
+// history (VXSessionEdits.cpp) and pushes it.
 //
 // Operations that take items out of a frame or put them in at a row work on the frame's tail: the
 // items from the first row concerned to the end are taken off (from the end, which costs nothing
@@ -6,9 +7,9 @@
 // walk over the frame rather than one per row.
 #include "VXSession.h"
 
+#include "VXConst.h"
 #include "VXIniFile.h"
-
-#include <QSet>
+#include "VXSessionEdits.h"
 
 #include <algorithm>
 #include <limits>
@@ -17,45 +18,16 @@
 
 namespace {
 
-using TVXOwnedItems = std::vector<std::unique_ptr<TVXItem>>;
-
 // Positions have no bound, so sums are taken wide and stop at the ends of the 32-bit range.
 qint32 Saturate(qint64 value) {
     return qint32(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(),
                                      std::numeric_limits<qint32>::max()));
 }
 
-// Takes the items from row `from` to the end off the frame, in row order, without freeing them.
-TVXOwnedItems TakeTail(TVXList& frame, qsizetype from) {
-    TVXOwnedItems tail(size_t(frame.Count() - from));
-    for (qsizetype i = frame.Count() - 1; i >= from; --i)
-        tail[size_t(i - from)] = std::unique_ptr<TVXItem>(frame.Extract(i));
-    return tail;
-}
-
-// Appends an item the frame takes over. After TakeTail the frame has room for the items taken
-// off, so putting them back allocates nothing.
-void PutBack(TVXList& frame, std::unique_ptr<TVXItem> item) {
-    frame.Add(item.release());
-}
-
 std::unique_ptr<TVXItem> CopyOf(const TVXItem& source) {
     auto item = std::make_unique<TVXItem>();
     item->Assign(source);
     return item;
-}
-
-// Puts the frame's rows from `from` on in the given order (order[i]: the row whose item goes to
-// row from + i) and returns the rows whose mark is set.
-TVXRows Reorder(TVXList& frame, int from, const std::vector<int>& order,
-                const std::vector<char>& marked) {
-    TVXOwnedItems tail = TakeTail(frame, from);
-    TVXRows rows;
-    for (size_t i = 0; i < order.size(); ++i) {
-        PutBack(frame, std::move(tail[size_t(order[i] - from)]));
-        if (marked[i]) rows.push_back(from + int(i));
-    }
-    return rows;
 }
 
 bool IsBlank(QChar c) {
@@ -100,8 +72,8 @@ bool VXReadTypedInt32(const QString& text, qint32& value) {
 
 TVXRows TVXSession::ValidRows(const TVXRows& rows) const {
     TVXRows valid;
-    if (CurFrame == nullptr) return valid;
-    const qsizetype count = CurFrame->Count();
+    if (FCurFrame == nullptr) return valid;
+    const qsizetype count = FCurFrame->Count();
     valid.reserve(rows.size());
     for (int row : rows)
         if (row >= 0 && row < count) valid.push_back(row);
@@ -115,35 +87,16 @@ std::vector<TVXItem*> TVXSession::RowItems(const TVXRows& rows) const {
     const TVXRows valid = ValidRows(rows);
     items.reserve(valid.size());
     for (int row : valid)
-        items.push_back(CurFrame->Items(row));
+        items.push_back(FCurFrame->Items(row));
     return items;
-}
-
-void TVXSession::FreeRows(const TVXRows& rows) {
-    const TVXRows valid = ValidRows(rows);
-    if (valid.empty()) return;
-    const std::vector<TVXItem*> items = RowItems(valid);
-    ForgetItems({items.begin(), items.end()});
-    // Nothing may point at the items once they are freed: the draw list is built afresh.
-    DrawList.clear();
-    DrawListDirty = true;
-    const int from = valid.front();
-    TVXOwnedItems tail = TakeTail(*CurFrame, from);
-    size_t next = 0; // the next row to free
-    for (size_t i = 0; i < tail.size(); ++i) {
-        if (next < valid.size() && valid[next] == from + int(i))
-            ++next; // freed with the tail
-        else
-            PutBack(*CurFrame, std::move(tail[i]));
-    }
 }
 
 // ---------------------------------------------------------------------------- clipboard
 
 void TVXSession::DeleteItems(const TVXRows& rows) {
-    if (RowItems(rows).empty()) return;
-    FreeRows(rows);
-    RefreshItemList();
+    TVXRows valid = ValidRows(rows);
+    if (valid.empty()) return;
+    Push(new TVXRowsEdit(*this, rsStepDelete, *FCurFrame, std::move(valid), {}));
 }
 
 void TVXSession::CopyItems(const TVXRows& rows) {
@@ -154,31 +107,29 @@ void TVXSession::CopyItems(const TVXRows& rows) {
     copies.reserve(items.size());
     for (const TVXItem* item : items)
         copies.push_back(CopyOf(*item));
-    ItemClipboard.ClearItems();
+    FItemClipboard.ClearItems();
     for (auto& copy : copies)
-        ItemClipboard.Add(copy.release());
+        FItemClipboard.Add(std::move(copy));
 }
 
 void TVXSession::CutItems(const TVXRows& rows) {
-    if (RowItems(rows).empty()) return;
-    CopyItems(rows);
-    FreeRows(rows);
-    RefreshItemList();
+    TVXRows valid = ValidRows(rows);
+    if (valid.empty()) return;
+    CopyItems(valid);
+    Push(new TVXRowsEdit(*this, rsStepCut, *FCurFrame, std::move(valid), {}));
 }
 
 void TVXSession::PasteItems(int currentRow) {
-    if (CurFrame == nullptr || ItemClipboard.Count() == 0) return;
-    const qsizetype count = CurFrame->Count();
-    const qsizetype at = std::clamp<qsizetype>(qsizetype(currentRow) + 1, 0, count);
-    // The copies go to the end first, then the rows after `at` follow them.
-    for (const TVXItem* item : ItemClipboard.List())
-        PutBack(*CurFrame, CopyOf(*item));
-    TVXOwnedItems tail = TakeTail(*CurFrame, at);
-    const size_t after = size_t(count - at); // rows that follow the copies
-    for (size_t i = 0; i < tail.size(); ++i)
-        PutBack(*CurFrame, std::move(tail[(i + after) % tail.size()]));
-    DrawListDirty = true;
-    RefreshItemList();
+    if (FCurFrame == nullptr || FItemClipboard.Count() == 0) return;
+    const qsizetype at = std::clamp<qsizetype>(qsizetype(currentRow) + 1, 0, FCurFrame->Count());
+    TVXOwnedItems copies;
+    copies.reserve(size_t(FItemClipboard.Count()));
+    TVXRows rows;
+    for (const TVXItem* item : FItemClipboard.List()) {
+        rows.push_back(int(at) + int(copies.size()));
+        copies.push_back(CopyOf(*item));
+    }
+    Push(new TVXRowsEdit(*this, rsStepPaste, *FCurFrame, std::move(rows), std::move(copies)));
 }
 
 // ---------------------------------------------------------------------------- order
@@ -186,7 +137,7 @@ void TVXSession::PasteItems(int currentRow) {
 TVXRows TVXSession::ShiftItems(const TVXRows& rows, int step) {
     const TVXRows valid = ValidRows(rows);
     if (valid.empty()) return valid;
-    const int count = int(CurFrame->Count());
+    const int count = int(FCurFrame->Count());
     if (step < 0 ? valid.front() == 0 : valid.back() == count - 1) return valid;
     // Each item changes place with its neighbour on that side, the nearest to the edge first, and
     // its selection mark goes with it: a block of rows moves as one.
@@ -206,9 +157,11 @@ TVXRows TVXSession::ShiftItems(const TVXRows& rows, int step) {
         std::for_each(valid.begin(), valid.end(), shift);
     else
         std::for_each(valid.rbegin(), valid.rend(), shift);
-    const TVXRows moved = Reorder(*CurFrame, from, order, marked);
-    DrawListDirty = true;
-    RefreshItemList();
+    TVXRows moved;
+    for (size_t i = 0; i < marked.size(); ++i)
+        if (marked[i]) moved.push_back(from + int(i));
+    Push(new TVXOrderEdit(*this, step < 0 ? rsStepToBack : rsStepToFront, *FCurFrame, from,
+                          std::move(order), valid, moved));
     return moved;
 }
 
@@ -220,21 +173,110 @@ TVXRows TVXSession::MoveItemsFront(const TVXRows& rows) {
     return ShiftItems(rows, +1);
 }
 
-// ---------------------------------------------------------------------------- fields
+// ---------------------------------------------------------------------------- positions
 
-void TVXSession::MoveItemsBy(const TVXRows& rows, qint64 dx, qint64 dy) {
-    for (TVXItem* item : RowItems(rows)) {
+void TVXSession::ShiftPositions(const TVXRows& valid, qint64 dx, qint64 dy) {
+    for (int row : valid) {
+        TVXItem* item = FCurFrame->Items(row);
         item->PosX = Saturate(item->PosX + dx);
         item->PosY = Saturate(item->PosY + dy);
     }
-    ViewDirty = true;
+}
+
+namespace {
+
+TVXMoveEdit::TPositions PositionsOf(const TVXList& frame, const TVXRows& valid) {
+    TVXMoveEdit::TPositions positions;
+    positions.reserve(valid.size());
+    for (int row : valid) {
+        const TVXItem* item = frame.Items(row);
+        positions.emplace_back(item->PosX, item->PosY);
+    }
+    return positions;
+}
+
+} // namespace
+
+void TVXSession::BeginDrag(const TVXRows& rows) {
+    if (InDrag()) EndDrag();
+    if (FCurFrame == nullptr) return;
+    TVXDragStart start;
+    start.Frame = FCurFrame->Id;
+    start.Rows = ValidRows(rows);
+    start.Positions = PositionsOf(*FCurFrame, start.Rows);
+    FDrag = std::move(start);
+}
+
+void TVXSession::MoveItemsBy(const TVXRows& rows, qint64 dx, qint64 dy) {
+    TVXRows valid = ValidRows(rows);
+    if (FDrag && FCurFrame && FCurFrame->Id == FDrag->Frame && valid == FDrag->Rows) {
+        // One step of a drag: the step is made when it ends.
+        ShiftPositions(valid, dx, dy);
+        FViewDirty = true;
+        return;
+    }
+    FViewDirty = true;
+    if (valid.empty()) return;
+    TVXMoveEdit::TPositions before = PositionsOf(*FCurFrame, valid);
+    ShiftPositions(valid, dx, dy);
+    if (before == PositionsOf(*FCurFrame, valid)) return;
+    Push(new TVXMoveEdit(*this, rsStepMove, *FCurFrame, std::move(valid), std::move(before),
+                         false));
+}
+
+void TVXSession::EndDrag() {
+    if (!FDrag) return;
+    TVXDragStart start = std::move(*FDrag);
+    FDrag.reset();
+    FViewDirty = true;
+    if (FCurFrame == nullptr || FCurFrame->Id != start.Frame || start.Rows.empty() ||
+        ValidRows(start.Rows) != start.Rows ||
+        PositionsOf(*FCurFrame, start.Rows) == start.Positions) {
+        // Nothing moved: the item list shows the positions all the same.
+        RefreshItemList();
+        return;
+    }
+    Push(new TVXMoveEdit(*this, rsStepMove, *FCurFrame, std::move(start.Rows),
+                         std::move(start.Positions), false));
 }
 
 void TVXSession::NudgeItems(const TVXRows& rows, int dx, int dy) {
-    if (RowItems(rows).empty()) return;
-    MoveItemsBy(rows, dx, dy);
-    RefreshItemList();
+    TVXRows valid = ValidRows(rows);
+    if (valid.empty()) return;
+    TVXMoveEdit::TPositions before = PositionsOf(*FCurFrame, valid);
+    ShiftPositions(valid, dx, dy);
+    FViewDirty = true;
+    if (before == PositionsOf(*FCurFrame, valid)) {
+        RefreshItemList();
+        return;
+    }
+    Push(new TVXMoveEdit(*this, rsStepMove, *FCurFrame, std::move(valid), std::move(before), true));
 }
+
+// ---------------------------------------------------------------------------- fields
+
+namespace {
+
+// The entries of a fields step: the items as they are now, before a change.
+std::vector<TVXFieldsEdit::TEntry> Entries(const std::vector<TVXItem*>& items) {
+    std::vector<TVXFieldsEdit::TEntry> entries;
+    entries.reserve(items.size());
+    for (const TVXItem* item : items)
+        entries.push_back({item->Id, TVXItemState::Of(*item), {}});
+    return entries;
+}
+
+// The items' new states; false when none changed.
+bool Finish(std::vector<TVXFieldsEdit::TEntry>& entries, const std::vector<TVXItem*>& items) {
+    bool changed = false;
+    for (size_t i = 0; i < items.size(); ++i) {
+        entries[i].After = TVXItemState::Of(*items[i]);
+        changed = changed || !(entries[i].After == entries[i].Before);
+    }
+    return changed;
+}
+
+} // namespace
 
 QString TVXSession::ItemFieldText(int row, TVXItemField field) const {
     const std::vector<TVXItem*> items = RowItems({row});
@@ -254,38 +296,67 @@ QString TVXSession::ItemFieldText(int row, TVXItemField field) const {
 
 void TVXSession::InputItems(const TVXRows& rows, TVXItemField field,
                             const std::optional<QString>& answer) {
-    const std::vector<TVXItem*> items = RowItems(rows);
-    if (items.empty()) return;
+    TVXRows valid = ValidRows(rows);
+    if (valid.empty()) return;
+    const std::vector<TVXItem*> items = RowItems(valid);
     const bool position = field == TVXItemField::PosX || field == TVXItemField::PosY;
     if (position) {
+        FViewDirty = true;
         qint32 value = 0;
-        if (answer && VXReadTypedInt32(*answer, value) && value != NoPosition)
+        if (answer && VXReadTypedInt32(*answer, value) && value != NoPosition) {
+            TVXMoveEdit::TPositions before = PositionsOf(*FCurFrame, valid);
             for (TVXItem* item : items)
                 (field == TVXItemField::PosX ? item->PosX : item->PosY) = value;
-        ViewDirty = true;
+            if (before != PositionsOf(*FCurFrame, valid)) {
+                Push(new TVXMoveEdit(*this, rsStepPosition, *FCurFrame, std::move(valid),
+                                     std::move(before), false));
+                return;
+            }
+        }
     } else if (answer) {
+        std::vector<TVXFieldsEdit::TEntry> entries = Entries(items);
         for (TVXItem* item : items)
             MemoOf(*item, field) = *answer;
+        if (Finish(entries, items)) {
+            Push(new TVXFieldsEdit(*this, rsStepMemo, FCurFrame, std::move(valid),
+                                   std::move(entries), false, false));
+            return;
+        }
     }
     RefreshItemList();
 }
 
 void TVXSession::SetItemsVisible(const TVXRows& rows, bool visible) {
-    const std::vector<TVXItem*> items = RowItems(rows);
-    if (items.empty()) return;
+    TVXRows valid = ValidRows(rows);
+    if (valid.empty()) return;
+    const std::vector<TVXItem*> items = RowItems(valid);
+    std::vector<TVXFieldsEdit::TEntry> entries = Entries(items);
     for (TVXItem* item : items)
         item->SetVisible(visible); // loads or frees the picture
-    DrawListDirty = true;
-    RefreshItemList();
+    if (!Finish(entries, items)) {
+        // A picture read again changes the preview, though no field changed: no step.
+        InvalidateDrawList();
+        RefreshItemList();
+        return;
+    }
+    Push(new TVXFieldsEdit(*this, visible ? rsStepShow : rsStepHide, FCurFrame, std::move(valid),
+                           std::move(entries), true, false));
 }
 
 void TVXSession::SetItemsTrans(const TVXRows& rows, bool trans) {
-    const std::vector<TVXItem*> items = RowItems(rows);
-    if (items.empty()) return;
+    TVXRows valid = ValidRows(rows);
+    if (valid.empty()) return;
+    const std::vector<TVXItem*> items = RowItems(valid);
+    std::vector<TVXFieldsEdit::TEntry> entries = Entries(items);
     for (TVXItem* item : items)
         item->SetTrans(trans);
-    DrawListDirty = true;
-    RefreshItemList();
+    if (!Finish(entries, items)) {
+        InvalidateDrawList();
+        RefreshItemList();
+        return;
+    }
+    Push(new TVXFieldsEdit(*this, trans ? rsStepTransOn : rsStepTransOff, FCurFrame,
+                           std::move(valid), std::move(entries), true, false));
 }
 
 TVXColor TVXSession::ItemTrColor(int row) const {
@@ -294,19 +365,44 @@ TVXColor TVXSession::ItemTrColor(int row) const {
 }
 
 void TVXSession::SetItemsTrColor(const TVXRows& rows, TVXColor color) {
-    const std::vector<TVXItem*> items = RowItems(rows);
-    if (items.empty()) return;
+    TVXRows valid = ValidRows(rows);
+    if (valid.empty()) return;
+    const std::vector<TVXItem*> items = RowItems(valid);
+    std::vector<TVXFieldsEdit::TEntry> entries = Entries(items);
     for (TVXItem* item : items)
         item->SetTrColor(color);
-    ViewDirty = true;
-    RefreshItemList();
+    if (!Finish(entries, items)) {
+        FViewDirty = true;
+        RefreshItemList();
+        return;
+    }
+    Push(new TVXFieldsEdit(*this, rsStepTrColor, FCurFrame, std::move(valid), std::move(entries),
+                           false));
+}
+
+void TVXSession::SetItemPaths(const std::vector<TVXPathChange>& changes, const QString& stepName) {
+    std::vector<TVXItem*> items;
+    items.reserve(changes.size());
+    for (const TVXPathChange& change : changes)
+        if (TVXItem* item = FindItem(change.Item)) items.push_back(item);
+    if (items.empty()) return;
+    std::vector<TVXFieldsEdit::TEntry> entries = Entries(items);
+    size_t i = 0;
+    for (const TVXPathChange& change : changes) {
+        if (i == items.size() || items[i]->Id != change.Item) continue;
+        TVXItemState state = entries[i].Before;
+        state.Path = change.Path;
+        state.ApplyTo(*items[i++]); // a visible item reads its new picture
+    }
+    if (!Finish(entries, items)) return;
+    Push(new TVXFieldsEdit(*this, stepName, nullptr, {}, std::move(entries), true, false));
 }
 
 // ---------------------------------------------------------------------------- file names
 
 QStringList TVXSession::AllFileNames() const {
     QStringList lines;
-    for (const TVXList* frame : Frames.List()) {
+    for (const TVXList* frame : FFrames.List()) {
         lines << frame->Name;
         for (const TVXItem* item : frame->List())
             lines << item->Path;

@@ -17,11 +17,11 @@ TVXCommandMacros CommandMacros(const TFormMain& form) {
     macros.ExeDir = form.ExeDir;
     const TVXSession& session = form.Session;
     const int frameRow = form.ListBoxFrames->ItemIndex();
-    if (frameRow >= 0 && frameRow < form.Session.Frames.Count())
-        macros.SelFrameName = form.Session.Frames.Frames(frameRow)->Name;
+    if (frameRow >= 0 && frameRow < form.Session.Frames().Count())
+        macros.SelFrameName = form.Session.Frames().Frames(frameRow)->Name;
     const int itemRow = form.ListBoxItems->ItemIndex();
-    if (form.Session.CurFrame && itemRow >= 0 && itemRow < form.Session.CurFrame->Count())
-        macros.SelItemPath = form.Session.CurFrame->Items(itemRow)->Path;
+    if (form.Session.CurFrame() && itemRow >= 0 && itemRow < form.Session.CurFrame()->Count())
+        macros.SelItemPath = form.Session.CurFrame()->Items(itemRow)->Path;
     return macros;
 }
 

@@ -13,7 +13,7 @@ void TFormMain::menu_file_ExportClick() {
     request.Title = rsExportTitle;
     request.Filter = rsExportFilter;
     request.DefaultExt = rsExportExt;
-    const QString& projectFile = Session.ProjectFile;
+    const QString& projectFile = Session.ProjectFile();
     const QFileInfo project(projectFile);
     request.InitialDir = projectFile.isEmpty() ? StartDir : ExtractFilePathW(projectFile);
     request.FileName = project.completeBaseName().isEmpty()
@@ -25,8 +25,8 @@ void TFormMain::menu_file_ExportClick() {
     // Errors (nothing visible, an output that cannot be written) reach the error handler as one
     // error line; pictures that cannot be drawn add their own lines and are left out.
     TVXExportOptions options; // origin canvas, transparent background
-    ExportFrames(Session.Frames, path, options,
-                 [this](const QString& warning) { Session.Infos.AddError(warning); });
-    Session.Infos.AddMessage(path + rsExported);
+    ExportFrames(Session.Frames(), path, options,
+                 [this](const QString& warning) { Session.Infos().AddError(warning); });
+    Session.Infos().AddMessage(path + rsExported);
     Session.RefreshInfoList();
 }

@@ -23,27 +23,27 @@ bool TFormMain::RunFileDialog(TVXFileDialogKind kind, const QString& title, cons
 
 void TFormMain::Act_file_OpenExecute() {
     // The question only empties the project; the dialog comes whatever the answer.
-    if (Session.Frames.Count() >= 1) ClearProject();
+    if (Session.Frames().Count() >= 1) ClearProject();
     QString path;
     if (RunFileDialog(TVXFileDialogKind::Open, rsOpenTitle, rsProjectFilter, rsProjectExt, StartDir,
-                      Session.ProjectFile, path))
+                      Session.ProjectFile(), path))
         Session.OpenProject(path);
 }
 
 void TFormMain::Act_file_SaveExecute() {
-    if (Session.Frames.Count() < 1) return;
-    if (FileExistsW(Session.ProjectFile)) {
+    if (Session.Frames().Count() < 1) return;
+    if (FileExistsW(Session.ProjectFile())) {
         if (Prompts->Confirm(rsOverwriteCaption, rsOverwriteText))
-            WriteProjectFile(Session.Frames, Session.ProjectFile);
+            Session.SaveProjectFile();
     } else {
         Act_file_SaveAsExecute();
     }
 }
 
 void TFormMain::Act_file_SaveAsExecute() {
-    if (Session.Frames.Count() < 1) return;
+    if (Session.Frames().Count() < 1) return;
     QString path;
     if (RunFileDialog(TVXFileDialogKind::Save, rsSaveAsTitle, rsProjectFilter, rsProjectExt, StartDir,
-                      Session.ProjectFile, path))
+                      Session.ProjectFile(), path))
         Session.SaveProject(path);
 }

@@ -58,17 +58,17 @@ TVXFramePane::TVXFramePane(TVXSession& session, TVXPaneHost& host, QWidget* pare
 }
 
 void TVXFramePane::RefreshFrameList() {
-    ListBoxFrames->SetCount(int(FSession.Frames.Count()));
+    ListBoxFrames->SetCount(int(FSession.Frames().Count()));
 }
 
 void TVXFramePane::CurFrameChanged(TVXList* frame) {
     // None leaves the highlighted row where it was.
-    if (frame) ListBoxFrames->SetItemIndex(int(FSession.Frames.IndexOf(frame)));
+    if (frame) ListBoxFrames->SetItemIndex(int(FSession.Frames().IndexOf(frame)));
 }
 
 int TVXFramePane::SelectedRow() const {
     const int row = ListBoxFrames->ItemIndex();
-    return row < FSession.Frames.Count() ? row : -1;
+    return row < FSession.Frames().Count() ? row : -1;
 }
 
 // ---------------------------------------------------------------------------- commands
@@ -106,14 +106,14 @@ void TVXFramePane::Act_frame_MoveDownExecute() {
 void TVXFramePane::Act_frame_RenameExecute() {
     const int row = SelectedRow();
     if (row < 0) return;
-    QString name = FSession.Frames.Frames(row)->Name;
+    QString name = FSession.Frames().Frames(row)->Name;
     // Any text is taken as it is: empty names and names in use included.
     if (!FHost.PanePrompts().InputQuery(rsFrameRenameCaption, rsFrameRenamePrompt, name)) return;
     FSession.RenameFrame(row, name);
 }
 
 bool TVXFramePane::Act_frame_DeleteUpdate() const {
-    return FSession.Frames.Count() > 0 && ListBoxFrames->ItemIndex() >= 0;
+    return FSession.Frames().Count() > 0 && ListBoxFrames->ItemIndex() >= 0;
 }
 
 bool TVXFramePane::Act_frame_MoveUpUpdate() const {
@@ -129,8 +129,8 @@ bool TVXFramePane::Act_frame_MoveDownUpdate() const {
 
 void TVXFramePane::ListBoxFramesDrawItem(QPainter& canvas, int index, const QRect& rect,
                                          TVXDrawItemState state) {
-    if (index < 0 || index >= FSession.Frames.Count()) return;
-    const TVXList* frame = FSession.Frames.Frames(index);
+    if (index < 0 || index >= FSession.Frames().Count()) return;
+    const TVXList* frame = FSession.Frames().Frames(index);
     const QPalette& pal = ListBoxFrames->palette();
     const QColor background =
         state.Selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
@@ -165,8 +165,8 @@ void TVXFramePane::ListBoxFramesDrawItem(QPainter& canvas, int index, const QRec
 }
 
 QString TVXFramePane::ListBoxFramesHint(int index, const QRect& rect) const {
-    if (index < 0 || index >= FSession.Frames.Count()) return {};
-    const TVXList* frame = FSession.Frames.Frames(index);
+    if (index < 0 || index >= FSession.Frames().Count()) return {};
+    const TVXList* frame = FSession.Frames().Frames(index);
     const QString line =
         frame->Name + QStringLiteral(" (") + QString::number(frame->Count()) + u')';
     const int width = TVXEdges::Of(rect).Right - TextLeft;
@@ -176,14 +176,14 @@ QString TVXFramePane::ListBoxFramesHint(int index, const QRect& rect) const {
 void TVXFramePane::ListBoxFramesClick() {
     const int row = SelectedRow();
     if (row < 0) return;
-    TVXList* frame = FSession.Frames.Frames(row);
-    if (frame != FSession.CurFrame) FSession.SelectFrame(frame);
+    TVXList* frame = FSession.Frames().Frames(row);
+    if (frame != FSession.CurFrame()) FSession.SelectFrame(frame);
 }
 
 void TVXFramePane::ListBoxFramesMouseUp(Qt::MouseButton button, const QPoint& pos) {
     const int row = ListBoxFrames->ItemAtPos(pos);
-    if (FSession.Frames.Count() == 0 || row < 0 || row >= FSession.Frames.Count()) return;
+    if (FSession.Frames().Count() == 0 || row < 0 || row >= FSession.Frames().Count()) return;
     if (button != Qt::LeftButton || pos.x() >= BoxRight) return;
-    FSession.SetFrameVisible(row, !FSession.Frames.Frames(row)->Visible);
+    FSession.SetFrameVisible(row, !FSession.Frames().Frames(row)->Visible);
     ListBoxFrames->InvalidateItem(row);
 }

@@ -10,7 +10,7 @@
 #include <QComboBox>
 
 void TFormMain::menu_tool_MsgClearClick() {
-    Session.Infos.Clear();
+    Session.Infos().Clear();
     Session.RefreshInfoList();
 }
 
@@ -24,9 +24,9 @@ void TFormMain::Act_find_FindItemExecute(QAction* action) {
     if (result != QDialog::Accepted) return;
     // The page as it was at OK: the user may have switched.
     if (dlg->ActivePage() == TFormFindDlg::pgItem) {
-        if (Session.Frames.Count() == 0) return;
+        if (Session.Frames().Count() == 0) return;
         const int frame = dlg->CheckFrameAll->isChecked() ? -1 : ListBoxFrames->ItemIndex();
-        SearchItems(Session.Infos, Session.Frames, frame, dlg->ComboItemName->currentText());
+        SearchItems(Session.Infos(), Session.Frames(), frame, dlg->ComboItemName->currentText());
         Session.RefreshInfoList();
     } else {
         FindSink->StartFileSearch(dlg->ComboFileDir->currentText(),

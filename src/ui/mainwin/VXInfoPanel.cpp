@@ -53,23 +53,23 @@ TVXInfoPanel::TVXInfoPanel(TVXSession& session, TVXPaneHost& host, TVXItemSelect
 void TVXInfoPanel::RefreshInfoList() {
     // One repaint for the count and the scroll to the last line.
     ListBoxInfos->setUpdatesEnabled(false);
-    const int count = FSession.Infos.LineCount();
+    const int count = FSession.Infos().LineCount();
     ListBoxInfos->SetCount(count);
     if (count >= 1) ListBoxInfos->SetItemIndex(count - 1);
     ListBoxInfos->setUpdatesEnabled(true);
 }
 
 void TVXInfoPanel::InfoLinesAdding() {
-    FKeepCurrent = FSession.Infos.LineAt(ListBoxInfos->ItemIndex());
-    FKeepTop = FSession.Infos.LineAt(ListBoxInfos->TopIndex());
+    FKeepCurrent = FSession.Infos().LineAt(ListBoxInfos->ItemIndex());
+    FKeepTop = FSession.Infos().LineAt(ListBoxInfos->TopIndex());
 }
 
 void TVXInfoPanel::InfoLinesAdded() {
     ListBoxInfos->setUpdatesEnabled(false);
-    ListBoxInfos->SetCount(FSession.Infos.LineCount());
-    const int current = FSession.Infos.LineOf(FKeepCurrent);
+    ListBoxInfos->SetCount(FSession.Infos().LineCount());
+    const int current = FSession.Infos().LineOf(FKeepCurrent);
     if (current >= 0 && current != ListBoxInfos->ItemIndex()) ListBoxInfos->SetItemIndex(current);
-    const int top = FSession.Infos.LineOf(FKeepTop);
+    const int top = FSession.Infos().LineOf(FKeepTop);
     if (top >= 0 && top != ListBoxInfos->TopIndex()) ListBoxInfos->SetTopIndex(top);
     ListBoxInfos->setUpdatesEnabled(true);
     ListBoxInfos->Invalidate();
@@ -77,7 +77,7 @@ void TVXInfoPanel::InfoLinesAdded() {
 }
 
 QString TVXInfoPanel::LineText(int line) const {
-    const TVXInfoItem* entry = FSession.Infos.LineAt(line);
+    const TVXInfoItem* entry = FSession.Infos().LineAt(line);
     if (!entry) return {};
     switch (entry->Kind) {
     case ikFindParent:
@@ -88,8 +88,8 @@ QString TVXInfoPanel::LineText(int line) const {
         // Looked up by identity every time: the item may have moved, been renamed or be gone.
         const auto* hit = static_cast<const TVXInfoFindItemSub*>(entry);
         int f = 0, p = 0;
-        if (!FSession.FindItemOwner(hit->Item, f, p)) return TreeMarkMid + GoneItemLabel;
-        const TVXList* frame = FSession.Frames.Frames(f);
+        if (!FSession.FindItemOwner(hit->ItemId, f, p)) return TreeMarkMid + GoneItemLabel;
+        const TVXList* frame = FSession.Frames().Frames(f);
         return TreeMarkMid + frame->Name + QStringLiteral(" - ") + QString::number(p + 1) + u' ' +
                frame->Items(p)->FileName;
     }
@@ -152,13 +152,13 @@ QString TVXInfoPanel::ListBoxInfosHint(int index, const QRect& rect) const {
 void TVXInfoPanel::ListBoxInfosClick() {
     const int line = ListBoxInfos->ItemIndex();
     if (line < 0) return;
-    const TVXInfoItem* entry = FSession.Infos.LineAt(line);
+    const TVXInfoItem* entry = FSession.Infos().LineAt(line);
     if (!entry) return;
     if (entry->Kind == ikFindItemSub) {
         // The positions recorded at search time, not the item: whatever sits there now.
         const auto* hit = static_cast<const TVXInfoFindItemSub*>(entry);
-        if (hit->FrameIndex < 0 || hit->FrameIndex >= FSession.Frames.Count()) return;
-        const TVXList* frame = FSession.Frames.Frames(hit->FrameIndex);
+        if (hit->FrameIndex < 0 || hit->FrameIndex >= FSession.Frames().Count()) return;
+        const TVXList* frame = FSession.Frames().Frames(hit->FrameIndex);
         if (hit->ItemIndex < 0 || hit->ItemIndex >= frame->Count()) return;
         FHost.ShowInImageView(frame->Items(hit->ItemIndex)->Path);
     } else if (entry->Kind == ikFindFileSub) {
@@ -175,7 +175,7 @@ bool TVXInfoPanel::ListBoxInfosKeyPress(QKeyEvent* event) {
 void TVXInfoPanel::ListBoxInfosDblClick() {
     const int line = ListBoxInfos->ItemIndex();
     if (line < 0) return;
-    const TVXInfoItem* entry = FSession.Infos.LineAt(line);
+    const TVXInfoItem* entry = FSession.Infos().LineAt(line);
     if (!entry) return;
     if (entry->Kind == ikFindItemSub)
         JumpToItemHit(*static_cast<const TVXInfoFindItemSub*>(entry));
@@ -185,16 +185,15 @@ void TVXInfoPanel::ListBoxInfosDblClick() {
 
 void TVXInfoPanel::JumpToItemHit(const TVXInfoFindItemSub& hit) {
     int f = 0, p = 0;
-    if (!FSession.FindItemOwner(hit.Item, f, p)) return;
-    FSession.SelectFrame(FSession.Frames.Frames(f));
+    if (!FSession.FindItemOwner(hit.ItemId, f, p)) return;
+    FSession.SelectFrame(FSession.Frames().Frames(f));
     // The found row joins the selection, as a click in the preview does.
     FItems.SelectRow(p);
     // The preview outlines the selected items of the current frame, which have just changed.
-    FSession.ViewDirty = true;
+    FSession.InvalidateView();
 }
 
 void TVXInfoPanel::AddFileHitAsItem(const TVXInfoFindFileSub& hit) {
     if (!FileExistsW(hit.Text) || !FSession.HasCurFrame()) return;
     FSession.AddItemFile(hit.Text);
-    FSession.RefreshItemList();
 }

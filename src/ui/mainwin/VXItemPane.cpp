@@ -56,12 +56,17 @@ TVXItemPane::TVXItemPane(TVXSession& session, TVXPaneHost& host, TVXActionList& 
     connect(&FSession, &TVXSession::ItemListChanged, this, [this] { RefreshItemList(); });
     connect(&FSession, &TVXSession::CurFrameChanged, this,
             [this](TVXList* frame, TVXList* previous) { CurFrameChanged(frame, previous); });
+    // An undo or a redo shows the rows its step touched, selected.
+    connect(&FSession, &TVXSession::RowsRestored, this, [this](const TVXRows& rows) {
+        if (!rows.empty()) ListBoxItems->SetItemIndex(rows.front());
+        ListBoxItems->SetSelectedRows(rows);
+    });
     // Icons are kept per file while a project is open.
     connect(&FSession, &TVXSession::ProjectFileChanged, this, [this] { FIcons.clear(); });
 }
 
 void TVXItemPane::RefreshItemList() {
-    ListBoxItems->SetCount(FSession.CurFrame ? int(FSession.CurFrame->Count()) : 0);
+    ListBoxItems->SetCount(FSession.CurFrame() ? int(FSession.CurFrame()->Count()) : 0);
 }
 
 void TVXItemPane::CurFrameChanged(TVXList* frame, TVXList* previous) {
@@ -106,7 +111,7 @@ bool TVXItemPane::Act_item_DeleteUpdate() const {
 }
 
 bool TVXItemPane::Act_item_PasteUpdate() const {
-    return FSession.HasCurFrame() && FSession.ItemClipboard.Count() > 0;
+    return FSession.HasCurFrame() && FSession.ItemClipboard().Count() > 0;
 }
 
 bool TVXItemPane::Act_item_MoveUpUpdate() const {

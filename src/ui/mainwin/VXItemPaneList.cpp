@@ -55,7 +55,7 @@ QString TVXItemPane::ColumnCommand(int x) const {
 }
 
 TVXItem* TVXItemPane::RowItem(int row) const {
-    const TVXList* frame = FSession.CurFrame;
+    const TVXList* frame = FSession.CurFrame();
     if (!frame || row < 0 || row >= frame->Count()) return nullptr;
     return frame->Items(row);
 }

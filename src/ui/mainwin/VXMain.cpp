@@ -17,6 +17,7 @@
 #include "VXPreview.h"
 #include "VXProject.h"
 #include "VXPrompt.h"
+#include "VXRecovery.h"
 #include "VXSettingDir.h"
 
 #include <QAbstractEventDispatcher>
@@ -30,6 +31,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -69,11 +71,13 @@ TFormMain::TFormMain(const QStringList& args, const QString& exeDir)
     CreateToolBars();
     connect(&Session, &TVXSession::ProjectFileChanged, this,
             [this](const QString& path) { ProjectFileChanged(path); });
-    FindSink = std::make_unique<TVXFindFileSink>(Session.Infos, [this] { Session.RefreshInfoList(); });
+    FindSink = std::make_unique<TVXFindFileSink>(Session.Infos(), [this] { Session.RefreshInfoList(); });
     connect(FindSink.get(), &TVXFindFileSink::LinesAdding, InfoPanel,
             &TVXInfoPanel::InfoLinesAdding);
     connect(FindSink.get(), &TVXFindFileSink::LinesAdded, InfoPanel,
             &TVXInfoPanel::InfoLinesAdded);
+
+    Recovery = std::make_unique<TVXRecoveryKeeper>(Session, SettingPath(QString()));
 
     FIdleConnection =
         connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
@@ -98,11 +102,7 @@ TFormMain::~TFormMain() {
 }
 
 void TFormMain::CreateSideWindows() {
-    const auto addFiles = [this](const QStringList& paths) {
-        for (const QString& path : paths)
-            Session.AddItemFile(path);
-        Session.RefreshItemList();
-    };
+    const auto addFiles = [this](const QStringList& paths) { Session.AddItemFiles(paths); };
     FormFileBrowser =
         new TFormFileBrowser({StartDir, SettingPath(rsDirRecentFile), addFiles,
                               [this](const QString& message) { AppEventsVXException(message); },
@@ -135,12 +135,15 @@ void TFormMain::FormCreate(const QStringList& args) {
             const QString& arg = args.constFirst();
             if (FileExistsW(arg) && IsProjectPath(arg)) Session.OpenProject(arg);
         }
+        TellRecoveryCopies();
     } catch (...) {
         TVXApplication::HandleCurrentException();
     }
 }
 
 void TFormMain::FormClose() {
+    // Closing never asks: unsaved work goes to its recovery copy instead.
+    Recovery->Flush();
     // A layout that cannot be written is reported, and the window closes all the same.
     try {
         WriteLayout(SettingPath(rsLayoutFile));
@@ -196,9 +199,9 @@ void TFormMain::AppEventsVXIdle() {
     // Called outside any event delivery, so errors are routed to the handler here.
     try {
         ActionListMain->UpdateActions();
-        if (Session.ViewDirty || Session.DrawListDirty) {
+        if (Session.ViewDirty() || Session.DrawListDirty()) {
             Preview->update();
-            Session.ViewDirty = false;
+            Session.ViewPainted();
         }
     } catch (...) {
         TVXApplication::HandleCurrentException();
@@ -208,11 +211,11 @@ void TFormMain::AppEventsVXIdle() {
 // ---------------------------------------------------------------------------- own commands
 
 void TFormMain::Act_file_NewExecute() {
-    if (Session.Frames.Count() >= 1) ClearProject();
+    if (Session.Frames().Count() >= 1) ClearProject();
 }
 
 bool TFormMain::Act_file_NewUpdate() const {
-    return Session.Frames.Count() >= 1;
+    return Session.Frames().Count() >= 1;
 }
 
 void TFormMain::Act_file_ExitExecute() {
@@ -236,18 +239,21 @@ void TFormMain::dragMoveEvent(QDragMoveEvent* event) {
 void TFormMain::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     // Names in delivery order; an error ends the loop and becomes an error line.
+    // Pictures dropped together are added as one step.
+    QStringList pictures;
     try {
         for (const QUrl& url : urls) {
             if (!url.isLocalFile()) continue;
             const QString name = QDir::toNativeSeparators(url.toLocalFile());
             if (name.isEmpty()) continue;
             if (IsProjectPath(name)) {
+                Session.AddItemFiles(std::exchange(pictures, {}));
                 Session.OpenProject(name);
             } else {
-                Session.AddItemFile(name);
-                Session.RefreshItemList();
+                pictures << name;
             }
         }
+        Session.AddItemFiles(pictures);
     } catch (...) {
         TVXApplication::HandleCurrentException();
     }
@@ -293,4 +299,27 @@ QString TFormMain::SettingPath(const QString& fileName) const {
 
 QString TFormMain::SettingReadPath(const QString& fileName) const {
     return VXSettingReadPath(ExeDir, fileName);
+}
+
+// ---------------------------------------------------------------------------- recovery copies
+
+std::vector<TVXRecoveryCopy> TFormMain::RecoveryCopies() const {
+    std::vector<TVXRecoveryCopy> copies = VXFindRecoveries(SettingPath(QString()));
+    // The copy this window keeps of its own document is no earlier work.
+    std::erase_if(copies, [this](const TVXRecoveryCopy& c) { return c.Path == Recovery->CopyPath(); });
+    return copies;
+}
+
+void TFormMain::TellRecoveryCopies() {
+    const auto copies = RecoveryCopies();
+    if (copies.empty()) return;
+    Session.Infos().AddMessage(
+        rsRecoveryFound.arg(copies.size()).arg(QDir::toNativeSeparators(copies.front().ProjectFile)));
+    Session.RefreshInfoList();
+}
+
+void TFormMain::menu_file_RecoverClick() {
+    const auto copies = RecoveryCopies();
+    if (copies.empty()) return;
+    Recovery->Restore(copies.front());
 }

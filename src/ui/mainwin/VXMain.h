@@ -4,12 +4,14 @@
 // the commands and the idle moments, and shows the side windows.
 #include "VXActions.h"
 #include "VXPaneHost.h"
+#include "VXRecovery.h"
 #include "VXSession.h"
 
 #include <QMainWindow>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QHeaderView;
 class QMenu;
@@ -88,11 +90,17 @@ public:
 
     // ---- Menus
     QMenu* menu_file = nullptr;
+    QMenu* menu_edit = nullptr;
     QMenu* menu_show = nullptr;
     QMenu* menu_tool = nullptr;
     QMenu* menu_help = nullptr;
     QMenu* menu_tool_Command = nullptr;  // filled from the command file
     QAction* menu_file_Export = nullptr; // a plain entry, not a command: no shortcut line
+    QAction* menu_file_Recover = nullptr; // plain too: opens the newest recovery copy
+    // Plain entries, not commands: no shortcut file lines. Each names the step it takes back or
+    // does again ("元に戻す: 移動") and is disabled without one.
+    QAction* menu_edit_Undo = nullptr;
+    QAction* menu_edit_Redo = nullptr;
     QAction* menu_tool_ShortcutSave = nullptr;
     QAction* menu_tool_MsgClear = nullptr;
     QMenu* PopMenuFrames = nullptr;
@@ -154,6 +162,7 @@ public:
 
     // Starts file searches and takes their results into the session's messages.
     std::unique_ptr<TVXFindFileSink> FindSink;
+    std::unique_ptr<TVXRecoveryKeeper> Recovery; // the copy of unsaved work
 
     // ---- Handlers of this window's own commands
     void Act_file_NewExecute();
@@ -190,6 +199,10 @@ public:
     void YieldFixedShortcuts();
     void menu_tool_ShortcutSaveClick();
     void menu_file_ExportClick();
+    void menu_file_RecoverClick();
+    // The recovery copies left by earlier work, newest first, and the message line telling them.
+    std::vector<TVXRecoveryCopy> RecoveryCopies() const;
+    void TellRecoveryCopies();
     void menu_tool_MsgClearClick();
     // Both find commands: the dialog on the page of the command that ran (VXInfoCommands.cpp).
     void Act_find_FindItemExecute(QAction* action);
@@ -222,6 +235,8 @@ private:
     void CreateActions();
     void CreateControls();
     void CreateMenus();
+    void CreateEditMenu();
+    void UpdateEditMenu();
     void CreateToolBars();
     // The window title follows the project file.
     void ProjectFileChanged(const QString& path);

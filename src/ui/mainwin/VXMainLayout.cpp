@@ -60,6 +60,35 @@ void TFormMain::CreateActions() {
     addActions(ActionListMain->List());
 }
 
+void TFormMain::CreateEditMenu() {
+    menu_edit = menuBar()->addMenu(rsMenuEdit);
+    menu_edit->setObjectName(QStringLiteral("menu_edit"));
+    menu_edit_Undo = menu_edit->addAction(rsUndo);
+    menu_edit_Undo->setObjectName(QStringLiteral("menu_edit_Undo"));
+    menu_edit_Undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    menu_edit_Redo = menu_edit->addAction(rsRedo);
+    menu_edit_Redo->setObjectName(QStringLiteral("menu_edit_Redo"));
+    menu_edit_Redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    // The keys work wherever the focus is in the window.
+    addActions({menu_edit_Undo, menu_edit_Redo});
+    connect(menu_edit_Undo, &QAction::triggered, this, [this] { Session.Undo(); });
+    connect(menu_edit_Redo, &QAction::triggered, this, [this] { Session.Redo(); });
+    connect(&Session, &TVXSession::HistoryChanged, this, [this] { UpdateEditMenu(); });
+    UpdateEditMenu();
+}
+
+void TFormMain::UpdateEditMenu() {
+    const auto show = [](QAction* entry, const QString& caption, const QString& step) {
+        entry->setEnabled(!step.isEmpty());
+        entry->setText(step.isEmpty() ? caption : caption + rsStepSeparator + step);
+        entry->setToolTip(entry->text());
+        entry->setStatusTip(entry->text());
+    };
+    show(menu_edit_Undo, rsUndo, Session.CanUndo() ? Session.UndoText() : QString());
+    show(menu_edit_Redo, rsRedo, Session.CanRedo() ? Session.RedoText() : QString());
+}
+
 void TFormMain::CreateControls() {
     setWindowIcon(VXProgramIcon());
 
@@ -122,8 +151,16 @@ void TFormMain::CreateMenus() {
     menu_file_Export = menu_file->addAction(rsExportMenu);
     menu_file_Export->setObjectName(QStringLiteral("menu_file_Export"));
     connect(menu_file_Export, &QAction::triggered, this, [this] { menu_file_ExportClick(); });
+    menu_file_Recover = menu_file->addAction(rsRecoverMenu);
+    menu_file_Recover->setObjectName(QStringLiteral("menu_file_Recover"));
+    connect(menu_file_Recover, &QAction::triggered, this, [this] { menu_file_RecoverClick(); });
+    // Offered only while there is a copy to open.
+    connect(menu_file, &QMenu::aboutToShow, this,
+            [this] { menu_file_Recover->setEnabled(!RecoveryCopies().empty()); });
     menu_file->addSeparator();
     menu_file->addAction(Act_file_Exit);
+
+    CreateEditMenu();
 
     menu_show = menuBar()->addMenu(rsMenuShow);
     menu_show->setObjectName(QStringLiteral("menu_show"));

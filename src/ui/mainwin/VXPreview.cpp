@@ -48,7 +48,7 @@ TVXPreview::TVXPreview(TVXSession& session, TVXItemSelection& selection, QWidget
 }
 
 bool TVXPreview::HitTest(int x, int y, int& frameIndex, int& itemIndex) const {
-    const auto& frames = FSession.Frames.List();
+    const auto& frames = FSession.Frames().List();
     for (qsizetype f = qsizetype(frames.size()) - 1; f >= 0; --f) {
         const TVXList* frame = frames[f];
         if (!frame->Visible) continue;
@@ -69,8 +69,8 @@ bool TVXPreview::HitTest(int x, int y, int& frameIndex, int& itemIndex) const {
 
 std::vector<const TVXItem*> TVXPreview::SelectedItems() const {
     std::vector<const TVXItem*> result;
-    if (FSession.CurFrame == nullptr) return result;
-    const auto& items = FSession.CurFrame->List();
+    if (FSession.CurFrame() == nullptr) return result;
+    const auto& items = FSession.CurFrame()->List();
     const auto count = qsizetype(items.size());
     for (int row : FSelection.SelectedRows())
         if (row >= 0 && row < count) result.push_back(items[row]);
@@ -79,9 +79,7 @@ std::vector<const TVXItem*> TVXPreview::SelectedItems() const {
 }
 
 void TVXPreview::ComposeIfDirty() {
-    if (!FSession.DrawListDirty) return;
-    FSession.DrawList = ComposeItemList(FSession.Frames);
-    FSession.DrawListDirty = false;
+    FSession.DrawList(); // rebuilt when stale
 }
 
 void TVXPreview::RenderViewBitmap() {
@@ -90,12 +88,12 @@ void TVXPreview::RenderViewBitmap() {
     if (ViewBitmap.isNull()) return;
     // While items are dragged only what they cover is drawn again, over what lies below and
     // under what lies above them, drawn once when the drag started.
-    if (Dragging && FSession.CurFrame != nullptr) {
-        FDragCache.Draw(ViewBitmap, FSession.DrawList, SelectedItems(), FMap, FZoomCache);
+    if (Dragging && FSession.CurFrame() != nullptr) {
+        FDragCache.Draw(ViewBitmap, FSession.DrawList(), SelectedItems(), FMap, FZoomCache);
     } else {
         const std::vector<const TVXItem*> selected = SelectedItems();
-        VXDrawView(ViewBitmap, FSession.DrawList, selected, FMap, FZoomCache);
-        FDragCache.Rest(ViewBitmap, FSession.DrawList, selected, FMap);
+        VXDrawView(ViewBitmap, FSession.DrawList(), selected, FMap, FZoomCache);
+        FDragCache.Rest(ViewBitmap, FSession.DrawList(), selected, FMap);
     }
 }
 
@@ -111,7 +109,7 @@ void TVXPreview::PaintBoxViewPaint(QPainter& canvas) {
 void TVXPreview::PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y) {
     if (button != Qt::LeftButton && button != Qt::RightButton && button != Qt::MiddleButton) return;
     Dragging = false;
-    FSession.ViewDirty = false;
+    FSession.ViewPainted();
     FPressX = x + FMap.ScrollX;
     FPressY = y + FMap.ScrollY;
     FPressPictureX = FMap.PictureX(x);
@@ -126,15 +124,17 @@ void TVXPreview::PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y) {
             FSelection.ClearSelection();
             return;
         }
-        FSession.SelectFrame(FSession.Frames.Frames(f));
+        FSession.SelectFrame(FSession.Frames().Frames(f));
         FSelection.SelectRow(i);
         if (button == Qt::MiddleButton) return;
     }
     Dragging = true;
+    // The whole drag, press to release, is one step of the history.
+    FSession.BeginDrag(FSelection.SelectedRows());
 }
 
 void TVXPreview::PaintBoxViewMouseMove(int x, int y) {
-    if (!Dragging || FSession.CurFrame == nullptr) return;
+    if (!Dragging || FSession.CurFrame() == nullptr) return;
     // The whole travel since the press, divided by the zoom: back at the press point nothing
     // has moved, whatever the steps in between.
     const qint64 movedX = VXDragDistance(x + FMap.ScrollX - FPressX, FMap.Zoom());
@@ -148,8 +148,7 @@ void TVXPreview::PaintBoxViewMouseMove(int x, int y) {
 
 void TVXPreview::PaintBoxViewMouseUp(Qt::MouseButton, int, int) {
     if (!Dragging) return;
-    FSession.ViewDirty = true;
     Dragging = false;
-    // The X and Y columns show the new positions.
-    FSession.RefreshItemList();
+    // The step of the drag; the X and Y columns show the new positions.
+    FSession.EndDrag();
 }

@@ -45,7 +45,7 @@ void TFormMain::LoadShortcuts() {
                     SetActionShortCut(action, commands[i].ShortCut);
             }
         } else {
-            Session.Infos.AddMessage(rsReadWarning.arg(VXSettingTitle(ExeDir, path)));
+            Session.Infos().AddMessage(rsReadWarning.arg(VXSettingTitle(ExeDir, path)));
             Session.RefreshInfoList();
         }
     }
@@ -79,6 +79,6 @@ void TFormMain::menu_tool_ShortcutSaveClick() {
     const QString path = SettingPath(rsShortcutFile);
     if (!SaveShortcutFile(path, CommandShortcuts(*ActionListMain)))
         throw EVXError(VXWriteError(path));
-    Session.Infos.AddMessage(VXSettingTitle(ExeDir, path) + rsShortcutSaved);
+    Session.Infos().AddMessage(VXSettingTitle(ExeDir, path) + rsShortcutSaved);
     Session.RefreshInfoList();
 }

@@ -20,9 +20,9 @@ TVXInfoGroupId SearchItems(TVXInfoList& infos, const TVXFrames& frames, int fram
     for (qsizetype f = first; !needle.isEmpty() && f <= last && f < frames.Count(); ++f) {
         const TVXList* frame = frames.Frames(f);
         for (qsizetype i = 0; i < frame->Count(); ++i) {
-            TVXItem* item = frame->Items(i);
+            const TVXItem* item = frame->Items(i);
             if (!VXFoldAsciiCase(item->FileName).contains(needle)) continue;
-            infos.AddItemHit(group, qint32(f), qint32(i), item);
+            infos.AddItemHit(group, qint32(f), qint32(i), item->Id);
             ++found;
         }
     }

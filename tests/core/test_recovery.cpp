@@ -1,0 +1,152 @@
+#include "TestSupport.h"
+#include "VXPicItems.h"
+#include "VXProject.h"
+#include "VXRecovery.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(Recovery, CopyReadsAsTheProjectAndNamesWhereItCameFrom) {
+    QTemporaryDir dir;
+    const QString setting = dir.path() + "/";
+    const QString project = dir.path() + "/work/メモ帳.kvt";
+    TVXFrames frames;
+    TVXList* frame = frames.AddFrame(-1);
+    frame->Name = "背景";
+    auto* item = new TVXItem;
+    item->SetPath("/pics/a.png");
+    item->PosX = 12;
+    item->Memo1 = "メモ";
+    frame->Add(item);
+
+    ASSERT_TRUE(VXWriteRecovery(setting, frames, project));
+    const auto copies = VXFindRecoveries(setting);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].ProjectFile, project);
+    EXPECT_TRUE(QFileInfo(copies[0].Path).fileName().startsWith("メモ帳-"));
+
+    // The copy is an ordinary project: it reads back as what was written.
+    TVXFrames back;
+    EXPECT_TRUE(ReadProjectFile(back, copies[0].Path).isEmpty());
+    ASSERT_EQ(back.Count(), 1);
+    EXPECT_EQ(back.Frames(0)->Name, "背景");
+    ASSERT_EQ(back.Frames(0)->Count(), 1);
+    EXPECT_EQ(back.Frames(0)->Items(0)->PosX, 12);
+    EXPECT_EQ(back.Frames(0)->Items(0)->Memo1, "メモ");
+
+    // A second write replaces the copy; removing it leaves none.
+    item->PosX = 13;
+    ASSERT_TRUE(VXWriteRecovery(setting, frames, project));
+    EXPECT_EQ(VXFindRecoveries(setting).size(), 1u);
+    VXRemoveRecovery(setting, project);
+    EXPECT_TRUE(VXFindRecoveries(setting).empty());
+}
+
+TEST(Recovery, ProjectsOfOneNameKeepSeparateCopiesAndStrayFilesArePassedOver) {
+    QTemporaryDir dir;
+    const QString setting = dir.path() + "/";
+    TVXFrames frames;
+    frames.AddFrame(-1);
+    ASSERT_TRUE(VXWriteRecovery(setting, frames, "/a/p.kvt"));
+    ASSERT_TRUE(VXWriteRecovery(setting, frames, "/b/p.kvt"));
+    EXPECT_NE(VXRecoveryPath(setting, "/a/p.kvt"), VXRecoveryPath(setting, "/b/p.kvt"));
+    // A project file that is not a copy, and a folder named like one.
+    QFile stray(VXRecoveryDir(setting) + "other.kvt");
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.write("[KVT]\r\nFrameCount=0\r\n");
+    stray.close();
+    QDir().mkpath(VXRecoveryDir(setting) + "dir.kvt");
+
+    QStringList projects;
+    for (const auto& c : VXFindRecoveries(setting)) projects << c.ProjectFile;
+    projects.sort();
+    EXPECT_EQ(projects, QStringList({"/a/p.kvt", "/b/p.kvt"}));
+}
+
+TEST(Recovery, UnwritableFolderGivesFalse) {
+    QTemporaryDir dir;
+    QFile blocker(dir.path() + "/Recovery");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    TVXFrames frames;
+    EXPECT_FALSE(VXWriteRecovery(dir.path() + "/", frames, "/a/p.kvt"));
+}
+
+#include "TestSession.h"
+#include "VXRecovery.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+class RecoveryKeeper : public Session {
+protected:
+    QString Setting() const { return Dir.path() + "/"; }
+    // Lets the keeper's timer run out.
+    void Idle() {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 50)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QStringList CopiesFor() const {
+        QStringList projects;
+        for (const auto& c : VXFindRecoveries(Setting())) projects << c.ProjectFile;
+        return projects;
+    }
+};
+
+} // namespace
+
+TEST_F(RecoveryKeeper, AnEditIsKeptUntilSavedOrUndone) {
+    const QString project = Dir.filePath("p.kvt");
+    S.OpenProject(project);
+    TVXRecoveryKeeper keeper(S, Setting());
+    keeper.SetDelay(0);
+
+    S.AddFrame(-1);
+    Idle();
+    ASSERT_EQ(CopiesFor(), QStringList({project}));
+    TVXFrames copy;
+    ReadProjectFile(copy, keeper.CopyPath());
+    EXPECT_EQ(copy.Count(), 1);
+
+    S.SaveProject(project); // saved: the copy goes
+    EXPECT_TRUE(CopiesFor().isEmpty());
+
+    S.RenameFrame(0, "x");
+    Idle();
+    EXPECT_EQ(CopiesFor().size(), 1);
+    S.Undo(); // back at the saved state: nothing to recover
+    EXPECT_TRUE(CopiesFor().isEmpty());
+}
+
+TEST_F(RecoveryKeeper, OpenKeepsTheDroppedWorkAndItOpensAsItsProjectModified) {
+    const QString first = Dir.filePath("first.kvt");
+    S.OpenProject(first);
+    TVXRecoveryKeeper keeper(S, Setting());
+    keeper.SetDelay(60000); // only the replacement writes it
+    S.AddFrame(-1);
+    S.RenameFrame(0, "kept");
+
+    S.OpenProject(Dir.filePath("second.kvt"));
+    EXPECT_FALSE(S.IsModified());
+    const auto copies = VXFindRecoveries(Setting());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].ProjectFile, first);
+
+    keeper.Restore(copies[0]);
+    EXPECT_EQ(S.ProjectFile(), first);
+    EXPECT_TRUE(S.IsModified());
+    EXPECT_EQ(Names(), "kept");
+    S.SaveProject(S.ProjectFile()); // saved where it came from; the copy has done its work
+    EXPECT_FALSE(S.IsModified());
+    EXPECT_TRUE(CopiesFor().isEmpty());
+    TVXFrames back;
+    ReadProjectFile(back, first);
+    ASSERT_EQ(back.Count(), 1);
+    EXPECT_EQ(back.Frames(0)->Name, "kept");
+}
