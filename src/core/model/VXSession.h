@@ -240,8 +240,8 @@ private:
     std::vector<TVXItem*> RowItems(const TVXRows& rows) const;
     // MoveItemsBack (step -1) and MoveItemsFront (step +1).
     TVXRows ShiftItems(const TVXRows& rows, int step);
-    // Moves the items of valid rows without recording a step.
-    void ShiftPositions(const TVXRows& valid, qint64 dx, qint64 dy);
+    // Moves the items of valid rows without recording a step; false when none moved.
+    bool ShiftPositions(const TVXRows& valid, qint64 dx, qint64 dy);
     // Pushes a step that the session has (or has not yet) carried out, then holds the pictures
     // that only steps keep within their budget.
     void Push(class QUndoCommand* step);

@@ -1,6 +1,7 @@
 #include "VXSessionEdits.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -251,7 +252,8 @@ bool TVXMoveEdit::mergeWith(const QUndoCommand* other) {
 void TVXMoveEdit::Apply(bool forward) {
     const TVXList* frame = Frame(FFrame);
     const TPositions& to = forward ? FAfter : FBefore;
-    for (size_t i = 0; i < FIds.size(); ++i) {
+    const bool placed = std::exchange(FPending, false); // the edit itself placed them
+    for (size_t i = 0; i < FIds.size() && !placed; ++i) {
         if (TVXItem* item = ItemAt(frame, FRowsAfter[i], FIds[i])) {
             item->PosX = to[i].first;
             item->PosY = to[i].second;

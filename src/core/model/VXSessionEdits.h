@@ -123,6 +123,7 @@ protected:
 private:
     const TVXFrameId FFrame;
     const bool FNudge;
+    bool FPending = true; // the items stand at FAfter already: the first redo only tells so
     std::vector<TVXItemId> FIds;
     TPositions FBefore, FAfter;
 };

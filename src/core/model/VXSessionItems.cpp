@@ -175,12 +175,17 @@ TVXRows TVXSession::MoveItemsFront(const TVXRows& rows) {
 
 // ---------------------------------------------------------------------------- positions
 
-void TVXSession::ShiftPositions(const TVXRows& valid, qint64 dx, qint64 dy) {
+bool TVXSession::ShiftPositions(const TVXRows& valid, qint64 dx, qint64 dy) {
+    bool moved = false;
+    const auto items = FCurFrame->List();
     for (int row : valid) {
-        TVXItem* item = FCurFrame->Items(row);
-        item->PosX = Saturate(item->PosX + dx);
-        item->PosY = Saturate(item->PosY + dy);
+        TVXItem* item = items[size_t(row)];
+        const qint32 x = Saturate(item->PosX + dx), y = Saturate(item->PosY + dy);
+        moved = moved || x != item->PosX || y != item->PosY;
+        item->PosX = x;
+        item->PosY = y;
     }
+    return moved;
 }
 
 namespace {
@@ -218,8 +223,7 @@ void TVXSession::MoveItemsBy(const TVXRows& rows, qint64 dx, qint64 dy) {
     FViewDirty = true;
     if (valid.empty()) return;
     TVXMoveEdit::TPositions before = PositionsOf(*FCurFrame, valid);
-    ShiftPositions(valid, dx, dy);
-    if (before == PositionsOf(*FCurFrame, valid)) return;
+    if (!ShiftPositions(valid, dx, dy)) return;
     Push(new TVXMoveEdit(*this, rsStepMove, *FCurFrame, std::move(valid), std::move(before),
                          false));
 }
@@ -244,9 +248,8 @@ void TVXSession::NudgeItems(const TVXRows& rows, int dx, int dy) {
     TVXRows valid = ValidRows(rows);
     if (valid.empty()) return;
     TVXMoveEdit::TPositions before = PositionsOf(*FCurFrame, valid);
-    ShiftPositions(valid, dx, dy);
     FViewDirty = true;
-    if (before == PositionsOf(*FCurFrame, valid)) {
+    if (!ShiftPositions(valid, dx, dy)) {
         RefreshItemList();
         return;
     }
