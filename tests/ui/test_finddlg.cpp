@@ -120,6 +120,25 @@ TEST_F(FindDlg, OkRecordsOnlyTheActivePagesText) {
     EXPECT_EQ(dlg->ComboFileDir->currentText(), "/typed/folder"); // used, not recorded
 }
 
+TEST_F(FindDlg, ASearchWritesItsHistoryAtOnceSoThatACrashKeepsIt) {
+    auto dlg = Make();
+    dlg->open();
+    dlg->ComboItemName->setEditText("kept");
+    QTest::mouseClick(dlg->ButtonOK, Qt::LeftButton);
+    // The dialog is still alive: nothing was written at its end.
+    EXPECT_EQ(ReadTestFile(Setting(rsFindItemHistory)), Utf16File({"kept"}));
+    EXPECT_TRUE(Errors.isEmpty());
+
+    // Without a Setting folder a run leaves no files, now as at exit.
+    ASSERT_TRUE(QDir(ExeDir + rsSettingDir).removeRecursively());
+    dlg->open();
+    dlg->ComboItemName->setEditText("again");
+    QTest::mouseClick(dlg->ButtonOK, Qt::LeftButton);
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_FALSE(QFileInfo::exists(ExeDir + rsSettingDir));
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
 TEST_F(FindDlg, HistoriesSurviveRestartsAsUtf16WithAByteOrderMark) {
     // Written by other tools: UTF-8 with its mark, and the ANSI code page without one.
     ASSERT_TRUE(WriteTestFile(Setting(rsFindItemHistory), "\xEF\xBB\xBF"

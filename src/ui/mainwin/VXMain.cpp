@@ -28,6 +28,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QSplitter>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -78,6 +79,21 @@ TFormMain::TFormMain(const QStringList& args, const QString& exeDir)
             &TVXInfoPanel::InfoLinesAdded);
 
     Recovery = std::make_unique<TVXRecoveryKeeper>(Session, SettingPath(QString()));
+    FLayoutSaveTimer = new QTimer(this);
+    FLayoutSaveTimer->setSingleShot(true);
+    FLayoutSaveTimer->setInterval(2000);
+    connect(FLayoutSaveTimer, &QTimer::timeout, this, [this] {
+        // Quietly: a file that cannot be written is reported at close.
+        if (!DirectoryExistsW(SettingPath(QString()))) return;
+        try {
+            WriteLayout(SettingPath(rsLayoutFile));
+        } catch (...) {
+        }
+    });
+    for (QSplitter* splitter : {SplitterL, SplitterR, SplitterB})
+        connect(splitter, &QSplitter::splitterMoved, this, [this] { LayoutChanged(); });
+    for (QAction* panel : {Act_show_FrameList, Act_show_ItemList, Act_show_InfoList})
+        connect(panel, &QAction::triggered, this, [this] { LayoutChanged(); });
 
     FIdleConnection =
         connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
@@ -142,6 +158,7 @@ void TFormMain::FormCreate(const QStringList& args) {
 }
 
 void TFormMain::FormClose() {
+    FLayoutSaveTimer->stop();
     // Closing never asks: unsaved work goes to its recovery copy instead.
     Recovery->Flush();
     // A layout that cannot be written is reported, and the window closes all the same.
@@ -157,8 +174,24 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void TFormMain::LayoutChanged() {
+    // Only what the user does once the window is up; the set-up itself is no change.
+    if (isVisible()) FLayoutSaveTimer->start();
+}
+
+void TFormMain::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    LayoutChanged();
+}
+
+void TFormMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    LayoutChanged();
+}
+
 void TFormMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) LayoutChanged();
     if (event->type() != QEvent::WindowStateChange) return;
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);
     // Restored from the minimized state: an open file browser comes back in front.

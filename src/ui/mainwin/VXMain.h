@@ -222,6 +222,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -243,4 +245,7 @@ private:
 
     std::unique_ptr<TVXPrompts> FDefaultPrompts;
     QMetaObject::Connection FIdleConnection;
+    // The layout is written a moment after the user changes it, as well as at close.
+    class QTimer* FLayoutSaveTimer = nullptr;
+    void LayoutChanged();
 };

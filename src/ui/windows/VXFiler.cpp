@@ -167,6 +167,10 @@ void TFormFileBrowser::CreatePopupMenu() {
 }
 
 void TFormFileBrowser::FormCreate() {
+    FRecentSaveTimer = new QTimer(this);
+    FRecentSaveTimer->setSingleShot(true);
+    FRecentSaveTimer->setInterval(1000);
+    connect(FRecentSaveTimer, &QTimer::timeout, this, [this] { SaveRecentFile(); });
     ComboDirPath = new TVXOwnerCombo(this);
     ComboDirPath->setObjectName(QStringLiteral("ComboDirPath"));
     ComboDirPath->OnDrawItem = [this](QPainter& c, int i, const QRect& r, TVXComboDrawState s) {
@@ -207,7 +211,12 @@ void TFormFileBrowser::ReadRecentFile() {
 }
 
 void TFormFileBrowser::FormDestroy() {
-    // Runs at program end: a file that cannot be written (no Setting folder) is given up.
+    FRecentSaveTimer->stop();
+    SaveRecentFile();
+}
+
+void TFormFileBrowser::SaveRecentFile() {
+    // A file that cannot be written (no Setting folder) is given up.
     if (!FHost.RecentFile.isEmpty() && !FRecentUnread)
         WriteUtf16Lines(FHost.RecentFile, RecentDirs());
 }
@@ -375,6 +384,9 @@ void TFormFileBrowser::PushRecentDir(const QString& path) {
         ComboDirPath->insertItem(0, path);
     }
     ComboDirPath->setCurrentIndex(0);
+    // Written soon rather than only at exit, so a crash keeps it; quick steps through folders
+    // write it once.
+    FRecentSaveTimer->start();
 }
 
 QStringList TFormFileBrowser::RecentDirs() const {

@@ -7,6 +7,7 @@
 #include <QFileIconProvider>
 #include <QHash>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -118,6 +119,8 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
+    // Writes the recent folders; quietly gives up on a file that cannot be written.
+    void SaveRecentFile();
     void CreateControls();
     void CreatePopupMenu();
     void PlaceControls(); // the top strip and the panel below it, which have no layout
@@ -131,5 +134,6 @@ private:
     QIcon FOpenFolderIcon;
     int FFileIconLookups = 0;
     bool FRecentUnread = false; // a file too large to read is not overwritten either
+    QTimer* FRecentSaveTimer = nullptr; // the list is written soon after it changes
     bool FShownOnce = false;
 };

@@ -134,9 +134,25 @@ void TFormFindDlg::FormCreate() {
 void TFormFindDlg::FormDestroy() {
     if (FExeDir.isEmpty()) return;
     try {
-        SaveHistory(ComboItemName, HistoryPath(rsFindItemHistory));
-        SaveHistory(ComboFileName, HistoryPath(rsFindFileHistory));
-        SaveHistory(ComboFileDir, HistoryPath(rsFindDirHistory));
+        SaveHistories();
+    } catch (...) {
+        TVXApplication::HandleCurrentException();
+    }
+}
+
+void TFormFindDlg::SaveHistories() {
+    SaveHistory(ComboItemName, HistoryPath(rsFindItemHistory));
+    SaveHistory(ComboFileName, HistoryPath(rsFindFileHistory));
+    SaveHistory(ComboFileDir, HistoryPath(rsFindDirHistory));
+}
+
+void TFormFindDlg::SaveChangedHistories() {
+    // Written when they change as well as at exit, so that a crash keeps them; a run without a
+    // Setting folder leaves no files, as at exit.
+    if (FExeDir.isEmpty() || !DirectoryExistsW(VXSettingDir(FExeDir))) return;
+    // A file that cannot be written is one error line; the search goes on.
+    try {
+        SaveHistories();
     } catch (...) {
         TVXApplication::HandleCurrentException();
     }
@@ -198,6 +214,7 @@ void TFormFindDlg::ButtonOKClick() {
         AddHistory(ComboFileName, ComboFileName->currentText());
     else
         AddHistory(ComboItemName, ComboItemName->currentText());
+    SaveChangedHistories();
 }
 
 void TFormFindDlg::ButtonDirClick() {
@@ -206,4 +223,5 @@ void TFormFindDlg::ButtonDirClick() {
     if (!DirectoryExistsW(folder)) folder = FStartDir;
     if (!FPrompts().SelectFolder(rsFindDirPrompt, folder)) return;
     AddHistory(ComboFileDir, IncludeTrailingPathDelimiterW(folder));
+    SaveChangedHistories();
 }

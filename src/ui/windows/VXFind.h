@@ -64,6 +64,10 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
+    // Writes the three histories; throws EVXError naming a file that cannot be written.
+    void SaveHistories();
+    // The same when a search changed them, where a Setting folder exists to hold them.
+    void SaveChangedHistories();
     QString HistoryPath(const QString& fileName) const; // as written
 
     QString FExeDir;
