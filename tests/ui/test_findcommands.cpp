@@ -202,10 +202,10 @@ TEST_F(FindCommands, TypingRightAfterTheShortcutFillsTheSearchText) {
           std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), dlg.ComboFileName}}) {
         QWidget* focused = nullptr;
         Run(keys,
-            [&](TFormFindDlg& d) {
+            [&, typedInto = box](TFormFindDlg& d) { // clang captures no structured binding
                 focused = d.focusWidget(); // where keys go once the dialog is active
                 QTest::keyClicks(focused, QStringLiteral("alpha"));
-                if (box == d.ComboFileName) d.ComboFileDir->setEditText(Dir.path());
+                if (typedInto == d.ComboFileName) d.ComboFileDir->setEditText(Dir.path());
             },
             true);
         EXPECT_TRUE(focused == box || focused == static_cast<QWidget*>(box->lineEdit()));
