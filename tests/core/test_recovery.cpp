@@ -11,7 +11,7 @@
 TEST(Recovery, CopyReadsAsTheProjectAndNamesWhereItCameFrom) {
     QTemporaryDir dir;
     const QString setting = dir.path() + "/";
-    const QString project = dir.path() + "/work/メモ帳.kvt";
+    const QString project = dir.path() + "/projects/メモ帳.kvt";
     TVXFrames frames;
     TVXList* frame = frames.AddFrame(-1);
     frame->Name = "背景";

@@ -5,6 +5,8 @@
 #include "VXProject.h"
 #include "VXSessionEdits.h"
 
+#include <QScopedValueRollback>
+
 #include <exception>
 #include <memory>
 
@@ -44,27 +46,15 @@ void TVXSession::InvalidateDrawList() {
 void TVXSession::Undo() {
     if (InDrag()) EndDrag();
     if (!FHistory.canUndo()) return;
-    FReplaying = true;
-    try {
-        FHistory.undo();
-    } catch (...) {
-        FReplaying = false;
-        throw;
-    }
-    FReplaying = false;
+    const QScopedValueRollback<bool> replaying(FReplaying, true);
+    FHistory.undo();
 }
 
 void TVXSession::Redo() {
     if (InDrag()) EndDrag();
     if (!FHistory.canRedo()) return;
-    FReplaying = true;
-    try {
-        FHistory.redo();
-    } catch (...) {
-        FReplaying = false;
-        throw;
-    }
-    FReplaying = false;
+    const QScopedValueRollback<bool> replaying(FReplaying, true);
+    FHistory.redo();
 }
 
 void TVXSession::ClearHistory() {

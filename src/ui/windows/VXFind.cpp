@@ -133,29 +133,25 @@ void TFormFindDlg::FormCreate() {
 
 void TFormFindDlg::FormDestroy() {
     if (FExeDir.isEmpty()) return;
-    try {
-        SaveHistories();
-    } catch (...) {
-        TVXApplication::HandleCurrentException();
-    }
+    SaveHistories();
 }
 
 void TFormFindDlg::SaveHistories() {
-    SaveHistory(ComboItemName, HistoryPath(rsFindItemHistory));
-    SaveHistory(ComboFileName, HistoryPath(rsFindFileHistory));
-    SaveHistory(ComboFileDir, HistoryPath(rsFindDirHistory));
+    // The first file that fails is one error line; the ones after it are left alone this time.
+    try {
+        SaveHistory(ComboItemName, HistoryPath(rsFindItemHistory));
+        SaveHistory(ComboFileName, HistoryPath(rsFindFileHistory));
+        SaveHistory(ComboFileDir, HistoryPath(rsFindDirHistory));
+    } catch (...) {
+        TVXApplication::HandleCurrentException();
+    }
 }
 
 void TFormFindDlg::SaveChangedHistories() {
     // Written when they change as well as at exit, so that a crash keeps them; a run without a
     // Setting folder leaves no files, as at exit.
     if (FExeDir.isEmpty() || !DirectoryExistsW(VXSettingDir(FExeDir))) return;
-    // A file that cannot be written is one error line; the search goes on.
-    try {
-        SaveHistories();
-    } catch (...) {
-        TVXApplication::HandleCurrentException();
-    }
+    SaveHistories();
 }
 
 QString TFormFindDlg::HistoryPath(const QString& fileName) const {

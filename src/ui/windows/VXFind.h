@@ -64,7 +64,7 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
-    // Writes the three histories; throws EVXError naming a file that cannot be written.
+    // Writes the three histories; a file that cannot be written is reported, and the work goes on.
     void SaveHistories();
     // The same when a search changed them, where a Setting folder exists to hold them.
     void SaveChangedHistories();
