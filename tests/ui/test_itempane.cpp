@@ -153,6 +153,7 @@ TEST_F(ItemPane, VisibilityBoxLoadsAndFreesThePicture) {
     TVXItem* item = Item(2);
     Click(2, P::colName, 12);
     EXPECT_TRUE(item->Visible);
+    Form->Session.WaitForPictures(); // read on a worker
     EXPECT_TRUE(item->Loaded);
     EXPECT_FALSE(item->Picture.IsEmpty());
     EXPECT_EQ(item->Width, 5);

@@ -33,6 +33,10 @@ struct TVXReadOptions {
 QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
                             const TVXReadOptions& options = {});
 
+// An item's "Name" as a path: a relative one is taken from the project file's folder, not from
+// the working folder, so that a project opens the same from anywhere.
+QString VXResolveItemName(const QString& name, const QString& projectDir);
+
 // Throws EVXError naming the file and the reason when it exists but cannot be read (no
 // permission, too large); a missing file is no error, it opens as an empty project.
 void CheckProjectReadable(const QString& path);

@@ -8,7 +8,13 @@
 #include <exception>
 
 TVXSession::TVXSession(const QString& newProjectFile, QObject* parent)
-    : QObject(parent), NewProjectFile(newProjectFile) {}
+    : QObject(parent), NewProjectFile(newProjectFile) {
+    connect(&Pictures, &TVXPicLoader::ItemsChanged, this, [this] {
+        DrawListDirty = true;
+        RefreshItemList();
+    });
+    connect(&Pictures, &TVXPicLoader::ErrorLine, this, &TVXSession::AddError);
+}
 
 TVXSession::~TVXSession() {
     // Nothing may point into the frames while they are freed.
@@ -88,6 +94,7 @@ void TVXSession::ForgetItems(const std::vector<const TVXItem*>& items) {
 
 void TVXSession::ClearProject() {
     // The current frame and the draw list let go of the frames before they are freed.
+    Pictures.Cancel();
     DrawList.clear();
     SelectFrame(nullptr);
     Frames.Clear();
@@ -104,6 +111,7 @@ void TVXSession::OpenProject(const QString& path) {
     // A file that exists but cannot be read is an error line; the current project and its name
     // stay, so that the window never names a file it did not read.
     CheckProjectReadable(path);
+    Pictures.Cancel();
     DrawList.clear();
     SelectFrame(nullptr);
     Frames.Clear();
@@ -111,8 +119,9 @@ void TVXSession::OpenProject(const QString& path) {
 
     QStringList errors;
     std::exception_ptr failure;
+    std::vector<TVXDeferredLoad> deferred; // the pictures come from the workers
     try {
-        errors = ReadProjectFile(Frames, path);
+        errors = ReadProjectFile(Frames, path, {&deferred});
     } catch (...) {
         failure = std::current_exception();
     }
@@ -121,6 +130,8 @@ void TVXSession::OpenProject(const QString& path) {
 
     // The lists, the current frame and the draw list follow what was actually read.
     SetProjectFile(path);
+    FindMovedPictures();
+    Pictures.LoadAll();
     RefreshFrameList();
     RefreshInfoList();
     SelectFrame(Frames.Count() >= 1 ? Frames.Frames(0) : nullptr);

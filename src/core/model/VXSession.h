@@ -6,6 +6,7 @@
 #include "VXCompose.h"
 #include "VXInfoList.h"
 #include "VXPicItems.h"
+#include "VXPicLoader.h"
 
 #include <QObject>
 #include <QString>
@@ -43,6 +44,7 @@ public:
     TVXDrawList DrawList;        // items of Frames, not owned; stale while DrawListDirty
     bool DrawListDirty = false;  // the preview's next paint rebuilds DrawList
     bool ViewDirty = false;      // the preview is repainted at the next idle moment
+    TVXPicLoader Pictures{Frames}; // reads the items' pictures on workers
 
     // ---- Shared operations
     bool HasCurFrame() const { return CurFrame != nullptr; }
@@ -63,6 +65,8 @@ public:
     void ComposeDrawList();
     // An error line at the end of the message list, shown at once.
     void AddError(const QString& text);
+    // Every picture asked for is in its items before this returns (tests, scripts).
+    void WaitForPictures() { Pictures.WaitForAll(); }
 
     // ---- Project
     // Empties the project (the item clipboard stays) and names it NewProjectFile; the caller has
@@ -120,6 +124,18 @@ public:
     TVXColor ItemTrColor(int row) const;
     void SetItemsTrColor(const TVXRows& rows, TVXColor color);
 
+    // ---- Pictures that moved (VXSessionPictures.cpp)
+    // Items for existing files, visible at (x, y) one above the other, added on top of the current
+    // frame; nothing without one. Returns how many were added.
+    int AddFilesAt(const QStringList& paths, qint32 x, qint32 y);
+    // Gives the items new paths and reads their pictures again; their transparency, positions
+    // and memos stay. Items that no frame holds are passed over.
+    void RelinkItems(const std::vector<std::pair<TVXItem*, QString>>& links);
+    // Every item whose file is missing is looked for below the folder (VXRelinkSearch) and
+    // relinked in one RelinkItems; one message line tells how many were found and not found.
+    // Returns how many were found.
+    int RelinkMissing(const QString& folder);
+
     // ---- File-name lists
     // For every frame: its name, the paths of its items, an empty line. Hidden ones too.
     QStringList AllFileNames() const;
@@ -137,6 +153,9 @@ signals:
     void PreviewInvalidated();
 
 private:
+    // After a project was read: pictures missing at their paths are looked for from the project's
+    // folder, then the missing ones are counted, each with one message line.
+    void FindMovedPictures();
     // Message lines that point at these items (about to be freed) point at nothing from now on,
     // so that an item made later at the same address is never taken for them.
     void ForgetItems(const std::vector<const TVXItem*>& items);

@@ -273,8 +273,13 @@ void TVXSession::InputItems(const TVXRows& rows, TVXItemField field,
 void TVXSession::SetItemsVisible(const TVXRows& rows, bool visible) {
     const std::vector<TVXItem*> items = RowItems(rows);
     if (items.empty()) return;
-    for (TVXItem* item : items)
-        item->SetVisible(visible); // loads or frees the picture
+    for (TVXItem* item : items) {
+        if (visible)
+            item->Visible = true;
+        else
+            item->SetVisible(false); // frees the picture
+    }
+    if (visible) Pictures.Load(items, true); // read from the file again, on the workers
     DrawListDirty = true;
     RefreshItemList();
 }

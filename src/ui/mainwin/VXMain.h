@@ -92,6 +92,7 @@ public:
     QAction* menu_file_Export = nullptr; // a plain entry, not a command: no shortcut line
     QAction* menu_tool_ShortcutSave = nullptr;
     QAction* menu_tool_MsgClear = nullptr;
+    QAction* menu_tool_Relink = nullptr;
     QMenu* PopMenuFrames = nullptr;
     QMenu* PopMenuItems = nullptr;
     QMenu* pop_item_Item = nullptr;
@@ -187,6 +188,9 @@ public:
     void menu_tool_ShortcutSaveClick();
     void menu_file_ExportClick();
     void menu_tool_MsgClearClick();
+    // Relinks items whose files are missing: the one selected row through a file dialog, else
+    // every such item below a folder the user picks (VXRelinkCommand.cpp).
+    void menu_tool_RelinkClick();
     // Both find commands: the dialog on the page of the command that ran (VXInfoCommands.cpp).
     void Act_find_FindItemExecute(QAction* action);
 

@@ -1,0 +1,34 @@
+// "リンク切れの再設定...": items whose picture files are missing get new paths.
+#include "VXMain.h"
+
+#include "FileUtilsW.h"
+#include "VXConst.h"
+#include "VXItemPane.h"
+#include "VXPicFormats.h"
+#include "VXPrompt.h"
+
+#include <QFileInfo>
+
+void TFormMain::menu_tool_RelinkClick() {
+    // One selected row whose file is missing: a file dialog for that item alone.
+    const TVXRows rows = ItemPane->SelectedRows();
+    if (rows.size() == 1 && Session.CurFrame && rows[0] >= 0 && rows[0] < Session.CurFrame->Count()) {
+        TVXItem* item = Session.CurFrame->Items(rows[0]);
+        if (!FileExistsW(item->Path)) {
+            TVXFileDialogRequest request;
+            request.Title = rsRelinkFile.arg(item->FileName);
+            request.Filter = VXPictureDialogFilter() + QStringLiteral("|AllFiles(*.*)|*.*");
+            request.InitialDir = QFileInfo(Session.ProjectFile).absolutePath();
+            request.FileName = item->FileName;
+            QString path;
+            if (!Prompts->FileDialog(request, path) || !FileExistsW(path)) return;
+            Session.RelinkItems({{item, path}});
+            Session.Infos.AddMessage(rsRelinkResult.arg(1).arg(0));
+            Session.RefreshInfoList();
+            return;
+        }
+    }
+    QString folder = QFileInfo(Session.ProjectFile).absolutePath();
+    if (!Prompts->SelectFolder(rsRelinkFolder, folder)) return;
+    Session.RelinkMissing(folder);
+}
