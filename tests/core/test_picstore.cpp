@@ -109,7 +109,7 @@ TEST(PicStore, TransparencyStaysThroughHideShowAndARewriteOnDisk) {
     EXPECT_TRUE(item->Trans);
     EXPECT_EQ(qAlpha(item->Picture.Drawable().pixel(0, 2)), 0);
     EXPECT_EQ(item->Picture.Drawable().pixel(1, 0), qRgb(255, 0, 0));
-    EXPECT_TRUE(s.DrawListDirty);
+    EXPECT_TRUE(s.ViewDirty); // the preview recomposes
 
     // Gone: the last picture stays on screen.
     QSignalSpy vanished(&s.Pictures.Store(), &TVXPictureStore::Vanished);

@@ -349,6 +349,7 @@ TEST_F(FileCommands, CommandLineProjectShowsItsComposite) {
     TFormMain& form = StartRecorded({project});
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.Session.WaitForPictures(); // read on workers
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - Scene.KVT"));
     EXPECT_EQ(form.Session.DrawList.size(), 2u);
     const QImage shot = form.PaintBoxView->grab().toImage().convertToFormat(QImage::Format_RGB32);

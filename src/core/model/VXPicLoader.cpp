@@ -11,9 +11,8 @@ TVXPicLoader::TVXPicLoader(const TVXFrames& frames, QObject* parent)
     FThrottle.setInterval(250);
     connect(&FThrottle, &QTimer::timeout, this, [this] {
         if (!FChangedSince) return;
-        FChangedSince = false;
         FThrottle.start();
-        emit ItemsChanged();
+        Tell();
     });
     connect(&FStore, &TVXPictureStore::Ready, this, &TVXPicLoader::OnReady);
     connect(&FStore, &TVXPictureStore::Failed, this, &TVXPicLoader::OnFailed);
@@ -23,9 +22,8 @@ TVXPicLoader::TVXPicLoader(const TVXFrames& frames, QObject* parent)
         emit ProgressChanged(done, total);
         if (FStore.PendingCount() == 0 && FChangedSince) {
             // The last picture is in: shown at once.
-            FChangedSince = false;
             FThrottle.start();
-            emit ItemsChanged();
+            Tell();
         }
     });
 }
@@ -39,7 +37,7 @@ template <class F> void TVXPicLoader::ForItemsOf(const QString& path, F f) {
 void TVXPicLoader::Load(const std::vector<TVXItem*>& items, bool fresh) {
     QHash<QString, QList<TVXPicKey>> reads;
     QList<QString> order;
-    bool changed = false;
+    bool changed = false, hidden = false;
     for (TVXItem* item : items) {
         if (!item->Visible || !FileExistsW(item->Path)) continue;
         if (!fresh) {
@@ -47,6 +45,7 @@ void TVXPicLoader::Load(const std::vector<TVXItem*>& items, bool fresh) {
                 // Two items of one file share one picture.
                 if (!item->ApplyPicture(std::move(held))) {
                     item->FailPicture();
+                    hidden = true;
                     emit ErrorLine(TVXPicture::LoadError(item->Path, TVXPicFailure::NoMemory));
                 }
                 changed = true;
@@ -63,7 +62,7 @@ void TVXPicLoader::Load(const std::vector<TVXItem*>& items, bool fresh) {
     }
     for (const QString& path : order)
         FStore.Request(path, reads.value(path));
-    if (changed) Changed();
+    if (changed) Changed(hidden);
 }
 
 void TVXPicLoader::LoadAll() {
@@ -84,19 +83,21 @@ void TVXPicLoader::Cancel() {
 
 void TVXPicLoader::WaitForAll() {
     FStore.WaitForAll();
-    if (FChangedSince) {
-        FChangedSince = false;
-        emit ItemsChanged();
-    }
+    if (FChangedSince) Tell();
 }
 
-void TVXPicLoader::Changed() {
-    if (FThrottle.isActive()) {
-        FChangedSince = true;
-        return;
-    }
+void TVXPicLoader::Changed(bool hidden) {
+    FChangedSince = true;
+    FHiddenSince |= hidden;
+    if (FThrottle.isActive()) return;
     FThrottle.start();
-    emit ItemsChanged();
+    Tell();
+}
+
+void TVXPicLoader::Tell() {
+    const bool hidden = FHiddenSince;
+    FChangedSince = FHiddenSince = false;
+    emit ItemsChanged(hidden);
 }
 
 void TVXPicLoader::OnReady(const QString& path, const TVXPicSourcePtr& picture) {
@@ -114,23 +115,24 @@ void TVXPicLoader::OnReady(const QString& path, const TVXPicSourcePtr& picture) 
         changed = true;
     });
     if (noMemory) emit ErrorLine(TVXPicture::LoadError(path, TVXPicFailure::NoMemory));
-    if (changed) Changed();
+    if (changed) Changed(noMemory);
 }
 
 void TVXPicLoader::OnFailed(const QString& path, TVXPicFailure failure) {
     // Only items waiting for a picture fail; those that show one keep it (a file read again
     // while it was still being written).
-    bool changed = false;
+    bool changed = false, hidden = false;
     ForItemsOf(path, [&](TVXItem* item) {
         if (!item->Pending) return;
         if (failure == TVXPicFailure::Unreadable && !FileExistsW(path)) {
             item->Pending = false; // gone meanwhile: visible without a picture, as when missing
         } else {
             item->FailPicture();
+            hidden = true;
         }
         changed = true;
     });
     if (changed && (failure == TVXPicFailure::NoMemory || failure == TVXPicFailure::Undecoded))
         emit ErrorLine(TVXPicture::LoadError(path, failure));
-    if (changed) Changed();
+    if (changed) Changed(hidden);
 }

@@ -33,9 +33,10 @@ public:
     int Total() const { return FStore.BatchTotal(); }
 
 signals:
-    // Items took pictures or were hidden: the draw list and the item list must follow. Told at
-    // most every few hundred milliseconds while pictures come in, and at once at the end.
-    void ItemsChanged();
+    // Items took pictures (hidden: some were hidden, failing): the preview and the item list must
+    // follow, and the draw list too when items were hidden. Told at most every few hundred
+    // milliseconds while pictures come in, and at once at the end.
+    void ItemsChanged(bool hidden);
     // An error line for the message list.
     void ErrorLine(const QString& text);
     void ProgressChanged(int done, int total);
@@ -43,11 +44,13 @@ signals:
 private:
     void OnReady(const QString& path, const TVXPicSourcePtr& picture);
     void OnFailed(const QString& path, TVXPicFailure failure);
-    void Changed();
+    void Changed(bool hidden = false);
+    void Tell();
     template <class F> void ForItemsOf(const QString& path, F f);
 
     const TVXFrames& FFrames;
     TVXPictureStore FStore;
     QTimer FThrottle;
     bool FChangedSince = false;
+    bool FHiddenSince = false;
 };

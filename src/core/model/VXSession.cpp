@@ -9,8 +9,8 @@
 
 TVXSession::TVXSession(const QString& newProjectFile, QObject* parent)
     : QObject(parent), NewProjectFile(newProjectFile) {
-    connect(&Pictures, &TVXPicLoader::ItemsChanged, this, [this] {
-        DrawListDirty = true;
+    connect(&Pictures, &TVXPicLoader::ItemsChanged, this, [this](bool hidden) {
+        (hidden ? DrawListDirty : ViewDirty) = true;
         RefreshItemList();
     });
     connect(&Pictures, &TVXPicLoader::ErrorLine, this, &TVXSession::AddError);
