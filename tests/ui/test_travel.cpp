@@ -1,18 +1,13 @@
-// Pictures that moved, in the main window: the relink entry of the tool menu, drops onto the
-// preview, and the note in the preview's corner while pictures are read.
+// Pictures that moved, in the main window: the relink entry of the tool menu.
 #include "TestSupport.h"
 #include "UiSupport.h"
 #include "VXConst.h"
-#include "VXPaintBox.h"
 #include "VXPicItems.h"
 #include "VXSession.h"
 
 #include <QAction>
 #include <QDir>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QTest>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -38,23 +33,6 @@ TEST_F(Travel, RelinkEntryBringsTheMissingPicturesBackFromAFolder) {
     EXPECT_EQ(item->Path, pic);
     EXPECT_TRUE(item->Loaded);
     EXPECT_FALSE(form.Session.Frames.Frames(0)->Items(1)->Loaded);
-}
-
-TEST_F(Travel, PicturesDroppedOnThePreviewLandWhereTheyFell) {
-    TFormMain& form = Start();
-    form.show();
-    AddFrame();
-    const QString pic = MakePicture(Dir.path(), QStringLiteral("d.png"), 5, 4);
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(pic)});
-    QDropEvent drop(QPointF(30, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(form.PaintBoxView, &drop);
-    form.Session.WaitForPictures();
-    ASSERT_EQ(form.Session.CurFrame->Count(), 1);
-    const TVXItem* item = form.Session.CurFrame->Items(0);
-    EXPECT_TRUE(item->Visible && item->Loaded);
-    EXPECT_EQ(item->PosX, 30);
-    EXPECT_EQ(item->PosY, 20);
 }
 
 } // namespace

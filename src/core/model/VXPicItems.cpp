@@ -64,12 +64,14 @@ void TVXItem::FailPicture() {
 
 void TVXItem::SetTrans(bool value) {
     Trans = value;
+    KeepTrans |= Pending; // set while the first read is under way: the read keeps it
     if (PicKind >= pkBitmap && PicKind <= pkPng && !Picture.IsEmpty())
         Picture.SetTransparent(value);
 }
 
 void TVXItem::SetTrColor(TVXColor color) {
     TrColor = color;
+    KeepTrColor |= Pending;
     if ((PicKind == pkBitmap || PicKind == pkGif || PicKind == pkPng) && !Picture.IsEmpty())
         Picture.SetTransparentColor(color);
 }
