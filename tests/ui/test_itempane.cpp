@@ -140,7 +140,9 @@ TEST_F(ItemPane, BoxTogglesAtTheBoxEdges) {
         SCOPED_TRACE("section " + std::to_string(c.Section) + " +" + std::to_string(c.Dx));
         TVXItem* item = Item(1);
         const bool visible = item->Visible, trans = item->Trans;
+        Form->Session.WaitForPictures(); // a picture the case before showed comes in first
         Form->Session.DrawListDirty = false;
+        Form->Session.ViewDirty = false;
         Click(1, c.Section, c.Dx, c.Button);
         EXPECT_EQ(item->Visible, visible != c.Visible);
         EXPECT_EQ(item->Trans, trans != c.Trans);
