@@ -1,11 +1,16 @@
-// Pictures that moved, in the main window: the relink entry of the tool menu.
+// Pictures that moved, in the main window: the relink entry of the tool menu; files dropped onto
+// the preview.
 #include "TestSupport.h"
 #include "UiSupport.h"
 #include "VXConst.h"
+#include "VXPaintBox.h"
 #include "VXPicItems.h"
 #include "VXSession.h"
 
 #include <QAction>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QDir>
 #include <QTest>
 
@@ -35,4 +40,26 @@ TEST_F(Travel, RelinkEntryBringsTheMissingPicturesBackFromAFolder) {
     EXPECT_FALSE(form.Session.Frames.Frames(0)->Items(1)->Loaded);
 }
 
+TEST_F(Travel, PicturesDroppedOnThePreviewLandWhereTheyFell) {
+    TFormMain& form = Start();
+    AddFrame();
+    const QString pic = MakePicture(Dir.path(), QStringLiteral("d.png"), 5, 4);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(pic)});
+    QDragEnterEvent enter(QPoint(30, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.PaintBoxView, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(30, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.PaintBoxView, &drop);
+    EXPECT_TRUE(drop.isAccepted()); // the main window does not take it as well
+    form.Session.WaitForPictures();
+    ASSERT_EQ(form.Session.CurFrame->Count(), 1);
+    const TVXItem* item = form.Session.CurFrame->Items(0);
+    EXPECT_TRUE(item->Visible && item->Loaded);
+    EXPECT_EQ(item->PosX, 30); // picture pixels at 100 %
+    EXPECT_EQ(item->PosY, 20);
+
+}
+
 } // namespace
+
