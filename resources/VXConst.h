@@ -149,6 +149,8 @@ inline const QString rsBadPicture =
     QStringLiteral("壊れているか、対応していない形式か、大きすぎる画像です。");
 inline const QString rsMetafile =
     QStringLiteral("Windowsメタファイル(.%1)はこの環境では表示できません。");
+inline const QString rsPictureNoMemory =
+    QStringLiteral("画像に使えるメモリが足りないため、表示しませんでした。");
 inline const QString rsNotAProject = QStringLiteral("プロジェクトファイル(.kvt)ではありません。");
 // Export of the composite
 inline const QString rsExportError = QStringLiteral("%1を書き出せませんでした。");
@@ -187,3 +189,18 @@ inline const QString rsStepDeleteFrame = QStringLiteral("フレーム削除");
 inline const QString rsStepMoveFrame = QStringLiteral("フレーム移動");
 inline const QString rsStepRenameFrame = QStringLiteral("フレーム名変更");
 inline const QString rsStepFrameVisible = QStringLiteral("フレーム表示切替");
+inline const QString rsStepRelink = QStringLiteral("リンク切れの再設定");
+inline const QString rsStepDrop = QStringLiteral("ドロップ");
+
+// Pictures that moved, went missing or were relinked, and the preview while they load.
+inline const QString rsFoundAgain = QStringLiteral(
+    "%1個の画像が元の場所になく、プロジェクトのフォルダから見つかりました。次に保存すると新しい場所が書き込まれます。");
+inline const QString rsMissingFiles = QStringLiteral("%1個のアイテムのファイルが見つかりません: %2");
+inline const QString rsMissingMore = QStringLiteral(" ほか");
+inline const QString rsRelinkCaption = QStringLiteral("リンク切れの再設定...");
+inline const QString rsRelinkFolder = QStringLiteral("リンク切れの画像を探すフォルダ");
+inline const QString rsRelinkFile = QStringLiteral("%1の新しい場所");
+inline const QString rsRelinkResult =
+    QStringLiteral("リンク切れの再設定: %1個を見つけ、%2個は見つかりませんでした。");
+inline const QString rsRelinkNothing = QStringLiteral("リンク切れのアイテムはありません。");
+inline const QString rsLoadingNote = QStringLiteral("読み込み中 %1/%2");

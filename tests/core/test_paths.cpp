@@ -1,4 +1,5 @@
 #include "FileUtilsW.h"
+#include "VXPicFormats.h"
 #include "TestSupport.h"
 
 #include <QDir>

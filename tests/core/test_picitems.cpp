@@ -103,14 +103,16 @@ TEST(Items, BitmapLoadTakesBottomLeftColourAndHidingFreesPixels) {
     EXPECT_EQ(item.PicKind, pkBitmap);
     EXPECT_EQ(item.Width, 3);
 
-    // Hidden: only the fields change; showing again takes the file's values.
+    // Hidden: only the fields change; showing again keeps them (only the first load takes the
+    // file's values).
     item.SetTrans(true);
     item.SetTrColor(0x123456);
     EXPECT_TRUE(item.Trans);
     EXPECT_EQ(item.TrColor, 0x123456);
     item.SetVisible(true);
-    EXPECT_FALSE(item.Trans);
-    EXPECT_EQ(item.TrColor, GreenBmp);
+    EXPECT_TRUE(item.Trans);
+    EXPECT_EQ(item.TrColor, 0x123456);
+    EXPECT_EQ(item.OrgTrColor, GreenBmp);
 }
 
 TEST(Items, MissingFileKeepsStateWhenShown) {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -131,7 +132,8 @@ TEST(Project, ItemNamingNoFrameIsSkippedAndTheRestRead) {
     EXPECT_EQ(errors[0], rsItemFrameError.arg(path, "Item_2", "4"));
     EXPECT_TRUE(errors[0].startsWith(path + QStringLiteral("の[Item_2]")));
     ASSERT_EQ(frames.Frames(0)->Count(), 2);
-    EXPECT_EQ(frames.Frames(0)->Items(1)->Path, "c");
+    // A relative name is taken from the project's folder, not the working folder.
+    EXPECT_EQ(frames.Frames(0)->Items(1)->Path, QDir::toNativeSeparators(dir.filePath("c")));
 }
 
 TEST(Project, CountsAreBoundedAndSurplusSectionsSurviveASave) {
@@ -233,7 +235,7 @@ TEST(Project, RepeatedSectionIsReadAndSavedAtItsLastOccurrence) {
     EXPECT_FALSE(frames.Frames(0)->Visible);
     ASSERT_EQ(frames.Frames(0)->Count(), 1);
     const TVXItem* item = frames.Frames(0)->Items(0);
-    EXPECT_EQ(item->Path, "b.png");
+    EXPECT_EQ(item->Path, QDir::toNativeSeparators(dir.filePath("b.png")));
     EXPECT_EQ(item->PosX, 2);
     EXPECT_TRUE(item->Memo1.isEmpty());
 

@@ -70,7 +70,7 @@ TEST_F(Session, AnItemOfNoFrameIsReportedAndTheRestAgrees) {
     ASSERT_EQ(S.Frames().Count(), 1);
     EXPECT_EQ(S.CurFrame(), S.Frames().Frames(0));
     EXPECT_EQ(S.CurFrame()->Count(), 1);
-    EXPECT_EQ(S.Infos().LineCount(), 1);
+    EXPECT_EQ(S.Infos().LineCount(), 2); // and one line for the missing picture
     EXPECT_FALSE(S.DrawListDirty());
 }
 
@@ -246,6 +246,7 @@ TEST_F(Session, VisibilityMarksTheDrawListAndMovesOnlyTheView) {
 
     S.SetItemsVisible({1, 5, -1}, true); // rows that name no item are passed over
     EXPECT_TRUE(S.DrawListDirty());
+    S.WaitForPictures();
     EXPECT_TRUE(b->Loaded);
     EXPECT_FALSE(a->Visible);
     S.ComposeDrawList();

@@ -193,7 +193,7 @@ TEST_F(SessionItems, PromptsStartFromTheCurrentRowAndMemosTakeAnyText) {
     EXPECT_FALSE(S.DrawListDirty());
 }
 
-TEST_F(SessionItems, VisibleOnReloadsThePictureAndTransparencyComesFromTheFile) {
+TEST_F(SessionItems, VisibleOnReloadsThePictureAndKeepsTheUsersTransparency) {
     Stack("");
     const QString path = Picture("p.png");
     AddItem(S.CurFrame(), path, true);
@@ -205,9 +205,10 @@ TEST_F(SessionItems, VisibleOnReloadsThePictureAndTransparencyComesFromTheFile) 
     ASSERT_TRUE(bigger.save(path));
 
     S.SetItemsVisible({0}, true); // already visible: loaded again
+    S.WaitForPictures();
     EXPECT_EQ(item->Width, 6);
-    EXPECT_FALSE(item->Trans);
-    EXPECT_EQ(item->TrColor, 0u);
+    EXPECT_TRUE(item->Trans); // only the first load takes the file's values
+    EXPECT_EQ(item->TrColor, 0x00123456);
     EXPECT_TRUE(S.DrawListDirty());
 
     S.ComposeDrawList();

@@ -82,7 +82,7 @@ TEST_F(Commands, MenusAndToolBarsPlaceTheCommands) {
                            "拡大", "縮小", "等倍 (100%)", "全体を表示", "-", "Act_find_FindItem",
                            "Act_find_FindFile"}));
     EXPECT_EQ(Entries(form.menu_tool),
-              (QStringList{"Act_tool_ImageView", "Act_tool_FileBrowser", ">コマンド", "-",
+              (QStringList{"Act_tool_ImageView", "Act_tool_FileBrowser", "リンク切れの再設定...", ">コマンド", "-",
                            "Act_tool_CommandUp", "Act_tool_ShortcutUp", "Shortcut.ini作成",
                            "メッセージ消去"}));
     EXPECT_TRUE(form.menu_tool_Command->actions().isEmpty());

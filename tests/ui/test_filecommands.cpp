@@ -283,6 +283,7 @@ TEST_F(FileCommands, BrokenProjectsOpenWithErrorLinesAndConsistentLists) {
     EXPECT_EQ(form.Session.CurFrame(), frame);
     ASSERT_EQ(frame->Count(), 2);
     EXPECT_EQ(frame->Items(0)->PosX, 3);
+    form.Session.WaitForPictures(); // read on a worker
     EXPECT_TRUE(frame->Items(0)->Loaded);
     EXPECT_TRUE(frame->Items(1)->Path.isEmpty());
     EXPECT_EQ(form.ListBoxFrames->Count(), 1);
@@ -348,6 +349,7 @@ TEST_F(FileCommands, CommandLineProjectShowsItsComposite) {
     TFormMain& form = StartRecorded({project});
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.Session.WaitForPictures(); // read on workers
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - Scene.KVT"));
     EXPECT_EQ(form.Session.DrawList().size(), 2u);
     const QImage shot = form.PaintBoxView->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -242,6 +242,7 @@ TEST_F(ItemCommands, VisibilityAndTransparencyCommandsMarkTheDrawList) {
         EXPECT_EQ(Frame->Items(4)->Trans, c.Trans);
         EXPECT_TRUE(Form->Session.DrawListDirty());
     }
+    Form->Session.WaitForPictures();
     EXPECT_TRUE(Frame->Items(4)->Loaded);
     EXPECT_TRUE(Form->pop_item_Setting->actions().contains(Form->Act_item_VisibleOn));
 }

@@ -140,7 +140,9 @@ TEST_F(ItemPane, BoxTogglesAtTheBoxEdges) {
         SCOPED_TRACE("section " + std::to_string(c.Section) + " +" + std::to_string(c.Dx));
         TVXItem* item = Item(1);
         const bool visible = item->Visible, trans = item->Trans;
+        Form->Session.WaitForPictures(); // a picture the case before showed comes in first
         Form->Session.ComposeDrawList();
+        Form->Session.ViewPainted();
         Click(1, c.Section, c.Dx, c.Button);
         EXPECT_EQ(item->Visible, visible != c.Visible);
         EXPECT_EQ(item->Trans, trans != c.Trans);
@@ -153,6 +155,7 @@ TEST_F(ItemPane, VisibilityBoxLoadsAndFreesThePicture) {
     TVXItem* item = Item(2);
     Click(2, P::colName, 12);
     EXPECT_TRUE(item->Visible);
+    Form->Session.WaitForPictures(); // read on a worker
     EXPECT_TRUE(item->Loaded);
     EXPECT_FALSE(item->Picture.IsEmpty());
     EXPECT_EQ(item->Width, 5);

@@ -4,14 +4,15 @@
 #include "VXCompose.h"
 #include "VXConst.h"
 #include "VXError.h"
+#include "VXPicFormats.h"
 #include "VXPicItems.h"
 #include "VXPngWriter.h"
 #include "VXProject.h"
+#include "VXRelocate.h"
 #include "VXTextFile.h"
 
 #include <QFileInfo>
 #include <QHash>
-#include <QImageReader>
 #include <QPainter>
 #include <QSaveFile>
 #include <QThread>
@@ -171,31 +172,6 @@ QString NoPictureMessage(const TVXItem& item) {
     return rsExportLeftOut.arg(item.Path) + TVXPicture::FailReason(item.Path);
 }
 
-// The size a picture file's header gives, read as its decoder would be chosen (by the
-// extension); invalid when unknown. Nothing is decoded.
-QSize HeaderSize(const QString& path) {
-    const QByteArray ext = QFileInfo(path).suffix().toLower().toLatin1();
-    QFile file;
-    if (!VXOpenRegularFile(file, path)) return QSize();
-    if (ext == "png") {
-        // Read here: Qt's reader would print libpng's complaints about broken files.
-        const QByteArray head = file.read(24);
-        if (head.size() < 24 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
-            return QSize();
-        auto be32 = [&](int at) {
-            return qint64(uchar(head[at])) << 24 | uchar(head[at + 1]) << 16 |
-                   uchar(head[at + 2]) << 8 | uchar(head[at + 3]);
-        };
-        const qint64 w = be32(16), h = be32(20);
-        return w <= VXMaxPictureSide && h <= VXMaxPictureSide ? QSize(int(w), int(h)) : QSize();
-    }
-    if (ext != "bmp" && ext != "jpg" && ext != "jpeg" && ext != "gif" && ext != "ico")
-        return QSize();
-    QImageReader reader(&file, ext);
-    reader.setAutoDetectImageFormat(false);
-    return reader.size();
-}
-
 class TExportJob {
 public:
     TExportJob(std::vector<TLayer> layers, const TVXExportOptions& options,
@@ -271,7 +247,7 @@ TVXExportRect TExportJob::Provisional() const {
             if (!item.Picture.IsEmpty()) rects.push_back(PictureRect(item));
             continue;
         }
-        const QSize size = HeaderSize(item.Path);
+        const QSize size = VXProbePictureSize(item.Path);
         if (size.isValid() && TVXPicture::SizeAllowed(size.width(), size.height()))
             rects.push_back({item.PosX, item.PosY, qint64(item.PosX) + size.width(),
                              qint64(item.PosY) + size.height()});
@@ -374,6 +350,9 @@ void ExportProjectFile(const QString& projectPath, const QString& pngPath,
     if (warn)
         for (const QString& e : errors)
             warn(e);
+    // A project that moved with its pictures exports as it opens in the program.
+    const TVXMoveReport moved = VXFindMovedItems(frames, projectPath);
+    if (moved.Found > 0 && warn) warn(rsFoundAgain.arg(moved.Found));
 
     QHash<const TVXItem*, const TVXDeferredLoad*> byItem;
     for (const TVXDeferredLoad& d : deferred)

@@ -1,6 +1,7 @@
 #include "VXFindThread.h"
 
 #include "FileUtilsW.h"
+#include "VXPicFormats.h"
 #include "VXConst.h"
 
 #include <QElapsedTimer>

@@ -31,36 +31,54 @@ void TVXItem::SetVisible(bool value) {
 void TVXItem::LoadPicture() {
     if (!FileExistsW(Path))
         return;
-    if (!Picture.LoadFromFile(Path)) {
-        PicKind = pkNone;
-        Picture.Release();
-        Loaded = false;
-        Trans = false;
-        TrColor = 0;
-        Visible = false;
-        Width = 0;
-        Height = 0;
-        return;
-    }
+    TVXPicSourcePtr source = TVXPicture::Decode(Path);
+    if (!source || !ApplyPicture(std::move(source)))
+        FailPicture();
+}
+
+bool TVXItem::ApplyPicture(TVXPicSourcePtr source) {
+    const bool keepTrans = Loaded || KeepTrans;
+    const bool keepColor = Loaded || KeepTrColor;
+    Picture.Assign(std::move(source));
     PicKind = Picture.Kind();
     if (PicKind != pkNone) {
-        Trans = Picture.Transparent();
-        TrColor = Picture.TransparentColor();
-        OrgTrColor = TrColor;
+        OrgTrColor = Picture.TransparentColor();
+        if (!keepTrans) Trans = Picture.Transparent();
+        if (!keepColor) TrColor = Picture.TransparentColor();
+        SetTrans(Trans);
+        SetTrColor(TrColor);
     }
     Width = Picture.Width();
     Height = Picture.Height();
     Loaded = true;
+    Pending = false;
+    KeepTrans = KeepTrColor = false;
+    // Built here, once, rather than at the first paint; null when memory ran out.
+    return !Picture.Drawable().isNull();
+}
+
+void TVXItem::FailPicture() {
+    PicKind = pkNone;
+    Picture.Release();
+    Loaded = false;
+    Pending = false;
+    if (!KeepTrans) Trans = false;
+    if (!KeepTrColor) TrColor = 0;
+    Visible = false;
+    Width = 0;
+    Height = 0;
 }
 
 void TVXItem::SetTrans(bool value) {
     Trans = value;
+    KeepTrans |= Pending; // set while the first read is under way: the read keeps it
     if (PicKind >= pkBitmap && PicKind <= pkPng && !Picture.IsEmpty())
         Picture.SetTransparent(value);
 }
 
 void TVXItem::SetTrColor(TVXColor color) {
     TrColor = color;
+    KeepTrColor |= Pending;
     if ((PicKind == pkBitmap || PicKind == pkGif || PicKind == pkPng) && !Picture.IsEmpty())
         Picture.SetTransparentColor(color);
 }
@@ -71,6 +89,7 @@ void TVXItem::Assign(const TVXItem& source) {
     FileName = source.FileName;
     Path = source.Path;
     Dir = source.Dir;
+    NameAsRead = source.NameAsRead;
     Visible = source.Visible;
     Trans = source.Trans;
     TrColor = source.TrColor;
@@ -82,6 +101,9 @@ void TVXItem::Assign(const TVXItem& source) {
     Picture = source.Picture; // QImage copies detach on write, so the copy is independent
     PicKind = source.PicKind;
     Loaded = source.Loaded;
+    Pending = source.Pending;
+    KeepTrans = source.KeepTrans;
+    KeepTrColor = source.KeepTrColor;
     Memo1 = source.Memo1;
     Memo2 = source.Memo2;
     Memo3 = source.Memo3;

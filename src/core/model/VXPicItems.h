@@ -22,7 +22,14 @@ public:
 
     void SetPath(const QString& path);
     void SetVisible(bool value);
+    // Reads the picture now, on this thread (tests, the export); the session reads them on workers.
     void LoadPicture();
+    // Takes a decoded picture of its file. Only the item's first load takes the picture's own
+    // transparency (unless the project gave the item its own); later ones keep the item's. False
+    // when memory ran out for the drawable, which leaves the item as a failed load does.
+    bool ApplyPicture(TVXPicSourcePtr source);
+    // A load that failed: no picture, hidden, the picture's values cleared.
+    void FailPicture();
     void SetTrans(bool value);
     void SetTrColor(TVXColor color);
     void Assign(const TVXItem& source);
@@ -32,6 +39,7 @@ public:
     QString FileName;
     QString Path;
     QString Dir;
+    QString NameAsRead; // a relative "Name" of the project, written back while Path is still there
     bool Visible = false;
     bool Trans = false;
     TVXColor TrColor = 0;
@@ -43,6 +51,9 @@ public:
     TVXPicture Picture;
     TVXPicKind PicKind = pkNone;
     bool Loaded = false;
+    bool Pending = false;     // a read of the picture is under way; nothing new is drawn until then
+    bool KeepTrans = false;   // set by the project: its first load keeps Trans
+    bool KeepTrColor = false; // and TrColor
     QString Memo1;
     QString Memo2;
     QString Memo3;

@@ -7,7 +7,9 @@
 #include "VXPicItems.h"
 #include "VXTextFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -29,6 +31,11 @@ qint64 BoundedCount(const TVXIniFile& ini, const QString& key, qint64 sections) 
 
 } // namespace
 
+
+QString VXResolveItemName(const QString& name, const QString& projectDir) {
+    if (name.isEmpty() || !QDir::isRelativePath(name)) return name;
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir(projectDir).absoluteFilePath(name)));
+}
 
 void CheckProjectReadable(const QString& path) {
     if (!FileExistsW(path))
@@ -57,6 +64,7 @@ QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
                                         QString::number(notes.CutCount),
                                         QString::number(VXMaxIniValueChars));
     const qint64 sections = ini.SectionNames().size();
+    const QString dir = QFileInfo(path).absolutePath();
 
     const qint64 frameCount = BoundedCount(ini, QStringLiteral("FrameCount"), sections);
     for (qint64 n = 1; n <= frameCount; ++n) {
@@ -77,26 +85,31 @@ QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
         }
         auto* item = new TVXItem;
         frames.Frames(frameIndex)->Add(item); // owned from here on, whatever fails below
-        item->SetPath(ini.ReadText(sec, QStringLiteral("Name"), QString()));
+        const QString name = ini.ReadText(sec, QStringLiteral("Name"), QString());
+        item->SetPath(VXResolveItemName(name, dir));
+        if (item->Path != name) item->NameAsRead = name;
         item->PosX = ini.ReadInteger(sec, QStringLiteral("PosX"), 0);
         item->PosY = ini.ReadInteger(sec, QStringLiteral("PosY"), 0);
         item->Memo1 = ini.ReadText(sec, QStringLiteral("Memo1"), QString());
         item->Memo2 = ini.ReadText(sec, QStringLiteral("Memo2"), QString());
         item->Memo3 = ini.ReadText(sec, QStringLiteral("Memo3"), QString());
         const bool visible = ini.ReadBool(sec, QStringLiteral("Visible"), false);
+        const bool trans = ini.ReadBool(sec, QStringLiteral("Trans"), false);
+        // Two different defaults tell a readable value from a missing or unreadable one, whose
+        // default is the picture's own colour, known only after the load.
+        const TVXColor color = ini.ReadInteger(sec, QStringLiteral("TrColor"), 0);
+        const bool hasColor = color == ini.ReadInteger(sec, QStringLiteral("TrColor"), 1);
+        if (visible) {
+            // The first load keeps what the project says rather than the picture's own values.
+            item->Trans = trans;
+            item->KeepTrans = true;
+            item->KeepTrColor = hasColor;
+            if (hasColor) item->TrColor = color;
+        }
         if (visible && options.Deferred != nullptr) {
-            // Loaded later by LoadDeferredItem, which applies the same steps as below.
-            TVXDeferredLoad load;
-            load.Item = item;
-            load.Trans = ini.ReadBool(sec, QStringLiteral("Trans"), false);
-            // Two different defaults tell a readable value from a missing or unreadable one,
-            // whose default is the picture's own colour, known only after the load.
-            load.TrColor = ini.ReadInteger(sec, QStringLiteral("TrColor"), 0);
-            load.HasTrColor = load.TrColor == ini.ReadInteger(sec, QStringLiteral("TrColor"), 1);
+            // Loaded later by LoadDeferredItem (or by the session's workers).
             item->Visible = true;
-            item->SetTrans(load.Trans);
-            item->SetTrColor(load.HasTrColor ? load.TrColor : item->OrgTrColor);
-            options.Deferred->push_back(load);
+            options.Deferred->push_back({item, trans, hasColor, color});
             continue;
         }
         item->SetVisible(visible);
@@ -105,17 +118,15 @@ QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
             if (!why.isEmpty()) errors << rsPictureLoadError.arg(item->Path) + why;
         }
         // The saved transparency overrides what the picture file brought.
-        item->SetTrans(ini.ReadBool(sec, QStringLiteral("Trans"), false));
-        item->SetTrColor(ini.ReadInteger(sec, QStringLiteral("TrColor"), item->OrgTrColor));
+        item->SetTrans(trans);
+        item->SetTrColor(hasColor ? color : item->OrgTrColor);
     }
     return errors;
 }
 
 void LoadDeferredItem(const TVXDeferredLoad& load) {
-    TVXItem* item = load.Item;
-    item->SetVisible(true);
-    item->SetTrans(load.Trans);
-    item->SetTrColor(load.HasTrColor ? load.TrColor : item->OrgTrColor);
+    // The item holds the saved transparency, which its first load keeps.
+    load.Item->SetVisible(true);
 }
 
 void WriteProjectFile(const TVXFrames& frames, const QString& path) {
@@ -125,11 +136,11 @@ void WriteProjectFile(const TVXFrames& frames, const QString& path) {
     if (FileExistsW(path) && !ini.LoadFromFile(path, VXMaxProjectFileBytes))
         throw EVXError(ini.ReadNotes().TooLarge ? rsReadError.arg(path) + rsTooManyLines
                                                 : VXReadError(path));
-    WriteProjectIni(ini, frames);
+    WriteProjectIni(ini, frames, QFileInfo(path).absolutePath());
     if (!ini.SaveToFile(path)) throw EVXError(VXWriteError(path));
 }
 
-void WriteProjectIni(TVXIniFile& ini, const TVXFrames& frames) {
+void WriteProjectIni(TVXIniFile& ini, const TVXFrames& frames, const QString& dir) {
     ini.WriteInteger(KVT, QStringLiteral("FrameCount"), frames.Count());
     qint64 m = 1;
     for (qsizetype i = 0; i < frames.Count(); ++i) {
@@ -139,7 +150,10 @@ void WriteProjectIni(TVXIniFile& ini, const TVXFrames& frames) {
         ini.WriteBool(fsec, QStringLiteral("Visible"), frame->Visible);
         for (const TVXItem* item : frame->List()) {
             const QString sec = ItemSection(m++);
-            ini.WriteText(sec, QStringLiteral("Name"), item->Path);
+            // A relative name stays relative while it still names the item's file.
+            const bool asRead = !dir.isEmpty() && !item->NameAsRead.isEmpty() &&
+                                VXResolveItemName(item->NameAsRead, dir) == item->Path;
+            ini.WriteText(sec, QStringLiteral("Name"), asRead ? item->NameAsRead : item->Path);
             ini.WriteBool(sec, QStringLiteral("Visible"), item->Visible);
             ini.WriteInteger(sec, QStringLiteral("Frame"), i);
             ini.WriteBool(sec, QStringLiteral("Trans"), item->Trans);

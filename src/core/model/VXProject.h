@@ -38,6 +38,10 @@ QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
 // Largest project file read.
 inline constexpr qint64 VXMaxProjectFileBytes = qint64(512) << 20;
 
+// An item's "Name" as a path: a relative one is taken from the project file's folder, not from
+// the working folder, so that a project opens the same from anywhere.
+QString VXResolveItemName(const QString& name, const QString& projectDir);
+
 // Throws EVXError naming the file and the reason when it exists but cannot be read (no
 // permission, no regular file, over VXMaxProjectFileBytes); a missing file is no error, it opens
 // as an empty project.
@@ -51,4 +55,6 @@ void LoadDeferredItem(const TVXDeferredLoad& load);
 // write stay. Throws EVXError when the file cannot be written.
 void WriteProjectFile(const TVXFrames& frames, const QString& path);
 // Writes the sections of the frame set into the content (the part WriteProjectFile updates).
-void WriteProjectIni(TVXIniFile& ini, const TVXFrames& frames);
+// A name read as relative stays relative while it still names the item's file from dir; with no
+// dir (a copy kept elsewhere) every name is written whole.
+void WriteProjectIni(TVXIniFile& ini, const TVXFrames& frames, const QString& dir = QString());

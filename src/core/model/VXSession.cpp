@@ -18,10 +18,20 @@ TVXSession::TVXSession(const QString& newProjectFile, QObject* parent)
         emit HistoryChanged();
         emit ModifiedChanged(!clean);
     });
+    connect(&FPictures, &TVXPicLoader::ItemsChanged, this, [this](bool hidden) {
+        if (hidden)
+            InvalidateDrawList();
+        else
+            InvalidateView();
+        RefreshItemList();
+        emit PreviewInvalidated();
+    });
+    connect(&FPictures, &TVXPicLoader::ErrorLine, this, &TVXSession::AddError);
 }
 
 TVXSession::~TVXSession() {
     // Nothing may point into the frames while they are freed; the steps free what they hold.
+    FPictures.Cancel();
     FDrawList.clear();
     FCurFrame = nullptr;
     FHistory.blockSignals(true);
@@ -217,6 +227,7 @@ void TVXSession::AddError(const QString& text) {
 void TVXSession::ResetDocument() {
     emit AboutToReplace();
     // The current frame, the draw list and the steps let go of the frames before they are freed.
+    FPictures.Cancel();
     FDrag.reset();
     InvalidateDrawList();
     FDrawListDirty = false;
@@ -236,7 +247,7 @@ void TVXSession::ClearProject() {
     RefreshInfoList();
 }
 
-void TVXSession::OpenProject(const QString& path) {
+void TVXSession::OpenProject(const QString& path, const QString& home) {
     if (!IsProjectPath(path)) return;
     // A file that exists but cannot be read is an error line; the current project and its name
     // stay, so that the window never names a file it did not read.
@@ -245,8 +256,9 @@ void TVXSession::OpenProject(const QString& path) {
 
     QStringList errors;
     std::exception_ptr failure;
+    std::vector<TVXDeferredLoad> deferred; // the pictures come from the workers
     try {
-        errors = ReadProjectFile(FFrames, path);
+        errors = ReadProjectFile(FFrames, path, {&deferred});
     } catch (...) {
         failure = std::current_exception();
     }
@@ -256,6 +268,8 @@ void TVXSession::OpenProject(const QString& path) {
 
     // The lists, the current frame and the draw list follow what was actually read.
     SetProjectFile(path);
+    FindMovedPictures(home.isEmpty() ? path : home);
+    FPictures.LoadAll();
     RefreshFrameList();
     RefreshInfoList();
     SelectFrame(FFrames.Count() >= 1 ? FFrames.Frames(0) : nullptr);
@@ -264,7 +278,8 @@ void TVXSession::OpenProject(const QString& path) {
 }
 
 void TVXSession::OpenRecoveryCopy(const QString& copyPath, const QString& projectFile) {
-    OpenProject(copyPath);
+    // Pictures that moved are looked for from the project's own folder.
+    OpenProject(copyPath, projectFile);
     SetProjectFile(projectFile);
     MarkModified();
 }

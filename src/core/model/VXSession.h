@@ -7,6 +7,7 @@
 #include "VXCompose.h"
 #include "VXInfoList.h"
 #include "VXPicItems.h"
+#include "VXPicLoader.h"
 
 #include <QHash>
 #include <QObject>
@@ -106,6 +107,8 @@ public:
     // Off: every edit is carried out and forgotten at once, freeing what it removed (the
     // benchmarks' measure of what the history costs). On by default.
     void SetRecording(bool on) { FRecording = on; }
+    // Reads the items' pictures on workers.
+    TVXPicLoader& Pictures() { return FPictures; }
 
     // ---- Shared operations
     bool HasCurFrame() const { return FCurFrame != nullptr; }
@@ -131,6 +134,8 @@ public:
     void ComposeDrawList();
     // An error line at the end of the message list, shown at once.
     void AddError(const QString& text);
+    // Every picture asked for is in its items before this returns (tests, scripts).
+    void WaitForPictures() { FPictures.WaitForAll(); }
 
     // ---- Project; each of these starts an empty history (SaveProject marks it clean)
     // Empties the project (the item clipboard stays) and names it NewProjectFile; the caller has
@@ -139,7 +144,9 @@ public:
     // Replaces the project by the ".kvt" file at path (any other path does nothing). A file that
     // does not exist gives an empty project under that name. Errors of the reading are added to
     // the message list or rethrown after the lists agree with what was read.
-    void OpenProject(const QString& path);
+    // `home`: the project file whose folder pictures that moved are looked for from, when `path`
+    // is a copy kept elsewhere.
+    void OpenProject(const QString& path, const QString& home = QString());
     // Writes the project to a ".kvt" path (any other path does nothing) and names it so.
     void SaveProject(const QString& path);
     // Opens a recovery copy as the project it came from, modified: Save writes it there.
@@ -200,6 +207,18 @@ public:
     // their new pictures. Ids of no item are passed over.
     void SetItemPaths(const std::vector<TVXPathChange>& changes, const QString& stepName);
 
+    // ---- Pictures that moved (VXSessionPictures.cpp)
+    // Items for existing files, visible at (x, y) one above the other, added on top of the current
+    // frame as one step; nothing without one. Returns how many were added.
+    int AddFilesAt(const QStringList& paths, qint32 x, qint32 y);
+    // Every item whose file is missing is looked for below the folder (VXRelinkSearch) and given
+    // its new path in one step (SetItemPaths); one message line tells how many were found and
+    // not found. Returns how many were found.
+    int RelinkMissing(const QString& folder);
+    // The item's picture, read now (from the picture another item shows, when one does); a first
+    // read takes the picture's own transparency.
+    void ReadPictureNow(TVXItem& item);
+
     // ---- File-name lists
     // For every frame: its name, the paths of its items, an empty line. Hidden ones too.
     QStringList AllFileNames() const;
@@ -234,6 +253,9 @@ private:
         std::vector<std::pair<qint32, qint32>> Positions;
     };
 
+    // After a project was read: pictures missing at their paths are looked for from the folder of
+    // `projectFile`, then the missing ones are counted, each with one message line.
+    void FindMovedPictures(const QString& projectFile);
     // The rows that name items of the current frame, ascending and distinct.
     TVXRows ValidRows(const TVXRows& rows) const;
     // The items of the current frame on these rows, in row order.
@@ -259,6 +281,7 @@ private:
     TVXDrawList FDrawList; // items of FFrames, not owned; empty or stale while FDrawListDirty
     bool FDrawListDirty = false;
     bool FViewDirty = false;
+    TVXPicLoader FPictures{FFrames};
     QUndoStack FHistory;
     bool FReplaying = false; // inside Undo or Redo
     bool FRecording = true;

@@ -334,8 +334,19 @@ void TVXSession::SetItemsVisible(const TVXRows& rows, bool visible) {
     if (valid.empty()) return;
     const std::vector<TVXItem*> items = RowItems(valid);
     std::vector<TVXFieldsEdit::TEntry> entries = Entries(items);
-    for (TVXItem* item : items)
-        item->SetVisible(visible); // loads or frees the picture
+    std::vector<TVXItem*> again; // read again on the workers; their transparency stays
+    for (TVXItem* item : items) {
+        if (!visible) {
+            item->SetVisible(false); // frees the picture
+        } else if (item->Loaded || item->KeepTrans) {
+            item->Visible = true;
+            again.push_back(item);
+        } else {
+            // A first read takes the picture's own transparency, which the step must record.
+            ReadPictureNow(*item);
+        }
+    }
+    if (!again.empty()) FPictures.Load(again, true);
     if (!Finish(entries, items)) {
         // A picture read again changes the preview, though no field changed: no step.
         InvalidateDrawList();
@@ -393,9 +404,13 @@ void TVXSession::SetItemPaths(const std::vector<TVXPathChange>& changes, const Q
     size_t i = 0;
     for (const TVXPathChange& change : changes) {
         if (i == items.size() || items[i]->Id != change.Item) continue;
-        TVXItemState state = entries[i].Before;
-        state.Path = change.Path;
-        state.ApplyTo(*items[i++]); // a visible item reads its new picture
+        TVXItem& item = *items[i++];
+        item.SetPath(change.Path);
+        if (!item.Visible) continue;
+        // The old file's picture goes, also when the new file cannot be read; the transparency
+        // stays, except that an item never read before takes the new picture's own.
+        item.Picture.Release();
+        ReadPictureNow(item);
     }
     if (!Finish(entries, items)) return;
     Push(new TVXFieldsEdit(*this, stepName, nullptr, {}, std::move(entries), true, false));

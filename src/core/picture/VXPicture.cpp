@@ -3,6 +3,7 @@
 #include "VXConst.h"
 #include "VXDecoders.h"
 #include "VXError.h"
+#include "VXPicFormats.h"
 #include "VXTextFile.h"
 
 #include <QFile>
@@ -65,58 +66,174 @@ QImage FromIndexed(const QImage& src, const std::array<QRgb, 256>& lut) {
     return dst;
 }
 
+// The drawable of a decoded picture for a transparency.
+QImage BuildDrawable(const TVXPicSource& s, bool transparent, TVXColor color) {
+    const QImage& src = s.Image;
+    switch (s.Kind) {
+    case pkNone:
+    case pkJpeg:
+        return src;
+    case pkBitmap:
+        return transparent ? KeyOut(src, color) : src;
+    case pkPng:
+        if (s.HasAlpha && src.format() != QImage::Format_RGB32) // RGB32: all opaque
+            return transparent ? src.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                               : Opaque(src);
+        if (s.HasAlpha) return src;
+        return transparent ? KeyOut(src, color) : src;
+    case pkGif: {
+        // Transparent index: the transparent colour when the flag is off, left out when on.
+        // Without one, the flag leaves out pixels of the transparent colour.
+        const QVector<QRgb> table = src.colorTable();
+        const QRgb key = VXRgbFromColor(color);
+        std::array<QRgb, 256> lut{};
+        for (int i = 0; i < 256; ++i) {
+            const QRgb c = i < table.size() ? (table[i] | 0xFF000000u) : qRgb(0, 0, 0);
+            if (i == s.GifTransIndex)
+                lut[i] = transparent ? 0 : key;
+            else if (transparent && s.GifTransIndex < 0 && (c & kRgbMask) == (key & kRgbMask))
+                lut[i] = 0;
+            else
+                lut[i] = c;
+        }
+        return FromIndexed(src, lut);
+    }
+    }
+    return QImage();
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------- TVXPicSource
+
+quint64 TVXPicSource::KeyOf(bool transparent, TVXColor color) const {
+    // Holders whose drawables come out alike share one: only what the kind draws with counts.
+    const quint64 rgb = quint64(color) & kRgbMask;
+    switch (Kind) {
+    case pkNone:
+    case pkJpeg:
+        return 0;
+    case pkPng:
+        if (HasAlpha) return transparent ? 1 : 0;
+        [[fallthrough]];
+    case pkBitmap:
+        return transparent ? (rgb << 1 | 1) : 0;
+    case pkGif:
+        return rgb << 1 | (transparent ? 1 : 0);
+    }
+    return 0;
+}
+
+void TVXPicSource::AddDrawable(bool transparent, TVXColor color, QImage image) {
+    std::lock_guard g(FLock);
+    FEntries.push_back({KeyOf(transparent, color), std::move(image), 0});
+}
+
+QImage TVXPicSource::Drawable(bool transparent, TVXColor color) const {
+    const quint64 key = KeyOf(transparent, color);
+    std::lock_guard g(FLock);
+    for (const TEntry& e : FEntries)
+        if (e.Key == key) return e.Image;
+    // Drawables that no holder uses any more make room first.
+    for (auto it = FEntries.begin(); it != FEntries.end();) {
+        if (it->Image.isDetached()) {
+            FExtra.Resize(FExtra.Bytes() - it->Bytes);
+            it = FEntries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    QImage image = BuildDrawable(*this, transparent, color);
+    if (image.isNull()) return image;
+    const qint64 bytes = image.cacheKey() == Image.cacheKey() ? 0 : qint64(image.sizeInBytes());
+    if (!FExtra.Add(bytes)) return QImage();
+    FEntries.push_back({key, image, bytes});
+    return image;
+}
+
+// ---------------------------------------------------------------------------- TVXPicture
+
+TVXPicSourcePtr TVXPicture::Decode(const QString& path, TVXPicFailure* failure) {
+    TVXPicFailure dummy;
+    TVXPicFailure& why = failure ? *failure : dummy;
+    why = TVXPicFailure::Unreadable;
+    // Only regular files: a folder fails, and a pipe or device never blocks or streams forever.
+    const TVXPicFormat* format = VXPicFormatOfPath(path);
+    if (format != nullptr && format->Decode == nullptr && QFileInfo(path).isFile()) {
+        why = TVXPicFailure::Undecoded;
+        return nullptr;
+    }
+    QFile file;
+    if (!VXOpenRegularFile(file, path)) return nullptr;
+    why = TVXPicFailure::Broken;
+    if (format == nullptr) return nullptr;
+
+    auto source = std::make_shared<TVXPicSource>();
+    // The header's size is counted first, so that a picture that cannot fit is never decoded.
+    if (format->Probe != nullptr) {
+        const QSize size = format->Probe(file);
+        if (!file.seek(0)) return nullptr;
+        if (size.isValid() && SizeAllowed(size.width(), size.height()) &&
+            !source->Cost.Add(qint64(size.width()) * size.height() *
+                              (format->Kind == pkGif ? 1 : 4))) {
+            why = TVXPicFailure::NoMemory;
+            return nullptr;
+        }
+    }
+    TVXDecoded d;
+    if (!format->Decode(file, d) || d.Image.isNull() ||
+        !SizeAllowed(d.Image.width(), d.Image.height()))
+        return nullptr;
+    // A decoder that premultiplied while decoding saves drawing's own pass over the picture.
+    const bool premultiplied = d.Kind == pkPng && d.Transparent && d.HasAlpha &&
+                               !d.Premultiplied.isNull() &&
+                               d.Image.format() == QImage::Format_ARGB32 &&
+                               d.Premultiplied.format() == QImage::Format_ARGB32_Premultiplied &&
+                               d.Premultiplied.size() == d.Image.size();
+    if (!source->Cost.Resize(qint64(d.Image.sizeInBytes()) +
+                             (premultiplied ? qint64(d.Premultiplied.sizeInBytes()) : 0))) {
+        why = TVXPicFailure::NoMemory;
+        return nullptr;
+    }
+    source->Kind = d.Kind;
+    source->Image = std::move(d.Image);
+    source->Transparent = d.Transparent;
+    source->TrColor = d.TrColor;
+    source->HasAlpha = d.HasAlpha;
+    source->GifTransIndex = d.GifTransIndex;
+    source->GifBackIndex = d.GifBackIndex;
+    source->GifGlobal = std::move(d.GifGlobal);
+    if (premultiplied) source->AddDrawable(true, 0, std::move(d.Premultiplied));
+    why = TVXPicFailure::None;
+    return source;
+}
 
 bool TVXPicture::LoadFromFile(const QString& path) {
     Release();
-    // Only regular files: a folder fails, and a pipe or device never blocks or streams forever.
-    const QString ext = QFileInfo(path).suffix().toLower();
-    QFile file;
-    if (!VXOpenRegularFile(file, path)) return false;
-    TVXDecoded d;
-    bool ok = false;
-    if (ext == QLatin1String("bmp"))
-        ok = VXDecodeBmp(file, d);
-    else if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
-        ok = VXDecodeJpeg(file, d);
-    else if (ext == QLatin1String("gif"))
-        ok = VXDecodeGif(file, d);
-    else if (ext == QLatin1String("png"))
-        ok = VXDecodePng(file, d);
-    else if (ext == QLatin1String("ico"))
-        ok = VXDecodeIco(file, d);
-    // Metafiles (.wmf, .emf) are drawing commands for the Windows graphics interface; no library
-    // of this platform plays them, so they stay undecoded and fail here (UndecodedReason says
-    // why). Every other extension fails too.
-    if (!ok || d.Image.isNull() || !SizeAllowed(d.Image.width(), d.Image.height())) return false;
-
-    FKind = d.Kind;
-    FSource = std::move(d.Image);
-    FTransparent = d.Transparent;
-    FTrColor = d.TrColor;
-    FHasAlpha = d.HasAlpha;
-    FGifTransIndex = d.GifTransIndex;
-    FGifBackIndex = d.GifBackIndex;
-    FGifGlobal = std::move(d.GifGlobal);
-    // A decoder that premultiplied while decoding saves drawing's own pass over the picture.
-    if (FKind == pkPng && FTransparent && FHasAlpha && !d.Premultiplied.isNull() &&
-        FSource.format() == QImage::Format_ARGB32 &&
-        d.Premultiplied.format() == QImage::Format_ARGB32_Premultiplied &&
-        d.Premultiplied.size() == FSource.size())
-        FDrawable = std::move(d.Premultiplied);
-    else
-        Rebuild();
-    if (FDrawable.isNull()) {
+    TVXPicSourcePtr source = Decode(path);
+    if (!source) return false;
+    Assign(std::move(source));
+    if (Drawable().isNull()) {
         Release();
         return false;
     }
     return true;
 }
 
+void TVXPicture::Assign(TVXPicSourcePtr source) {
+    FSource = std::move(source);
+    FTransparent = FSource ? FSource->Transparent : false;
+    FTrColor = FSource ? FSource->TrColor : 0;
+    FGifBackIndex = FSource ? FSource->GifBackIndex : 0;
+    FGifGlobal = FSource ? FSource->GifGlobal : QVector<QRgb>();
+    FDrawable = QImage();
+    FStale = true;
+}
+
 QString TVXPicture::UndecodedReason(const QString& path) {
-    const QString ext = QFileInfo(path).suffix().toLower();
-    if (ext != QLatin1String("wmf") && ext != QLatin1String("emf")) return QString();
-    return rsMetafile.arg(ext);
+    const TVXPicFormat* format = VXPicFormatOfPath(path);
+    if (format == nullptr || format->Decode != nullptr) return QString();
+    return rsMetafile.arg(format->Exts.constFirst());
 }
 
 QString TVXPicture::FailReason(const QString& path) {
@@ -129,35 +246,36 @@ QString TVXPicture::LoadError(const QString& path) {
     return rsPictureLoadError.arg(path) + FailReason(path);
 }
 
+QString TVXPicture::LoadError(const QString& path, TVXPicFailure failure) {
+    if (failure == TVXPicFailure::NoMemory) return rsPictureLoadError.arg(path) + rsPictureNoMemory;
+    return LoadError(path);
+}
+
 void TVXPicture::Release() {
-    FKind = pkNone;
-    FSource = QImage();
+    FSource.reset();
     FDrawable = QImage();
+    FStale = true;
     FTransparent = false;
     FTrColor = 0;
-    FHasAlpha = false;
-    FGifTransIndex = -1;
     FGifBackIndex = 0;
     FGifGlobal.clear();
 }
 
 void TVXPicture::SetTransparent(bool on) {
-    if (FKind == pkNone || on == FTransparent) return;
+    if (Kind() == pkNone || on == FTransparent) return;
     FTransparent = on;
-    if (FKind != pkJpeg) Rebuild();
+    FStale = true;
 }
 
 void TVXPicture::SetTransparentColor(TVXColor color) {
-    bool redraw = false;
-    switch (FKind) {
+    switch (Kind()) {
     case pkNone:
         return;
     case pkJpeg:
-        FTrColor = color;
-        return;
+    case pkPng:
+        break;
     case pkBitmap:
         color |= VXBitmapColorFlag;
-        redraw = FTransparent;
         break;
     case pkGif: {
         // The colour becomes the background colour, added to the global table when absent.
@@ -169,59 +287,23 @@ void TVXPicture::SetTransparentColor(TVXColor color) {
             index = int(FGifGlobal.size()) - 1;
         }
         if (index >= 0) FGifBackIndex = index;
-        redraw = (FGifTransIndex >= 0) != FTransparent;
         break;
     }
-    case pkPng:
-        redraw = FTransparent && !FHasAlpha;
-        break;
     }
     if (color == FTrColor) return;
     FTrColor = color;
-    if (redraw) Rebuild();
+    FStale = true;
 }
 
-void TVXPicture::Rebuild() {
-    FDrawable = QImage();
-    if (FSource.isNull()) return;
-    switch (FKind) {
-    case pkNone:
-    case pkJpeg:
-        FDrawable = FSource;
-        break;
-    case pkBitmap:
-        FDrawable = FTransparent ? KeyOut(FSource, FTrColor) : FSource;
-        break;
-    case pkPng:
-        if (FHasAlpha && FSource.format() != QImage::Format_RGB32) // RGB32: all opaque
-            FDrawable = FTransparent ? FSource.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                                     : Opaque(FSource);
-        else if (FHasAlpha)
-            FDrawable = FSource;
-        else
-            FDrawable = FTransparent ? KeyOut(FSource, FTrColor) : FSource;
-        break;
-    case pkGif: {
-        // Transparent index: the transparent colour when the flag is off, left out when on.
-        // Without one, the flag leaves out pixels of the transparent colour.
-        const QVector<QRgb> table = FSource.colorTable();
-        const QRgb key = VXRgbFromColor(FTrColor);
-        std::array<QRgb, 256> lut{};
-        for (int i = 0; i < 256; ++i) {
-            const QRgb c = i < table.size() ? (table[i] | 0xFF000000u) : qRgb(0, 0, 0);
-            if (i == FGifTransIndex)
-                lut[i] = FTransparent ? 0 : key;
-            else if (FTransparent && FGifTransIndex < 0 && (c & kRgbMask) == (key & kRgbMask))
-                lut[i] = 0;
-            else
-                lut[i] = c;
-        }
-        FDrawable = FromIndexed(FSource, lut);
-        break;
+const QImage& TVXPicture::Drawable() const {
+    if (FStale) {
+        FDrawable = FSource ? FSource->Drawable(FTransparent, FTrColor) : QImage();
+        FStale = false;
     }
-    }
+    return FDrawable;
 }
 
 void TVXPicture::DrawTo(QPainter& painter, int x, int y) const {
-    if (!FDrawable.isNull()) painter.drawImage(QPoint(x, y), FDrawable);
+    const QImage& image = Drawable();
+    if (!image.isNull()) painter.drawImage(QPoint(x, y), image);
 }

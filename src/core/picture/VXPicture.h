@@ -1,5 +1,7 @@
 #pragma once
-// The picture layer: one holder owns a decoded picture, its kind, size and transparency.
+// The picture layer: a decoded picture shared by every holder of its file (TVXPicSource), and the
+// holder that draws it with its own transparency (TVXPicture).
+#include "VXPicBudget.h"
 #include "VXPicTypes.h"
 
 #include <QImage>
@@ -7,7 +9,50 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <memory>
+#include <mutex>
+#include <vector>
+
 class QPainter;
+
+// Why a picture could not be decoded.
+enum class TVXPicFailure { None, Unreadable, Undecoded, Broken, NoMemory };
+
+// A picture as decoded from its file, never changed afterwards, so that holders on any thread
+// share it. Its memory counts against the picture budget while it lives.
+class TVXPicSource {
+public:
+    TVXPicKind Kind = pkNone;
+    QImage Image; // Indexed8 for GIF, ARGB32 (PNG with alpha), ARGB32_Premultiplied (icons with
+                  // alpha) or RGB32
+    bool Transparent = false; // the file's own transparency, taken at an item's first load
+    TVXColor TrColor = 0;
+    bool HasAlpha = false;    // PNG with an alpha channel or palette tRNS
+    int GifTransIndex = -1;   // GIF: transparent index of the first image, -1 when none
+    int GifBackIndex = 0;     // GIF: logical screen background index into the global table
+    QVector<QRgb> GifGlobal;  // GIF: global colour table
+    TVXMemReservation Cost;   // the decoded pixels
+
+    // The drawable image for a transparency (premultiplied ARGB, or RGB32 when opaque), built
+    // once and shared by every holder that draws the picture alike. Null when memory runs out.
+    // Safe from any thread.
+    QImage Drawable(bool transparent, TVXColor color) const;
+    // A drawable made while decoding (PNG with alpha, drawn with it).
+    void AddDrawable(bool transparent, TVXColor color, QImage image);
+
+private:
+    quint64 KeyOf(bool transparent, TVXColor color) const;
+
+    struct TEntry {
+        quint64 Key;
+        QImage Image;
+        qint64 Bytes; // counted in FExtra
+    };
+    mutable std::mutex FLock;
+    mutable std::vector<TEntry> FEntries;
+    mutable TVXMemReservation FExtra;
+};
+using TVXPicSourcePtr = std::shared_ptr<const TVXPicSource>;
 
 class TVXPicture {
 public:
@@ -16,12 +61,17 @@ public:
     // Decodes the file, the decoder chosen by the lower-cased extension. False on any failure,
     // which leaves the holder empty.
     bool LoadFromFile(const QString& path);
+    // The same without a holder, safe from any thread; null on failure, with the reason.
+    static TVXPicSourcePtr Decode(const QString& path, TVXPicFailure* failure = nullptr);
+    // Holds a decoded picture with the file's own transparency.
+    void Assign(TVXPicSourcePtr source);
+    const TVXPicSourcePtr& Source() const { return FSource; }
     void Release();
 
-    bool IsEmpty() const { return FSource.isNull(); }
-    TVXPicKind Kind() const { return FKind; }
-    int Width() const { return FSource.width(); }
-    int Height() const { return FSource.height(); }
+    bool IsEmpty() const { return !FSource; }
+    TVXPicKind Kind() const { return FSource ? FSource->Kind : pkNone; }
+    int Width() const { return FSource ? FSource->Image.width() : 0; }
+    int Height() const { return FSource ? FSource->Image.height() : 0; }
 
     // Per kind as read at load; pkNone (icons) neither reads nor writes them.
     bool Transparent() const { return FTransparent; }
@@ -31,8 +81,9 @@ public:
 
     // Draws at natural size with the top-left corner at (x, y), transparent as flag and colour say.
     void DrawTo(QPainter& painter, int x, int y) const;
-    // The drawable image (premultiplied ARGB, or RGB32 when opaque), built once per change.
-    const QImage& Drawable() const { return FDrawable; }
+    // The drawable image (premultiplied ARGB, or RGB32 when opaque), built once per change of
+    // flag or colour, when first asked for; null when memory ran out.
+    const QImage& Drawable() const;
 
     static bool SizeAllowed(qint64 width, qint64 height) { return VXSizeAllowed(width, height); }
     // Why a file of this kind is never decoded here, as a sentence (Windows metafiles, .wmf and
@@ -43,18 +94,15 @@ public:
     static QString FailReason(const QString& path);
     // The error line of a picture that LoadFromFile could not load: the file and why.
     static QString LoadError(const QString& path);
+    // The same for a known failure (memory running out is told as such).
+    static QString LoadError(const QString& path, TVXPicFailure failure);
 
 private:
-    void Rebuild();
-
-    TVXPicKind FKind = pkNone;
-    QImage FSource;   // as decoded: Indexed8 for GIF, ARGB32 (PNG with alpha),
-                      // ARGB32_Premultiplied (icons with alpha) or RGB32
-    QImage FDrawable; // what DrawTo paints
+    TVXPicSourcePtr FSource;
     bool FTransparent = false;
     TVXColor FTrColor = 0;
-    bool FHasAlpha = false;   // PNG with an alpha channel or palette tRNS
-    int FGifTransIndex = -1;  // GIF: transparent index of the first image, -1 when none
-    int FGifBackIndex = 0;    // GIF: logical screen background index into the global table
-    QVector<QRgb> FGifGlobal; // GIF: global colour table (may grow when a colour is set)
+    int FGifBackIndex = 0;     // GIF: may move when a colour is set
+    QVector<QRgb> FGifGlobal;  // GIF: may grow when a colour is set
+    mutable QImage FDrawable;  // what DrawTo paints, valid unless FStale
+    mutable bool FStale = true;
 };

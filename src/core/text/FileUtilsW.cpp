@@ -92,7 +92,3 @@ bool IsProjectPath(const QString& path, TVXPathStyle style) {
     return ExtractFileExtW(path, style).toLower() == u".kvt";
 }
 
-bool IsPictureExt(const QString& ext) {
-    return ext == u".bmp" || ext == u".jpg" || ext == u".jpeg" || ext == u".gif" ||
-           ext == u".png";
-}

@@ -24,7 +24,5 @@ QString ExtractFileExtW(const QString& s, TVXPathStyle style = NativePathStyle);
 QString ExtractFileDriveW(const QString& s, TVXPathStyle style = NativePathStyle);
 QString ExpandFileNameW(const QString& s);
 
-// True exactly for ".bmp", ".jpg", ".jpeg", ".gif" and ".png" (callers lower-case first).
-bool IsPictureExt(const QString& ext);
 // True when the path's extension, lower-cased, is ".kvt" (a project file).
 bool IsProjectPath(const QString& path, TVXPathStyle style = NativePathStyle);

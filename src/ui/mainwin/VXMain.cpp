@@ -3,6 +3,7 @@
 #include "FileUtilsW.h"
 #include "VXApp.h"
 #include "VXConst.h"
+#include "VXPicFormats.h"
 #include "VXFiler.h"
 #include "VXFind.h"
 #include "VXFindSink.h"

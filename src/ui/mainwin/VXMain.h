@@ -103,6 +103,7 @@ public:
     QAction* menu_edit_Redo = nullptr;
     QAction* menu_tool_ShortcutSave = nullptr;
     QAction* menu_tool_MsgClear = nullptr;
+    QAction* menu_tool_Relink = nullptr;
     QMenu* PopMenuFrames = nullptr;
     QMenu* PopMenuItems = nullptr;
     QMenu* pop_item_Item = nullptr;
@@ -204,6 +205,9 @@ public:
     std::vector<TVXRecoveryCopy> RecoveryCopies() const;
     void TellRecoveryCopies();
     void menu_tool_MsgClearClick();
+    // Relinks items whose files are missing: the one selected row through a file dialog, else
+    // every such item below a folder the user picks (VXRelinkCommand.cpp).
+    void menu_tool_RelinkClick();
     // Both find commands: the dialog on the page of the command that ran (VXInfoCommands.cpp).
     void Act_find_FindItemExecute(QAction* action);
 

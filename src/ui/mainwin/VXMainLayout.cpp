@@ -173,6 +173,10 @@ void TFormMain::CreateMenus() {
     menu_tool = menuBar()->addMenu(rsMenuTool);
     menu_tool->setObjectName(QStringLiteral("menu_tool"));
     menu_tool->addActions({Act_tool_ImageView, Act_tool_FileBrowser});
+    // A plain entry, not a command of the command list: no shortcut file line.
+    menu_tool_Relink = menu_tool->addAction(rsRelinkCaption);
+    menu_tool_Relink->setObjectName(QStringLiteral("menu_tool_Relink"));
+    connect(menu_tool_Relink, &QAction::triggered, this, [this] { menu_tool_RelinkClick(); });
     menu_tool_Command = menu_tool->addMenu(rsMenuCommand);
     menu_tool_Command->setObjectName(QStringLiteral("menu_tool_Command"));
     menu_tool->addSeparator();

@@ -1,9 +1,17 @@
 #include "VXPreview.h"
 
+#include "FileUtilsW.h"
+#include "VXConst.h"
+#include "VXPicFormats.h"
 #include "VXPicItems.h"
 #include "VXSession.h"
 
+#include <QDir>
+#include <QDropEvent>
+#include <QFontMetrics>
+#include <QMimeData>
 #include <QPainter>
+#include <QUrl>
 
 #include <algorithm>
 #include <limits>
@@ -21,6 +29,8 @@ TVXPreview::TVXPreview(TVXSession& session, TVXItemSelection& selection, QWidget
     : TVXPaintBox(parent), FSession(session), FSelection(selection) {
     setObjectName(QStringLiteral("PaintBoxView"));
     OnPaint = [this](QPainter& canvas) { PaintBoxViewPaint(canvas); };
+    setAcceptDrops(true);
+    connect(&FSession.Pictures(), &TVXPicLoader::ProgressChanged, this, [this] { update(); });
     // Space and the left button pan the view; the buttons keep their meanings otherwise.
     OnMouseDown = [this](Qt::MouseButton b, int x, int y) {
         FMouse = QPoint(x, y);
@@ -104,6 +114,61 @@ void TVXPreview::PaintBoxViewPaint(QPainter& canvas) {
     UpdateScrollArea();
     RenderViewBitmap();
     if (!ViewBitmap.isNull()) canvas.drawImage(QPoint(0, 0), ViewBitmap);
+    PaintLoadingNote(canvas);
+}
+
+void TVXPreview::PaintLoadingNote(QPainter& canvas) {
+    const int total = FSession.Pictures().Total();
+    if (total <= 0) return;
+    const QString text = rsLoadingNote.arg(FSession.Pictures().Done()).arg(total);
+    const QFontMetrics fm(font());
+    const QRect box(4, FViewSize.height() - fm.height() - 8, fm.horizontalAdvance(text) + 8,
+                    fm.height() + 4);
+    canvas.fillRect(box, QColor(255, 255, 225));
+    canvas.setPen(QColor(0, 0, 0));
+    canvas.drawRect(box.adjusted(0, 0, -1, -1));
+    canvas.drawText(box, Qt::AlignCenter, text);
+}
+
+// ---------------------------------------------------------------------------- drops
+
+namespace {
+
+// The local picture files of a drop; empty when it holds anything else.
+QStringList DroppedPictures(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls()) {
+        const QString path = QDir::toNativeSeparators(url.toLocalFile());
+        if (!url.isLocalFile() || path.isEmpty() || !IsPictureExt(ExtractFileExtW(path).toLower()))
+            return {};
+        paths << path;
+    }
+    return paths;
+}
+
+} // namespace
+
+void TVXPreview::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void TVXPreview::dragMoveEvent(QDragMoveEvent* event) {
+    if (FSession.HasCurFrame() && !DroppedPictures(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TVXPreview::dropEvent(QDropEvent* event) {
+    const QStringList paths = DroppedPictures(event->mimeData());
+    if (paths.isEmpty() || !FSession.HasCurFrame()) {
+        event->ignore();
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    FSession.AddFilesAt(paths, ToInt32(FMap.PictureX(at.x())), ToInt32(FMap.PictureY(at.y())));
+    event->acceptProposedAction();
 }
 
 void TVXPreview::PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y) {

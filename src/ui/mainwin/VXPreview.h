@@ -86,11 +86,18 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Picture files dropped here become items of the current frame where they fell; any other
+    // drop goes on to the main window.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateZoomControls();
+    // "読み込み中 37/100" in the corner while pictures are read.
+    void PaintLoadingNote(QPainter& canvas);
     void ComposeIfDirty();
     QPoint ZoomAnchor() const;
     void SetSpaceHeld(bool held);

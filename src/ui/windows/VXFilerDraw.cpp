@@ -10,6 +10,7 @@
 #include "VXListBox.h"
 #include "VXOwnerCombo.h"
 #include "VXPicture.h"
+#include "VXPicFormats.h"
 
 #include <QAction>
 #include <QFileInfo>

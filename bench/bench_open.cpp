@@ -1,0 +1,143 @@
+// Opening a project in the main window against exporting the same project: the window with its
+// lists filled, the composite on screen (every visible picture read on the workers and painted),
+// and the memory two items of one large file hold.
+#include "BenchMain.h"
+#include "BenchScene.h"
+#include "VXExport.h"
+#include "VXMain.h"
+#include "VXPicBudget.h"
+#include "VXPicItems.h"
+#include "VXProject.h"
+#include "VXSession.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImageWriter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <cstdio>
+
+using namespace vxbench;
+
+namespace {
+
+// A large picture: colour gradients under a soft round alpha edge, written fast.
+QImage BigPicture(int index, int side) {
+    QImage img(side, side, QImage::Format_ARGB32);
+    for (int y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            const double d = std::hypot(x - side / 2.0, y - side / 2.0) / (side / 2.0);
+            const int a = d < 0.8 ? 255 : d > 1.0 ? 0 : int(255 * (1.0 - d) / 0.2);
+            line[x] = qRgba((x + index * 40) & 255, (y >> 4) & 255, (x ^ y) & 255, a);
+        }
+    }
+    return img;
+}
+
+struct TScene {
+    QTemporaryDir Dir;
+    QString Project;
+    TScene(int count, int side, int sameFile = 0) {
+        QRandomGenerator rng(42);
+        TVXFrames frames;
+        TVXList* frame = frames.AddFrame(-1);
+        for (int i = 0; i < count; ++i) {
+            const int file = sameFile > 0 ? 0 : i;
+            const QString path = Dir.filePath(QStringLiteral("p%1.png").arg(file));
+            if (i == file) {
+                QImageWriter writer(path, "PNG");
+                writer.setCompression(1);
+                if (!writer.write(side == Side ? MakePicture(i, false) : BigPicture(i, side)))
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            }
+            auto* item = new TVXItem;
+            item->SetPath(path);
+            item->Visible = true;
+            item->Trans = true;
+            item->PosX = int(rng.bounded(1920 - 256)) - 128;
+            item->PosY = int(rng.bounded(1080 - 256)) - 128;
+            frame->Add(item);
+        }
+        Project = Dir.filePath(QStringLiteral("scene.kvt"));
+        WriteProjectFile(frames, Project);
+    }
+};
+
+TScene& Scene(int which) {
+    static TScene small(Pictures, Side);
+    static TScene big(10, 4096);
+    return which == 0 ? small : big;
+}
+
+bool AnyPending(const TVXSession& s) {
+    for (const TVXList* frame : s.Frames().List())
+        for (const TVXItem* item : frame->List())
+            if (item->Pending) return true;
+    return false;
+}
+
+// The main window on the project: the time until it shows with its lists, then until every
+// visible picture is in and the preview has painted them.
+void BM_OpenWindow(benchmark::State& state) {
+    TScene& scene = Scene(int(state.range(0)));
+    QTemporaryDir exeDir;
+    double window = 0, composite = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        TFormMain form({scene.Project}, exeDir.path());
+        form.CreateSideWindows();
+        form.resize(1920 + 400, 1080 + 300);
+        form.show();
+        QCoreApplication::processEvents();
+        window += t.nsecsElapsed() / 1e6;
+        while (AnyPending(form.Session))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        form.findChild<QWidget*>(QStringLiteral("PaintBoxView"))->repaint();
+        composite += t.nsecsElapsed() / 1e6;
+    }
+    state.counters["window_ms"] = window / double(state.iterations());
+    state.counters["composite_ms"] = composite / double(state.iterations());
+}
+BENCHMARK(BM_OpenWindow)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The same project exported to a PNG of the same size, as vextal2-render does.
+void BM_ExportProject(benchmark::State& state) {
+    TScene& scene = Scene(int(state.range(0)));
+    TVXExportOptions options;
+    options.Canvas = TVXCanvasMode::Fixed;
+    options.FixedWidth = 1920;
+    options.FixedHeight = 1080;
+    const QString out = scene.Dir.filePath(QStringLiteral("out.png"));
+    for (auto _ : state)
+        ExportProjectFile(scene.Project, out, options);
+}
+BENCHMARK(BM_ExportProject)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Two items of one 4096 x 4096 file against one: the decoded bytes counted for each.
+void BM_SharedPicture(benchmark::State& state) {
+    static TScene one(1, 4096), two(2, 4096, 1);
+    QTemporaryDir exeDir;
+    qint64 bytes[2] = {0, 0};
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            TVXSession session(exeDir.filePath(QStringLiteral("new.kvt")));
+            session.OpenProject((k == 0 ? one : two).Project);
+            session.WaitForPictures();
+            bytes[k] = VXPictureMemoryUsed();
+        }
+    }
+    state.counters["one_item_MiB"] = double(bytes[0]) / (1 << 20);
+    state.counters["two_items_MiB"] = double(bytes[1]) / (1 << 20);
+}
+BENCHMARK(BM_SharedPicture)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return VXBenchMain<QApplication>(argc, argv);
+}

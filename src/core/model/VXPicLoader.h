@@ -1,0 +1,56 @@
+#pragma once
+// Brings the pictures of items in from the picture store: items wait (Pending) while their files
+// are read on workers, take the pictures when they come in, keep their transparency when a file
+// is read again, and keep their last picture when the file disappears.
+#include "VXPictureStore.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <vector>
+
+class TVXFrames;
+class TVXItem;
+
+class TVXPicLoader : public QObject {
+    Q_OBJECT
+public:
+    explicit TVXPicLoader(const TVXFrames& frames, QObject* parent = nullptr);
+
+    TVXPictureStore& Store() { return FStore; }
+    // The visible items among these get their pictures: at once when the store holds the file's
+    // picture (unless `fresh` asks for the file to be read again), else from a worker. A file
+    // that does not exist leaves its item visible without a picture.
+    void Load(const std::vector<TVXItem*>& items, bool fresh);
+    // Every visible item of the visible frames first, then the hidden frames' visible items.
+    void LoadAll();
+    // Reads under way are forgotten (another project opens).
+    void Cancel();
+    // Hands every picture asked for to its items before it returns.
+    void WaitForAll();
+    // Pictures read and asked for while reading; 0 and 0 when idle.
+    int Done() const { return FStore.BatchDone(); }
+    int Total() const { return FStore.BatchTotal(); }
+
+signals:
+    // Items took pictures (hidden: some were hidden, failing): the preview and the item list must
+    // follow, and the draw list too when items were hidden. Told at most every few hundred
+    // milliseconds while pictures come in, and at once at the end.
+    void ItemsChanged(bool hidden);
+    // An error line for the message list.
+    void ErrorLine(const QString& text);
+    void ProgressChanged(int done, int total);
+
+private:
+    void OnReady(const QString& path, const TVXPicSourcePtr& picture);
+    void OnFailed(const QString& path, TVXPicFailure failure);
+    void Changed(bool hidden = false);
+    void Tell();
+    template <class F> void ForItemsOf(const QString& path, F f);
+
+    const TVXFrames& FFrames;
+    TVXPictureStore FStore;
+    QTimer FThrottle;
+    bool FChangedSince = false;
+    bool FHiddenSince = false;
+};

@@ -1,0 +1,79 @@
+// The session's operations on pictures that moved: found again when a project opens, relinked by
+// the user, and dropped files placed where they fell.
+#include "VXSession.h"
+
+#include "FileUtilsW.h"
+#include "VXConst.h"
+#include "VXRelocate.h"
+#include "VXSessionEdits.h"
+
+void TVXSession::FindMovedPictures(const QString& projectFile) {
+    // Those found are written with their new paths at the next save.
+    TVXMoveReport report = VXFindMovedItems(FFrames, projectFile);
+    if (report.Found > 0) {
+        FInfos.AddMessage(rsFoundAgain.arg(report.Found));
+        MarkModified();
+    }
+    if (report.Missing > 0) {
+        const bool more = report.Names.size() > TVXMoveReport::NamesShown;
+        if (more) report.Names.removeLast();
+        FInfos.AddError(rsMissingFiles.arg(QString::number(report.Missing),
+                                           report.Names.join(QStringLiteral(", ")) +
+                                               (more ? rsMissingMore : QString())));
+    }
+}
+
+void TVXSession::ReadPictureNow(TVXItem& item) {
+    item.Visible = true;
+    if (TVXPicSourcePtr held = FPictures.Store().Held(item.Path)) {
+        if (!item.ApplyPicture(std::move(held))) item.FailPicture();
+    } else {
+        item.LoadPicture();
+    }
+}
+
+int TVXSession::AddFilesAt(const QStringList& paths, qint32 x, qint32 y) {
+    if (FCurFrame == nullptr) return 0;
+    TVXList staging;
+    for (const QString& path : paths) {
+        const qsizetype row = AddPictureItem(&staging, path);
+        if (row < 0) continue;
+        TVXItem* item = staging.Items(row);
+        item->PosX = x;
+        item->PosY = y;
+        // Read before the step is made, so that it holds the picture's own transparency.
+        ReadPictureNow(*item);
+    }
+    const int added = int(staging.Count());
+    if (added == 0) return 0;
+    TVXOwnedItems items = staging.Clear();
+    TVXRows rows(items.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = int(FCurFrame->Count() + qsizetype(i));
+    Push(new TVXRowsEdit(*this, rsStepDrop, *FCurFrame, std::move(rows), std::move(items), true));
+    return added;
+}
+
+int TVXSession::RelinkMissing(const QString& folder) {
+    std::vector<TVXItemId> missing;
+    QStringList old;
+    for (const TVXList* frame : FFrames.List())
+        for (const TVXItem* item : frame->List())
+            if (!item->Path.isEmpty() && !FileExistsW(item->Path)) {
+                missing.push_back(item->Id);
+                old << item->Path;
+            }
+    if (missing.empty()) {
+        FInfos.AddMessage(rsRelinkNothing);
+        RefreshInfoList();
+        return 0;
+    }
+    const QStringList found = VXRelinkSearch(old, folder);
+    std::vector<TVXPathChange> changes;
+    for (size_t i = 0; i < missing.size(); ++i)
+        if (!found[qsizetype(i)].isEmpty()) changes.push_back({missing[i], found[qsizetype(i)]});
+    SetItemPaths(changes, rsStepRelink);
+    FInfos.AddMessage(rsRelinkResult.arg(changes.size()).arg(missing.size() - changes.size()));
+    RefreshInfoList();
+    return int(changes.size());
+}

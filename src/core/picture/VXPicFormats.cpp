@@ -1,0 +1,123 @@
+#include "VXPicFormats.h"
+
+#include "VXDecoders.h"
+#include "VXTextFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace {
+
+quint32 Be32(const QByteArray& b, int at) {
+    return quint32(uchar(b[at])) << 24 | quint32(uchar(b[at + 1])) << 16 |
+           quint32(uchar(b[at + 2])) << 8 | uchar(b[at + 3]);
+}
+
+quint32 Le32(const QByteArray& b, int at) {
+    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 |
+           quint32(uchar(b[at + 2])) << 16 | quint32(uchar(b[at + 3])) << 24;
+}
+
+quint16 Le16(const QByteArray& b, int at) {
+    return quint16(uchar(b[at]) | uchar(b[at + 1]) << 8);
+}
+
+QSize Checked(qint64 w, qint64 h) {
+    return w > 0 && h > 0 && w <= VXMaxPictureSide && h <= VXMaxPictureSide ? QSize(int(w), int(h))
+                                                                             : QSize();
+}
+
+// Read here rather than by Qt's reader, which would print libpng's complaints about broken files.
+QSize ProbePng(QFile& file) {
+    const QByteArray head = file.read(24);
+    if (head.size() < 24 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
+        return QSize();
+    return Checked(Be32(head, 16), Be32(head, 20));
+}
+
+QSize ProbeGif(QFile& file) {
+    const QByteArray head = file.read(10);
+    if (head.size() < 10 || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
+        return QSize();
+    return Checked(Le16(head, 6), Le16(head, 8));
+}
+
+QSize ProbeBmp(QFile& file) {
+    const QByteArray head = file.read(26);
+    if (head.size() < 26 || !head.startsWith("BM")) return QSize();
+    if (Le32(head, 14) == 12) return Checked(Le16(head, 18), Le16(head, 20)); // OS/2 core header
+    const qint64 h = qint32(Le32(head, 22));
+    return Checked(qint32(Le32(head, 18)), h < 0 ? -h : h);
+}
+
+// The file may have been opened by descriptor, without a name: the format is given.
+QSize ProbeByQt(QFile& file, const char* format) {
+    QImageReader reader(&file, format);
+    reader.setAutoDetectImageFormat(false);
+    const QSize size = reader.size();
+    return size.isValid() ? Checked(size.width(), size.height()) : QSize();
+}
+
+QSize ProbeJpeg(QFile& file) {
+    return ProbeByQt(file, "jpeg");
+}
+
+QSize ProbeIco(QFile& file) {
+    return ProbeByQt(file, "ico");
+}
+
+} // namespace
+
+const std::vector<TVXPicFormat>& VXPicFormats() {
+    // Metafiles (.wmf, .emf) are drawing commands for the Windows graphics interface; no library
+    // of this platform plays them, so they stay undecoded.
+    static const std::vector<TVXPicFormat> formats = {
+        {"BMP", {"bmp"}, pkBitmap, VXDecodeBmp, ProbeBmp, "Bitmap", true},
+        {"JPEG", {"jpg", "jpeg"}, pkJpeg, VXDecodeJpeg, ProbeJpeg, "JPEG", true},
+        {"GIF", {"gif"}, pkGif, VXDecodeGif, ProbeGif, "GIF", true},
+        {"PNG", {"png"}, pkPng, VXDecodePng, ProbePng, "PNG", true},
+        {"ICO", {"ico"}, pkNone, VXDecodeIco, ProbeIco, "Icon", false},
+        {"WMF", {"wmf"}, pkNone, nullptr, nullptr, "Windows Metafile", false},
+        {"EMF", {"emf"}, pkNone, nullptr, nullptr, "Enhanced Metafile", false},
+    };
+    return formats;
+}
+
+const TVXPicFormat* VXPicFormatOfExt(QString ext) {
+    if (ext.startsWith(u'.')) ext.remove(0, 1);
+    ext = ext.toLower();
+    for (const TVXPicFormat& f : VXPicFormats())
+        if (f.Exts.contains(ext)) return &f;
+    return nullptr;
+}
+
+const TVXPicFormat* VXPicFormatOfPath(const QString& path) {
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const qsizetype sep = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    if (dot < 0 || dot < sep) return nullptr;
+    return VXPicFormatOfExt(path.mid(dot + 1));
+}
+
+bool IsPictureExt(const QString& ext) {
+    if (!ext.startsWith(u'.')) return false;
+    const TVXPicFormat* f = VXPicFormatOfExt(ext);
+    return f != nullptr && f->Listed && f->Exts.contains(ext.mid(1));
+}
+
+QSize VXProbePictureSize(const QString& path) {
+    const TVXPicFormat* f = VXPicFormatOfPath(path);
+    if (f == nullptr || f->Probe == nullptr) return QSize();
+    QFile file;
+    if (!VXOpenRegularFile(file, path)) return QSize();
+    return f->Probe(file);
+}
+
+QString VXPictureDialogFilter() {
+    QStringList masks;
+    for (const TVXPicFormat& f : VXPicFormats())
+        if (f.Listed)
+            for (const QString& e : f.Exts)
+                masks << QStringLiteral("*.") + e;
+    return QStringLiteral("画像ファイル|") + masks.join(u';');
+}

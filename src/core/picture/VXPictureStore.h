@@ -1,0 +1,103 @@
+#pragma once
+// The picture store: decoded pictures shared by path, read on worker threads (as many as the
+// machine has cores) and handed to the thread that owns the store by queued calls, and watched on
+// disk, so that a file changed there is read again once it has settled.
+#include "VXPicture.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class QFileSystemWatcher;
+
+// A transparency whose drawable a worker makes along with the picture.
+struct TVXPicKey {
+    bool Transparent = false;
+    TVXColor Color = 0;
+};
+
+class TVXPictureStore : public QObject {
+    Q_OBJECT
+public:
+    explicit TVXPictureStore(QObject* parent = nullptr);
+    // Drops the reads not started and waits for those under way.
+    ~TVXPictureStore() override;
+
+    // The decoded picture of the file while any holder keeps it; null otherwise.
+    TVXPicSourcePtr Held(const QString& path) const;
+    // Reads the file on a worker unless a read of it is under way; Ready or Failed follows on this
+    // object's thread. The drawables of the keys (and of the file's own transparency) are made on
+    // the worker too.
+    void Request(const QString& path, const QList<TVXPicKey>& keys = {});
+    // Reads not started are dropped and those under way are no longer reported.
+    void Cancel();
+    bool IsPending(const QString& path) const { return FPending.contains(path); }
+    int PendingCount() const { return int(FPending.size()); }
+    // Hands over every result on this thread as it comes in, until no read is pending.
+    void WaitForAll();
+    // Reads done and asked for since the store was last idle.
+    int BatchDone() const { return FBatchDone; }
+    int BatchTotal() const { return FBatchTotal; }
+    // A watched file is read again once no change has come for this long.
+    void SetSettleTime(int ms) { FSettleMs = ms; }
+    // Reads started so far, also by the watcher (for tests and benchmarks).
+    qint64 ReadCount() const { return FReads; }
+
+signals:
+    // A picture was read, on request or because its file changed on disk.
+    void Ready(const QString& path, const TVXPicSourcePtr& picture);
+    void Failed(const QString& path, TVXPicFailure failure);
+    // A watched file that pictures are held for is gone; they stay as they are.
+    void Vanished(const QString& path);
+    void Progress(int done, int total);
+
+private:
+    struct TStamp {
+        qint64 Size = -1, MTime = 0, CTime = 0, Inode = 0;
+        bool operator==(const TStamp&) const = default;
+    };
+    struct TResult {
+        QString Path;
+        int Generation = 0;
+        TVXPicSourcePtr Picture;
+        TVXPicFailure Failure = TVXPicFailure::None;
+        TStamp Stamp;
+    };
+    struct THeld {
+        std::weak_ptr<const TVXPicSource> Picture;
+        TStamp Stamp;
+    };
+    static TStamp StampOf(const QString& path);
+    void Start(const QString& path, const QList<TVXPicKey>& keys);
+    void Drain();
+    void Watch(const QString& path);
+    void Touch(const QString& path);
+    void Settle();
+
+    QThreadPool FPool;
+    std::mutex FLock; // guards FResults
+    std::condition_variable FArrived;
+    std::vector<TResult> FResults;
+    int FGeneration = 0;
+    QHash<QString, QList<TVXPicKey>> FPending; // path: keys; a second request while one runs
+    QSet<QString> FAgain;                      // read again once the read under way is in
+    QHash<QString, THeld> FHeld;
+    int FBatchDone = 0, FBatchTotal = 0;
+    qint64 FReads = 0;
+
+    QFileSystemWatcher* FWatcher = nullptr;
+    QSet<QString> FWatchedFiles;
+    QHash<QString, QSet<QString>> FWatchedDirs; // folder: watched files in it
+    QHash<QString, qint64> FTouched;            // path: time of the last change seen
+    QTimer FSettleTimer;
+    int FSettleMs = 200;
+};

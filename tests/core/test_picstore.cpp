@@ -1,0 +1,254 @@
+// The picture store and what the session builds on it: shared pictures, reads on workers, files
+// watched on disk, transparency kept on every read after the first, the memory budget, pictures
+// found again after a move and relinked below a folder.
+#include "TestSupport.h"
+#include "VXConst.h"
+#include "VXPicBudget.h"
+#include "VXPicFormats.h"
+#include "VXProject.h"
+#include "VXRelocate.h"
+#include "VXSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr QRgb Magenta = qRgb(255, 0, 255);
+
+// A bitmap whose bottom-left pixel (its colour key) is magenta and the rest of one colour.
+QString KeyedBitmap(const QString& dir, const QString& name, QRgb colour, int w = 4, int h = 3) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    image.setPixel(0, h - 1, Magenta);
+    return SavePicture(dir, name, image);
+}
+
+QString Project(const QString& path, const QStringList& names, bool trans = false) {
+    QString body = QStringLiteral("[KVT]\r\nFrameCount=1\r\nItemCount=%1\r\n").arg(names.size());
+    for (int i = 0; i < names.size(); ++i)
+        body += QStringLiteral("[Item_%1]\r\nName=\"%2\"\r\nVisible=1\r\nFrame=0\r\nTrans=%3\r\n")
+                    .arg(i + 1)
+                    .arg(names[i])
+                    .arg(trans ? 1 : 0);
+    WriteTestFile(path, body.toUtf8());
+    return path;
+}
+
+QString LineText(const TVXSession& s, int line) {
+    const TVXInfoItem* e = s.Infos().LineAt(line);
+    if (e->Kind == ikMessage) return static_cast<const TVXInfoMessage*>(e)->Text;
+    if (e->Kind == ikError) return static_cast<const TVXInfoError*>(e)->Text;
+    return QString();
+}
+
+TVXItem* Item(TVXSession& s, int i) {
+    return s.Frames().Frames(0)->Items(i);
+}
+
+} // namespace
+
+TEST(PicFormats, TableKnowsExtensionsDecodersAndHeaderSizes) {
+    EXPECT_EQ(VXPicFormatOfPath("a/b.JPEG")->Kind, pkJpeg);
+    EXPECT_EQ(VXPicFormatOfPath("x.emf")->Decode, nullptr);
+    EXPECT_EQ(VXPicFormatOfPath("a.png/b"), nullptr);
+    EXPECT_TRUE(IsPictureExt(".gif"));
+    EXPECT_FALSE(IsPictureExt(".ico")); // decoded, but not a picture file of the lists
+    QTemporaryDir dir;
+    for (const char* name : {"p.png", "p.bmp", "p.jpg"})
+        EXPECT_EQ(VXProbePictureSize(MakePicture(dir.path(), name, 7, 5)), QSize(7, 5)) << name;
+    // A GIF's logical screen, from the header alone.
+    EXPECT_EQ(VXProbePictureSize(MakeTestFile(dir.path(), "s.gif", QByteArray("GIF89a\x07\0\x05\0", 10))),
+              QSize(7, 5));
+    EXPECT_FALSE(VXProbePictureSize(MakeTestFile(dir.path(), "bad.png", "nonsense")).isValid());
+}
+
+TEST(PicStore, TwoItemsOfOneFileShareOneReadAndOnePicture) {
+    QTemporaryDir dir;
+    const QString pic = MakePicture(dir.path(), "a.png");
+    TVXSession s(dir.filePath("new.kvt"));
+    s.OpenProject(Project(dir.filePath("p.kvt"), {pic, pic}));
+    EXPECT_TRUE(Item(s, 0)->Pending); // the window comes first
+    s.WaitForPictures();
+    ASSERT_TRUE(Item(s, 0)->Loaded && Item(s, 1)->Loaded);
+    EXPECT_EQ(Item(s, 0)->Picture.Source(), Item(s, 1)->Picture.Source());
+    EXPECT_EQ(Item(s, 0)->Picture.Drawable().cacheKey(), Item(s, 1)->Picture.Drawable().cacheKey());
+    EXPECT_EQ(s.Pictures().Store().ReadCount(), 1);
+}
+
+TEST(PicStore, TransparencyStaysThroughHideShowAndARewriteOnDisk) {
+    QTemporaryDir dir;
+    const QString pic = KeyedBitmap(dir.path(), "house.bmp", qRgb(0, 0, 255));
+    TVXSession s(dir.filePath("new.kvt"));
+    s.Pictures().Store().SetSettleTime(50);
+    s.OpenProject(Project(dir.filePath("p.kvt"), {pic}));
+    s.WaitForPictures();
+    TVXItem* item = Item(s, 0);
+    s.SelectFrame(s.Frames().Frames(0));
+    s.SetItemsTrans({0}, true); // the magenta key drops out
+    EXPECT_EQ(qAlpha(item->Picture.Drawable().pixel(0, 2)), 0);
+
+    s.SetItemsVisible({0}, false);
+    s.SetItemsVisible({0}, true);
+    s.WaitForPictures();
+    EXPECT_TRUE(item->Trans);
+    EXPECT_EQ(qAlpha(item->Picture.Drawable().pixel(0, 2)), 0);
+
+    // Rewritten in several steps: read once, after it settled, without any click.
+    const qint64 reads = s.Pictures().Store().ReadCount();
+    QSignalSpy ready(&s.Pictures().Store(), &TVXPictureStore::Ready);
+    KeyedBitmap(dir.path(), "house.bmp", qRgb(0, 255, 0));
+    KeyedBitmap(dir.path(), "house.bmp", qRgb(255, 0, 0), 6, 3);
+    ASSERT_TRUE(ready.wait(5000));
+    EXPECT_EQ(s.Pictures().Store().ReadCount(), reads + 1);
+    EXPECT_EQ(item->Width, 6);
+    EXPECT_TRUE(item->Trans);
+    EXPECT_EQ(qAlpha(item->Picture.Drawable().pixel(0, 2)), 0);
+    EXPECT_EQ(item->Picture.Drawable().pixel(1, 0), qRgb(255, 0, 0));
+    EXPECT_TRUE(s.ViewDirty()); // the preview recomposes
+
+    // Gone: the last picture stays on screen.
+    QSignalSpy vanished(&s.Pictures().Store(), &TVXPictureStore::Vanished);
+    ASSERT_TRUE(QFile::remove(pic));
+    ASSERT_TRUE(vanished.wait(5000));
+    EXPECT_FALSE(item->Picture.IsEmpty());
+    EXPECT_TRUE(item->Visible);
+}
+
+TEST(PicStore, OpeningAnotherProjectCancelsTheReadsOfTheFirst) {
+    QTemporaryDir dir;
+    QStringList pics;
+    for (int i = 0; i < 40; ++i)
+        pics << MakePicture(dir.path(), QStringLiteral("p%1.png").arg(i), 300, 300);
+    TVXSession s(dir.filePath("new.kvt"));
+    s.OpenProject(Project(dir.filePath("a.kvt"), pics));
+    s.OpenProject(Project(dir.filePath("b.kvt"), {pics[0]}));
+    s.WaitForPictures();
+    EXPECT_TRUE(Item(s, 0)->Loaded);
+    EXPECT_EQ(s.Pictures().Done(), 0);
+    EXPECT_EQ(s.Pictures().Total(), 0);
+}
+
+TEST(PicStore, APictureBeyondTheBudgetHidesItsItemWithAMemoryLine) {
+    QTemporaryDir dir;
+    const QString pic = MakePicture(dir.path(), "big.png", 2000, 2000);
+    VXSetPictureBudget(8 << 20); // under the 16 MB that the picture needs
+    TVXSession s(dir.filePath("new.kvt"));
+    s.OpenProject(Project(dir.filePath("p.kvt"), {pic}));
+    s.WaitForPictures();
+    VXSetPictureBudget(0);
+    EXPECT_FALSE(Item(s, 0)->Visible);
+    ASSERT_GE(s.Infos().LineCount(), 1);
+    EXPECT_EQ(LineText(s, s.Infos().LineCount() - 1),
+              rsPictureLoadError.arg(pic) + rsPictureNoMemory);
+    EXPECT_EQ(VXPictureMemoryUsed(), 0);
+}
+
+TEST(Relocate, ARelativeNameIsTheProjectsFolderAndSavesAsItWasWritten) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("assets");
+    const QString pic = MakePicture(dir.filePath("assets"), "a.png");
+    const QString kvt = Project(dir.filePath("p.kvt"), {"assets/a.png"});
+    TVXSession s(dir.filePath("new.kvt"));
+    s.OpenProject(kvt);
+    s.WaitForPictures();
+    EXPECT_EQ(Item(s, 0)->Path, pic);
+    EXPECT_TRUE(Item(s, 0)->Loaded);
+    s.SaveProject(kvt);
+    EXPECT_TRUE(QString::fromUtf8(ReadTestFile(kvt)).contains("Name=\"assets/a.png\""));
+}
+
+TEST(Relocate, AMovedProjectFindsItsPicturesWithOneLine) {
+    QTemporaryDir dir;
+    const QString old = dir.filePath("old/proj");
+    QDir(dir.path()).mkpath("old/proj/assets/sub");
+    const QString a = MakePicture(old + "/assets/sub", "a.png");
+    const QString b = MakePicture(old + "/assets", "b.png");
+    const QString kvt = Project(old + "/p.kvt", {a, b, old + "/gone.png"});
+    ASSERT_TRUE(QDir(dir.path()).rename("old/proj", "moved"));
+    TVXSession s(dir.filePath("new.kvt"));
+    s.OpenProject(dir.filePath("moved/p.kvt"));
+    s.WaitForPictures();
+    EXPECT_EQ(Item(s, 0)->Path, QDir::toNativeSeparators(dir.filePath("moved/assets/sub/a.png")));
+    EXPECT_EQ(Item(s, 1)->Path, QDir::toNativeSeparators(dir.filePath("moved/assets/b.png")));
+    EXPECT_TRUE(Item(s, 0)->Loaded && Item(s, 1)->Loaded);
+    ASSERT_EQ(s.Infos().LineCount(), 2);
+    EXPECT_EQ(LineText(s, 0), rsFoundAgain.arg(2));
+    EXPECT_EQ(LineText(s, 1), rsMissingFiles.arg("1", "gone.png"));
+    EXPECT_TRUE(s.IsModified()); // the new paths are not saved yet
+    s.SaveProject(dir.filePath("moved/p.kvt"));
+    EXPECT_TRUE(QString::fromUtf8(ReadTestFile(dir.filePath("moved/p.kvt")))
+                    .contains(QDir::toNativeSeparators(dir.filePath("moved/assets/sub/a.png"))));
+    (void)kvt;
+}
+
+TEST(Relocate, LongestTailWinsThenTheNearestFolder) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("top/proj/sub");
+    MakePicture(dir.filePath("top/proj"), "x.png");     // "x.png" in the project's folder
+    MakePicture(dir.filePath("top/proj/sub"), "x.png"); // "sub/x.png" in it: longer
+    MakePicture(dir.filePath("top"), "y.png");          // only one level up
+    TVXRelocator finder(dir.filePath("top/proj"));
+    EXPECT_EQ(finder.Find("C:\\work\\sub\\x.png"),
+              QDir::toNativeSeparators(dir.filePath("top/proj/sub/x.png")));
+    EXPECT_EQ(finder.Find("/else/y.png"), QDir::toNativeSeparators(dir.filePath("top/y.png")));
+    EXPECT_TRUE(finder.Find("/else/none.png").isEmpty());
+}
+
+TEST(Relink, SearchPrefersTheLongestTailThenSharedFolders) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("lib/a/sub");
+    QDir(dir.path()).mkpath("lib/b/sub");
+    QDir(dir.path()).mkpath("lib/c");
+    MakePicture(dir.filePath("lib/a/sub"), "p.png");
+    MakePicture(dir.filePath("lib/b/sub"), "p.png");
+    MakePicture(dir.filePath("lib/c"), "q.png");
+    const QStringList found = VXRelinkSearch(
+        {"/old/b/sub/p.png", "/old/x/q.png", "/old/none.png"}, dir.filePath("lib"));
+    ASSERT_EQ(found.size(), 3);
+    EXPECT_EQ(found[0], QDir::toNativeSeparators(dir.filePath("lib/b/sub/p.png")));
+    EXPECT_EQ(found[1], QDir::toNativeSeparators(dir.filePath("lib/c/q.png")));
+    EXPECT_TRUE(found[2].isEmpty());
+}
+
+TEST(Relink, MissingItemsComeBackInOneStepKeepingTheirTransparency) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("elsewhere/deep");
+    const QString kvt = Project(dir.filePath("p.kvt"), {"/nowhere/k.bmp", "/nowhere/n.png"}, true);
+    KeyedBitmap(dir.filePath("elsewhere/deep"), "k.bmp", qRgb(0, 0, 255));
+    TVXSession s(dir.filePath("new.kvt"));
+    s.OpenProject(kvt);
+    s.WaitForPictures();
+    EXPECT_EQ(LineText(s, 0), rsMissingFiles.arg("2", "k.bmp, n.png"));
+    EXPECT_EQ(s.RelinkMissing(dir.filePath("elsewhere")), 1);
+    s.WaitForPictures();
+    EXPECT_EQ(LineText(s, s.Infos().LineCount() - 1), rsRelinkResult.arg(1).arg(1));
+    TVXItem* k = Item(s, 0);
+    EXPECT_EQ(k->Path, QDir::toNativeSeparators(dir.filePath("elsewhere/deep/k.bmp")));
+    EXPECT_TRUE(k->Loaded);
+    EXPECT_TRUE(k->Trans); // as the project saved it
+    EXPECT_EQ(qAlpha(k->Picture.Drawable().pixel(0, 2)), 0);
+    EXPECT_EQ(s.UndoText(), rsStepRelink);
+    s.Undo();
+    EXPECT_EQ(k->Path, "/nowhere/k.bmp");
+    EXPECT_FALSE(s.IsModified());
+}
+
+TEST(Drop, DroppedFilesLandVisibleWhereTheyFell) {
+    QTemporaryDir dir;
+    TVXSession s(dir.filePath("new.kvt"));
+    EXPECT_EQ(s.AddFilesAt({MakePicture(dir.path(), "a.png")}, 5, 6), 0); // no frame
+    s.AddFrame(-1);
+    EXPECT_EQ(s.AddFilesAt({MakePicture(dir.path(), "a.png"), dir.filePath("none.png")}, 5, -6), 1);
+    s.WaitForPictures();
+    const TVXItem* item = s.CurFrame()->Items(0);
+    EXPECT_TRUE(item->Visible && item->Loaded);
+    EXPECT_EQ(item->PosX, 5);
+    EXPECT_EQ(item->PosY, -6);
+    s.Undo(); // one step takes the drop back
+    EXPECT_EQ(s.CurFrame()->Count(), 0);
+}

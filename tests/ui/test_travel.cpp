@@ -1,0 +1,65 @@
+// Pictures that moved, in the main window: the relink entry of the tool menu; files dropped onto
+// the preview.
+#include "TestSupport.h"
+#include "UiSupport.h"
+#include "VXConst.h"
+#include "VXPaintBox.h"
+#include "VXPicItems.h"
+#include "VXSession.h"
+
+#include <QAction>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Travel : public ::testing::Test, public TMainWindowFixture {};
+
+TEST_F(Travel, RelinkEntryBringsTheMissingPicturesBackFromAFolder) {
+    QDir(Dir.path()).mkpath(QStringLiteral("lib/sub"));
+    const QString pic = MakePicture(Dir.filePath(QStringLiteral("lib/sub")), QStringLiteral("a.png"));
+    const QString project = Dir.filePath(QStringLiteral("p.kvt"));
+    WriteTestFile(project, "[KVT]\r\nFrameCount=1\r\nItemCount=2\r\n"
+                           "[Item_1]\r\nName=\"/nowhere/sub/a.png\"\r\nVisible=1\r\nFrame=0\r\n"
+                           "[Item_2]\r\nName=\"/nowhere/b.png\"\r\nVisible=1\r\nFrame=0\r\n");
+    TFormMain& form = Start({project});
+    form.Session.WaitForPictures();
+    TVXItem* item = form.Session.Frames().Frames(0)->Items(0);
+    EXPECT_FALSE(item->Loaded);
+
+    Prompts.FolderAnswers.push_back(Dir.filePath(QStringLiteral("lib")));
+    form.menu_tool_Relink->trigger();
+    form.Session.WaitForPictures();
+    EXPECT_EQ(item->Path, pic);
+    EXPECT_TRUE(item->Loaded);
+    EXPECT_FALSE(form.Session.Frames().Frames(0)->Items(1)->Loaded);
+}
+
+TEST_F(Travel, PicturesDroppedOnThePreviewLandWhereTheyFell) {
+    TFormMain& form = Start();
+    AddFrame();
+    const QString pic = MakePicture(Dir.path(), QStringLiteral("d.png"), 5, 4);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(pic)});
+    QDragEnterEvent enter(QPoint(30, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.PaintBoxView, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(30, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.PaintBoxView, &drop);
+    EXPECT_TRUE(drop.isAccepted()); // the main window does not take it as well
+    form.Session.WaitForPictures();
+    ASSERT_EQ(form.Session.CurFrame()->Count(), 1);
+    const TVXItem* item = form.Session.CurFrame()->Items(0);
+    EXPECT_TRUE(item->Visible && item->Loaded);
+    EXPECT_EQ(item->PosX, 30); // picture pixels at 100 %
+    EXPECT_EQ(item->PosY, 20);
+
+}
+
+} // namespace
+
