@@ -105,6 +105,18 @@ void BM_OpenWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenWindow)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The session alone: the project read and every picture in from the workers, no window.
+void BM_OpenSession(benchmark::State& state) {
+    TScene& scene = Scene(int(state.range(0)));
+    QTemporaryDir exeDir;
+    for (auto _ : state) {
+        TVXSession session(exeDir.filePath(QStringLiteral("new.kvt")));
+        session.OpenProject(scene.Project);
+        session.WaitForPictures();
+    }
+}
+BENCHMARK(BM_OpenSession)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 // The same project exported to a PNG of the same size, as vextal2-render does.
 void BM_ExportProject(benchmark::State& state) {
     TScene& scene = Scene(int(state.range(0)));

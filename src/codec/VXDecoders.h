@@ -36,6 +36,10 @@ bool VXDecodeIco(QFile& file, TVXDecoded& out);
 
 // A new, uninitialised image for decoded pixels; null when memory runs out.
 QImage VXNewImage(int width, int height, QImage::Format format);
+// Two such images of one size (a picture and its premultiplied copy), possibly in one buffer;
+// false, with both null, when memory runs out.
+bool VXNewImagePair(int width, int height, QImage::Format first, QImage::Format second,
+                    QImage& a, QImage& b);
 
 // A new, uninitialised block of memory for a buffer written once from start to end; null when
 // memory runs out. Large blocks come in huge pages where the system grants them on request.

@@ -351,12 +351,14 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
     const bool alpha = colorType == 6;
     const size_t w = width, h = height;
     const size_t rowBytes = 1 + w * (alpha ? 4 : 3);
-    QImage img = VXNewImage(int(w), int(h), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (img.isNull()) return false;
-    QImage pm;
+    QImage img, pm;
     if (alpha) {
-        pm = VXNewImage(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
-        if (pm.isNull()) return false;
+        if (!VXNewImagePair(int(w), int(h), QImage::Format_ARGB32,
+                            QImage::Format_ARGB32_Premultiplied, img, pm))
+            return false;
+    } else {
+        img = VXNewImage(int(w), int(h), QImage::Format_RGB32);
+        if (img.isNull()) return false;
     }
     // Rows are undone eight or four at a time; the filters may read a little outside each row.
     constexpr size_t kPad = 64;
