@@ -3,6 +3,7 @@
 // and the memory two items of one large file hold.
 #include "BenchMain.h"
 #include "BenchScene.h"
+#include "VXApp.h"
 #include "VXExport.h"
 #include "VXMain.h"
 #include "VXPicBudget.h"
@@ -11,7 +12,9 @@
 #include "VXSession.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -19,6 +22,8 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 using namespace vxbench;
 
@@ -71,6 +76,13 @@ TScene& Scene(int which) {
     static TScene small(Pictures, Side);
     static TScene big(10, 4096);
     return which == 0 ? small : big;
+}
+
+// CLOCK_MONOTONIC in nanoseconds: one clock for a process and the processes it starts.
+qint64 NowNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
 bool AnyPending(const TVXSession& s) {
@@ -148,8 +160,76 @@ void BM_SharedPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_SharedPicture)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Whole processes, as a user starts them: this program started again as the main window on the
+// project (OpenOnce below), against vextal2-render of the same project, one after the other.
+// Both are timed from just before the process is started; the window reports when it showed
+// and when its composite was on screen, the export is timed to its exit.
+void BM_ProcessOpen(benchmark::State& state) {
+    TScene& scene = Scene(int(state.range(0)));
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString render = QCoreApplication::applicationDirPath() + QStringLiteral("/vextal2-render");
+    const QString out = scene.Dir.filePath(QStringLiteral("out.png"));
+    double window = 0, composite = 0, exported = 0;
+    for (auto _ : state) {
+        QProcess open;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const qint64 t0 = NowNs();
+        env.insert(QStringLiteral("VX_BENCH_T0"), QString::number(t0));
+        open.setProcessEnvironment(env);
+        open.start(self, {QStringLiteral("--open-once"), scene.Project});
+        open.waitForFinished(120000);
+        const QList<QByteArray> figures = open.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() != 2) {
+            state.SkipWithError("the window did not report");
+            return;
+        }
+        window += figures[0].toDouble();
+        composite += figures[1].toDouble();
+
+        QProcess exporter;
+        const qint64 t1 = NowNs();
+        exporter.start(render, {QStringLiteral("--canvas"), QStringLiteral("1920x1080"),
+                                scene.Project, out});
+        exporter.waitForFinished(120000);
+        exported += (NowNs() - t1) / 1e6;
+        if (exporter.exitCode() != 0) {
+            state.SkipWithError("vextal2-render failed");
+            return;
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["window_ms"] = window / n;
+    state.counters["composite_ms"] = composite / n;
+    state.counters["render_ms"] = exported / n;
+    state.counters["ratio"] = composite / exported;
+}
+BENCHMARK(BM_ProcessOpen)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The main window of one process, as the program's own main starts it, on the project; prints
+// the milliseconds from VX_BENCH_T0 to the window shown and to the composite on screen.
+int OpenOnce(int argc, char** argv) {
+    const qint64 t0 = qEnvironmentVariable("VX_BENCH_T0").toLongLong();
+    TVXApplication app(argc, argv);
+    QTemporaryDir exeDir; // no settings folder: nothing is read or written beside the program
+    TFormMain form({QString::fromLocal8Bit(argv[2])}, exeDir.path());
+    form.CreateSideWindows();
+    form.resize(1920 + 400, 1080 + 300);
+    form.show();
+    QCoreApplication::processEvents();
+    const double window = (NowNs() - t0) / 1e6;
+    while (AnyPending(form.Session))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    form.findChild<QWidget*>(QStringLiteral("PaintBoxView"))->repaint();
+    const double composite = (NowNs() - t0) / 1e6;
+    std::printf("%.1f %.1f\n", window, composite);
+    std::fflush(stdout);
+    std::_Exit(0); // the figures are out; tearing down is not part of them
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--open-once") == 0) return OpenOnce(argc, argv);
     return VXBenchMain<QApplication>(argc, argv);
 }

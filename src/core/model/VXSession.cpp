@@ -8,6 +8,7 @@
 #include <QScopedValueRollback>
 
 #include <exception>
+#include <utility>
 #include <memory>
 
 TVXSession::TVXSession(const QString& newProjectFile, QObject* parent)
@@ -19,12 +20,16 @@ TVXSession::TVXSession(const QString& newProjectFile, QObject* parent)
         emit ModifiedChanged(!clean);
     });
     connect(&FPictures, &TVXPicLoader::ItemsChanged, this, [this](bool hidden) {
-        if (hidden)
-            InvalidateDrawList();
-        else
-            InvalidateView();
+        // The composite is drawn again once the pictures asked for are in, not at every one
+        // (each drawing takes the time of many decodings); the rows follow at once.
+        FPicturesHidden |= hidden;
+        if (FPictures.Done() >= FPictures.Total()) {
+            if (std::exchange(FPicturesHidden, false))
+                InvalidateDrawList();
+            else
+                InvalidateView();
+        }
         RefreshItemList();
-        emit PreviewInvalidated();
     });
     connect(&FPictures, &TVXPicLoader::ErrorLine, this, &TVXSession::AddError);
 }

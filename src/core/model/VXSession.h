@@ -282,6 +282,7 @@ private:
     bool FDrawListDirty = false;
     bool FViewDirty = false;
     TVXPicLoader FPictures{FFrames};
+    bool FPicturesHidden = false; // items hid while pictures came in: the draw list is stale
     QUndoStack FHistory;
     bool FReplaying = false; // inside Undo or Redo
     bool FRecording = true;

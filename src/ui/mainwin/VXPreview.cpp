@@ -2,13 +2,14 @@
 
 #include "FileUtilsW.h"
 #include "VXConst.h"
+#include "VXDecoders.h"
 #include "VXPicFormats.h"
 #include "VXPicItems.h"
 #include "VXSession.h"
 
 #include <QDir>
 #include <QDropEvent>
-#include <QFontMetrics>
+#include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QUrl>
@@ -30,7 +31,19 @@ TVXPreview::TVXPreview(TVXSession& session, TVXItemSelection& selection, QWidget
     setObjectName(QStringLiteral("PaintBoxView"));
     OnPaint = [this](QPainter& canvas) { PaintBoxViewPaint(canvas); };
     setAcceptDrops(true);
-    connect(&FSession.Pictures(), &TVXPicLoader::ProgressChanged, this, [this] { update(); });
+    // The note is a widget of its own, so that counting up repaints it alone, not the composite.
+    FLoadingNote = new QLabel(this);
+    FLoadingNote->setObjectName(QStringLiteral("LoadingNote"));
+    QPalette palette = FLoadingNote->palette();
+    palette.setColor(QPalette::Window, QColor(255, 255, 225));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    FLoadingNote->setPalette(palette);
+    FLoadingNote->setAutoFillBackground(true);
+    FLoadingNote->setFrameStyle(QFrame::Box | QFrame::Plain);
+    FLoadingNote->setMargin(2);
+    FLoadingNote->hide();
+    connect(&FSession.Pictures(), &TVXPicLoader::ProgressChanged, this,
+            [this](int done, int total) { ShowLoadingNote(done, total); });
     // Space and the left button pan the view; the buttons keep their meanings otherwise.
     OnMouseDown = [this](Qt::MouseButton b, int x, int y) {
         FMouse = QPoint(x, y);
@@ -94,7 +107,8 @@ void TVXPreview::ComposeIfDirty() {
 
 void TVXPreview::RenderViewBitmap() {
     if (ViewBitmap.size() != FViewSize || ViewBitmap.format() != VXViewBitmapFormat)
-        ViewBitmap = QImage(FViewSize, VXViewBitmapFormat);
+        // Huge pages where the system grants them: the first paint of a new window touches it all.
+        ViewBitmap = VXNewImage(FViewSize.width(), FViewSize.height(), VXViewBitmapFormat);
     if (ViewBitmap.isNull()) return;
     // While items are dragged only what they cover is drawn again, over what lies below and
     // under what lies above them, drawn once when the drag started.
@@ -114,20 +128,28 @@ void TVXPreview::PaintBoxViewPaint(QPainter& canvas) {
     UpdateScrollArea();
     RenderViewBitmap();
     if (!ViewBitmap.isNull()) canvas.drawImage(QPoint(0, 0), ViewBitmap);
-    PaintLoadingNote(canvas);
 }
 
-void TVXPreview::PaintLoadingNote(QPainter& canvas) {
-    const int total = FSession.Pictures().Total();
-    if (total <= 0) return;
-    const QString text = rsLoadingNote.arg(FSession.Pictures().Done()).arg(total);
-    const QFontMetrics fm(font());
-    const QRect box(4, FViewSize.height() - fm.height() - 8, fm.horizontalAdvance(text) + 8,
-                    fm.height() + 4);
-    canvas.fillRect(box, QColor(255, 255, 225));
-    canvas.setPen(QColor(0, 0, 0));
-    canvas.drawRect(box.adjusted(0, 0, -1, -1));
-    canvas.drawText(box, Qt::AlignCenter, text);
+void TVXPreview::ShowLoadingNote(int done, int total) {
+    if (total <= 0 || done >= total) {
+        FLoadingNote->hide();
+        return;
+    }
+    // Sized for the widest count once: a note that changed size would uncover the composite,
+    // which would then be drawn again.
+    if (FLoadingNote->isHidden() || FLoadingNote->property("total").toInt() != total) {
+        FLoadingNote->setText(rsLoadingNote.arg(total).arg(total));
+        FLoadingNote->setFixedSize(FLoadingNote->sizeHint());
+        FLoadingNote->setProperty("total", total);
+        PlaceLoadingNote();
+    }
+    FLoadingNote->setText(rsLoadingNote.arg(done).arg(total));
+    FLoadingNote->show();
+}
+
+void TVXPreview::PlaceLoadingNote() {
+    const int bottom = FViewSize.isValid() ? FViewSize.height() : height();
+    FLoadingNote->move(4, std::max(0, bottom - FLoadingNote->height() - 4));
 }
 
 // ---------------------------------------------------------------------------- drops

@@ -96,8 +96,9 @@ protected:
 
 private:
     void CreateZoomControls();
-    // "読み込み中 37/100" in the corner while pictures are read.
-    void PaintLoadingNote(QPainter& canvas);
+    // "読み込み中 37/100" in the corner while pictures are read; hidden when done.
+    void ShowLoadingNote(int done, int total);
+    void PlaceLoadingNote();
     void ComposeIfDirty();
     QPoint ZoomAnchor() const;
     void SetSpaceHeld(bool held);
@@ -110,6 +111,7 @@ private:
     TVXItemSelection& FSelection;
     TVXViewMap FMap;
     QSize FViewSize;
+    class QLabel* FLoadingNote = nullptr;
     qint64 FRangeX[2] = {0, 0}; // the scroll positions the area allows
     qint64 FRangeY[2] = {0, 0};
     QWidget* FCorner = nullptr;

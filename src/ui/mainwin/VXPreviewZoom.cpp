@@ -235,6 +235,7 @@ void TVXPreview::ZoomFit() {
 void TVXPreview::resizeEvent(QResizeEvent* event) {
     TVXPaintBox::resizeEvent(event);
     UpdateScrollArea();
+    PlaceLoadingNote();
 }
 
 void TVXPreview::wheelEvent(QWheelEvent* event) {
