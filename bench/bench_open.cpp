@@ -69,6 +69,11 @@ struct TScene {
         }
         Project = Dir.filePath(QStringLiteral("scene.kvt"));
         WriteProjectFile(frames, Project);
+        // Kept for timing single processes by hand (perf, time).
+        if (qEnvironmentVariableIsSet("VX_BENCH_KEEP_SCENES")) {
+            Dir.setAutoRemove(false);
+            std::fprintf(stderr, "scene %s\n", qPrintable(Project));
+        }
     }
 };
 
@@ -211,9 +216,14 @@ BENCHMARK(BM_ProcessOpen)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMilli
 int OpenOnce(int argc, char** argv) {
     const qint64 t0 = qEnvironmentVariable("VX_BENCH_T0").toLongLong();
     TVXApplication app(argc, argv);
+    const double tApp = (NowNs() - t0) / 1e6;
     QTemporaryDir exeDir; // no settings folder: nothing is read or written beside the program
     TFormMain form({QString::fromLocal8Bit(argv[2])}, exeDir.path());
+    const double tForm = (NowNs() - t0) / 1e6;
     form.CreateSideWindows();
+    const double tSide = (NowNs() - t0) / 1e6;
+    if (qEnvironmentVariableIsSet("VX_BENCH_DETAIL"))
+        std::fprintf(stderr, "app %.1f form %.1f side %.1f\n", tApp, tForm, tSide);
     form.resize(1920 + 400, 1080 + 300);
     form.show();
     QCoreApplication::processEvents();

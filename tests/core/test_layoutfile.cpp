@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -95,6 +97,24 @@ TEST(LayoutFile, ReadingKeepsWhatIsMissingOrUnreadable) {
     expected.HeadItem[9].Width = 25; // the empty key
     expected.ShowFrameList = false;
     EXPECT_EQ(layout, expected);
+}
+
+TEST(LayoutFile, ThePictureMemorySetByHandIsKeptAndOnlyWrittenWhenSet) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Vextal2.ini"));
+    for (const auto& [text, mb] : std::vector<std::pair<QByteArray, int>>{
+             {"[Memory]\r\nPictureMB=300\r\n", 300},
+             {"[memory]\r\npicturemb=-5\r\n", 0},
+             {"[Memory]\r\nPictureMB=lots\r\n", 0}}) {
+        SCOPED_TRACE(text.toStdString());
+        WriteTestFile(path, text);
+        TVXLayoutData layout = Design();
+        ASSERT_TRUE(ReadLayoutFile(path, layout));
+        EXPECT_EQ(layout.PictureMemoryMB, mb);
+        ASSERT_TRUE(WriteLayoutFile(path, layout));
+        EXPECT_EQ(ReadTestFile(path).contains("[Memory]\r\nPictureMB=300\r\n"), mb == 300);
+        EXPECT_EQ(ReadTestFile(path).contains("Memory"), mb > 0);
+    }
 }
 
 TEST(LayoutFile, PlacingOnScreens) {

@@ -6,6 +6,9 @@
 #include "VXFind.h"
 #include "VXIniFile.h"
 #include "VXListBox.h"
+#include "VXPicBudget.h"
+#include "VXPicItems.h"
+#include "VXSession.h"
 #include "VXTextFile.h"
 
 #include <QAction>
@@ -143,6 +146,29 @@ TEST_F(SettingsFiles, AFileWithOnlyASwitchLeavesTheDesignAndIsCompletedAtClose) 
     const QStringList lines = SettingLines(rsLayoutFile);
     EXPECT_EQ(lines.filter(QStringLiteral("=")).size(), 23);
     EXPECT_TRUE(lines.contains(QStringLiteral("ItemList=0")));
+}
+
+TEST_F(SettingsFiles, ThePictureMemoryOfTheSettingsFileHoldsForEveryPicture) {
+    PutSetting(rsLayoutFile, QStringLiteral("[Memory]\r\nPictureMB=8\r\n"));
+    const QString big = MakePicture(Dir.path(), QStringLiteral("big.png"), 2000, 2000);
+    const QString small = MakePicture(Dir.path(), QStringLiteral("small.png"), 20, 20);
+    const QString project = Dir.filePath(QStringLiteral("p.kvt"));
+    WriteTestFile(project, QStringLiteral("[KVT]\r\nFrameCount=1\r\nItemCount=2\r\n"
+                                          "[Item_1]\r\nName=\"%1\"\r\nVisible=1\r\nFrame=0\r\n"
+                                          "[Item_2]\r\nName=\"%2\"\r\nVisible=1\r\nFrame=0\r\n")
+                               .arg(big, small)
+                               .toUtf8());
+    TFormMain& form = Start({project});
+    form.Session.WaitForPictures();
+    VXSetPictureBudget(0); // later tests have the default again, whatever fails below
+    const TVXList* frame = form.Session.Frames().Frames(0);
+    EXPECT_FALSE(frame->Items(0)->Visible); // 16 MB do not fit in 8
+    EXPECT_TRUE(frame->Items(1)->Visible && frame->Items(1)->Loaded);
+    EXPECT_EQ(LastInfo(), QStringLiteral("error: ") + rsPictureLoadError.arg(big) + rsPictureNoMemory);
+    VXSetPictureBudget(8 << 20);
+    form.close();
+    VXSetPictureBudget(0);
+    EXPECT_TRUE(SettingLines(rsLayoutFile).contains(QStringLiteral("PictureMB=8")));
 }
 
 TEST_F(SettingsFiles, MaximizedKeepsTheRestoredRectangle) {

@@ -11,6 +11,7 @@ namespace {
 
 std::atomic<qint64> Used{0};
 std::atomic<qint64> Budget{0};
+std::atomic<qint64> Chosen{0};
 
 // Half of the physical memory, and at most a third of a limited address space (decoding threads,
 // their buffers and the rest of the program need the other part). VX_PICTURE_BUDGET_MB overrides.
@@ -30,7 +31,12 @@ qint64 DefaultBudget() {
 } // namespace
 
 void VXSetPictureBudget(qint64 bytes) {
+    Chosen = std::max<qint64>(bytes, 0);
     Budget = bytes > 0 ? bytes : DefaultBudget();
+}
+
+qint64 VXChosenPictureBudget() {
+    return Chosen.load();
 }
 
 qint64 VXPictureBudget() {

@@ -8,6 +8,8 @@
 // The budget in bytes; 0 picks the default share again.
 void VXSetPictureBudget(qint64 bytes);
 qint64 VXPictureBudget();
+// The budget last set by VXSetPictureBudget; 0 while the default share holds.
+qint64 VXChosenPictureBudget();
 // Bytes held by pictures now.
 qint64 VXPictureMemoryUsed();
 

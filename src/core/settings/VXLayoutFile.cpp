@@ -17,6 +17,8 @@ const QString SecPanelInfo = QStringLiteral("PanelInfo");
 const QString SecHeadFrame = QStringLiteral("HeadFrame");
 const QString SecHeadItem = QStringLiteral("HeadItem");
 const QString SecShow = QStringLiteral("Show");
+const QString SecMemory = QStringLiteral("Memory");
+const QString KeyPictureMB = QStringLiteral("PictureMB");
 const QString KeyWidth = QStringLiteral("Width");
 const QString KeyHeight = QStringLiteral("Height");
 
@@ -47,6 +49,8 @@ void ReadLayoutIni(const TVXIniFile& ini, TVXLayoutData& layout) {
     layout.ShowFrameList = ReadSwitch(ini, QStringLiteral("FrameList"), true);
     layout.ShowItemList = ReadSwitch(ini, QStringLiteral("ItemList"), true);
     layout.ShowInfoList = ReadSwitch(ini, QStringLiteral("InfoList"), true);
+    // Set by hand; anything but a positive number leaves the default.
+    layout.PictureMemoryMB = std::max(0, ini.ReadInteger(SecMemory, KeyPictureMB, 0));
 }
 
 bool ReadLayoutFile(const QString& path, TVXLayoutData& layout) {
@@ -74,6 +78,8 @@ void WriteLayoutIni(TVXIniFile& ini, const TVXLayoutData& layout) {
     ini.WriteBool(SecShow, QStringLiteral("FrameList"), layout.ShowFrameList);
     ini.WriteBool(SecShow, QStringLiteral("ItemList"), layout.ShowItemList);
     ini.WriteBool(SecShow, QStringLiteral("InfoList"), layout.ShowInfoList);
+    // Written back only when set, so that the file stays as it was for everyone else.
+    if (layout.PictureMemoryMB > 0) ini.WriteInteger(SecMemory, KeyPictureMB, layout.PictureMemoryMB);
 }
 
 bool WriteLayoutFile(const QString& path, const TVXLayoutData& layout) {

@@ -32,6 +32,8 @@ struct TVXLayoutData {
     bool ShowFrameList = true;
     bool ShowItemList = true;
     bool ShowInfoList = true;
+    // Megabytes that decoded pictures may take; 0 leaves the default share of the memory.
+    int PictureMemoryMB = 0;
 
     friend bool operator==(const TVXLayoutData& a, const TVXLayoutData& b) {
         return a.Maximized == b.Maximized && a.Left == b.Left && a.Top == b.Top &&
@@ -39,7 +41,8 @@ struct TVXLayoutData {
                a.PanelFrameWidth == b.PanelFrameWidth && a.ListItemsHeight == b.ListItemsHeight &&
                a.PanelInfoHeight == b.PanelInfoHeight && a.HeadFrame == b.HeadFrame &&
                a.HeadItem == b.HeadItem && a.ShowFrameList == b.ShowFrameList &&
-               a.ShowItemList == b.ShowItemList && a.ShowInfoList == b.ShowInfoList;
+               a.ShowItemList == b.ShowItemList && a.ShowInfoList == b.ShowInfoList &&
+               a.PictureMemoryMB == b.PictureMemoryMB;
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "VXError.h"
 #include "VXLayoutFile.h"
+#include "VXPicBudget.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QSplitter>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -54,6 +56,7 @@ TVXLayoutData LayoutOf(const TFormMain& form) {
     d.ShowFrameList = form.Act_show_FrameList->isChecked();
     d.ShowItemList = form.Act_show_ItemList->isChecked();
     d.ShowInfoList = form.Act_show_InfoList->isChecked();
+    d.PictureMemoryMB = int(std::min<qint64>(VXChosenPictureBudget() >> 20, INT_MAX));
     return d;
 }
 
@@ -78,6 +81,7 @@ void TFormMain::ReadLayout(const QString& path) {
     if (!layout.ShowItemList) Act_show_ItemListExecute();
     Act_show_InfoList->setChecked(layout.ShowInfoList);
     if (!layout.ShowInfoList) Act_show_InfoListExecute();
+    VXSetPictureBudget(qint64(layout.PictureMemoryMB) << 20);
 }
 
 void TFormMain::WriteLayout(const QString& path) {
