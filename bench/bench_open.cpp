@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -146,6 +147,58 @@ void BM_ExportProject(benchmark::State& state) {
         ExportProjectFile(scene.Project, out, options);
 }
 BENCHMARK(BM_ExportProject)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// One (/1) or every one (/100) of 100 pictures of an open project rewritten on disk in two steps
+// (as editors that truncate, then write, do): the time from the first write until every such item
+// holds its new picture, and how many reads that took (one a file is the goal).
+void BM_RewriteOnDisk(benchmark::State& state) {
+    const int count = int(state.range(0));
+    TScene& scene = Scene(0);
+    QTemporaryDir exeDir;
+    TVXSession session(exeDir.filePath(QStringLiteral("new.kvt")));
+    session.OpenProject(scene.Project);
+    session.WaitForPictures();
+    const TVXList* frame = session.Frames().Frames(0);
+    std::vector<QByteArray> before, after;
+    for (int i = 0; i < Pictures; ++i) {
+        QFile f(frame->Items(i)->Path);
+        f.open(QIODevice::ReadOnly);
+        before.push_back(f.readAll());
+    }
+    double latency = 0, reads = 0;
+    int round = 0;
+    for (auto _ : state) {
+        // Each round writes the other picture, so that every round is a real change.
+        std::vector<qint64> old;
+        for (int i = 0; i < Pictures; ++i)
+            old.push_back(frame->Items(i)->Picture.Drawable().cacheKey());
+        const qint64 readsBefore = session.Pictures().Store().ReadCount();
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < count; ++i) {
+            QFile f(frame->Items(i)->Path);
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            f.flush();
+            const QByteArray& bytes = before[size_t((i + 1 + round) % Pictures)];
+            f.write(bytes.left(bytes.size() / 2));
+            f.flush();
+            f.write(bytes.mid(bytes.size() / 2));
+        }
+        const auto allNew = [&] {
+            for (int i = 0; i < count; ++i)
+                if (frame->Items(i)->Picture.Drawable().cacheKey() == old[size_t(i)]) return false;
+            return true;
+        };
+        while (!allNew() && t.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        latency += t.nsecsElapsed() / 1e6;
+        reads += double(session.Pictures().Store().ReadCount() - readsBefore);
+        ++round;
+    }
+    state.counters["all_in_ms"] = latency / double(state.iterations());
+    state.counters["reads_per_file"] = reads / double(state.iterations()) / count;
+}
+BENCHMARK(BM_RewriteOnDisk)->Arg(1)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Two items of one 4096 x 4096 file against one: the decoded bytes counted for each.
 void BM_SharedPicture(benchmark::State& state) {
