@@ -150,3 +150,28 @@ TEST_F(RecoveryKeeper, OpenKeepsTheDroppedWorkAndItOpensAsItsProjectModified) {
     ASSERT_EQ(back.Count(), 1);
     EXPECT_EQ(back.Frames(0)->Name, "kept");
 }
+
+TEST_F(RecoveryKeeper, ARelativeNameComesBackFromTheCopyAsTheProjectWroteIt) {
+    QDir(Dir.path()).mkpath("proj/sub");
+    const QString pic = MakePicture(Dir.filePath("proj/sub"), "a.png");
+    const QString project = Dir.filePath("proj/p.kvt");
+    WriteTestFile(project, "[KVT]\r\nFrameCount=1\r\nItemCount=1\r\n"
+                           "[Item_1]\r\nName=\"sub/a.png\"\r\nVisible=1\r\nFrame=0\r\n");
+    S.OpenProject(project);
+    TVXRecoveryKeeper keeper(S, Setting());
+    keeper.SetDelay(0);
+    S.SetItemsTrans({0}, true);
+    Idle();
+    const auto copies = VXFindRecoveries(Setting());
+    ASSERT_EQ(copies.size(), 1u);
+
+    S.ClearProject();
+    keeper.Restore(copies[0]);
+    S.WaitForPictures();
+    ASSERT_EQ(S.Frames().Frames(0)->Count(), 1);
+    const TVXItem* item = S.Frames().Frames(0)->Items(0);
+    EXPECT_EQ(item->Path, QDir::toNativeSeparators(pic)); // from the project's folder
+    EXPECT_TRUE(item->Loaded);
+    S.SaveProject(project);
+    EXPECT_TRUE(QString::fromUtf8(ReadTestFile(project)).contains("Name=\"sub/a.png\""));
+}

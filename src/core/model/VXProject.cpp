@@ -64,7 +64,8 @@ QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
                                         QString::number(notes.CutCount),
                                         QString::number(VXMaxIniValueChars));
     const qint64 sections = ini.SectionNames().size();
-    const QString dir = QFileInfo(path).absolutePath();
+    const QString dir =
+        options.NameDir.isEmpty() ? QFileInfo(path).absolutePath() : options.NameDir;
 
     const qint64 frameCount = BoundedCount(ini, QStringLiteral("FrameCount"), sections);
     for (qint64 n = 1; n <= frameCount; ++n) {

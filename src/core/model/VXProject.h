@@ -24,6 +24,9 @@ struct TVXReadOptions {
     // When set, visible items are not loaded: they are left visible and unloaded and listed here
     // in file order, for LoadDeferredItem to load one at a time.
     std::vector<TVXDeferredLoad>* Deferred = nullptr;
+    // The folder that relative names are taken from; empty: the file's own (a copy kept
+    // elsewhere gives its project's).
+    QString NameDir;
 };
 
 // Adds the frames and items of the file to the frame set, which the caller has emptied. A missing

@@ -42,7 +42,8 @@ bool VXWriteRecovery(const QString& settingDir, const TVXFrames& frames,
         return false;
     TVXIniFile ini;
     ini.WriteText(RecoverySection, ProjectKey, projectFile);
-    WriteProjectIni(ini, frames);
+    // Relative names stay as the project has them; the copy is read back from its folder.
+    WriteProjectIni(ini, frames, QFileInfo(projectFile).absolutePath());
     return ini.SaveToFile(VXRecoveryPath(settingDir, projectFile));
 }
 

@@ -5,6 +5,7 @@
 #include "VXProject.h"
 #include "VXSessionEdits.h"
 
+#include <QFileInfo>
 #include <QScopedValueRollback>
 
 #include <exception>
@@ -263,7 +264,9 @@ void TVXSession::OpenProject(const QString& path, const QString& home) {
     std::exception_ptr failure;
     std::vector<TVXDeferredLoad> deferred; // the pictures come from the workers
     try {
-        errors = ReadProjectFile(FFrames, path, {&deferred});
+        errors = ReadProjectFile(FFrames, path,
+                                 {&deferred, home.isEmpty() ? QString()
+                                                            : QFileInfo(home).absolutePath()});
     } catch (...) {
         failure = std::current_exception();
     }
