@@ -21,10 +21,10 @@ TVXSession::TVXSession(const QString& newProjectFile, QObject* parent)
         emit ModifiedChanged(!clean);
     });
     connect(&FPictures, &TVXPicLoader::ItemsChanged, this, [this](bool hidden) {
-        // The composite is drawn again once the pictures asked for are in, not at every one
+        // The composite is drawn again once the pictures it shows are in, not at every one
         // (each drawing takes the time of many decodings); the rows follow at once.
         FPicturesHidden |= hidden;
-        if (FPictures.Done() >= FPictures.Total()) {
+        if (!ShownPicturesPending()) {
             if (std::exchange(FPicturesHidden, false))
                 InvalidateDrawList();
             else
@@ -208,6 +208,14 @@ bool TVXSession::FindItemOwner(TVXItemId item, int& frameIndex, int& itemIndex) 
         }
         FWhereStale = true;
     }
+    return false;
+}
+
+bool TVXSession::ShownPicturesPending() const {
+    for (const TVXList* frame : FFrames.List())
+        if (frame->Visible)
+            for (const TVXItem* item : frame->List())
+                if (item->Visible && item->Pending) return true;
     return false;
 }
 

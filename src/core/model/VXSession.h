@@ -136,6 +136,8 @@ public:
     void AddError(const QString& text);
     // Every picture asked for is in its items before this returns (tests, scripts).
     void WaitForPictures() { FPictures.WaitForAll(); }
+    // A visible item of a visible frame still waits for its picture.
+    bool ShownPicturesPending() const;
 
     // ---- Project; each of these starts an empty history (SaveProject marks it clean)
     // Empties the project (the item clipboard stays) and names it NewProjectFile; the caller has
