@@ -58,18 +58,30 @@ bool IsEscape(const QChar* s, qsizetype i) {
     return c >= EscapeFirst && c <= EscapeLast && (i == 0 || !s[i - 1].isHighSurrogate());
 }
 
+// Well-formed UTF-8 to text. QString::fromUtf8 drops a byte-order mark at the start, which in a
+// name is a character of its own.
+QString FromUtf8Run(const char* p, qsizetype n) {
+    QString out;
+    while (n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
+        out += QChar(0xFEFF);
+        p += 3;
+        n -= 3;
+    }
+    return out.isEmpty() ? QString::fromUtf8(p, n) : out + QString::fromUtf8(p, n);
+}
+
 } // namespace
 
 QString VXDecodeName(QByteArrayView bytes) {
     const auto* begin = reinterpret_cast<const uchar*>(bytes.data());
     const auto* end = begin + bytes.size();
     const uchar* bad = FirstBad(begin, end);
-    if (bad == end) return QString::fromUtf8(bytes);
+    if (bad == end) return FromUtf8Run(bytes.data(), bytes.size());
     QString out;
     out.reserve(bytes.size());
     const uchar* p = begin;
     while (p < end) {
-        out += QString::fromUtf8(reinterpret_cast<const char*>(p), bad - p);
+        out += FromUtf8Run(reinterpret_cast<const char*>(p), bad - p);
         if (bad == end) break;
         out += QChar(char16_t(EscapeBase + *bad));
         p = bad + 1;

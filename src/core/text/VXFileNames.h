@@ -7,7 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-// Bytes of a name or path to text; valid UTF-8 decodes as QString::fromUtf8 does.
+// Bytes of a name or path to text; valid UTF-8 is its characters, a leading U+FEFF too.
 QString VXDecodeName(QByteArrayView bytes);
 // Text back to the bytes it was decoded from (UTF-8 for text without escaped bytes).
 QByteArray VXEncodeName(const QString& name);
