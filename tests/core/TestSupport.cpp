@@ -1,9 +1,18 @@
 #include "TestSupport.h"
 
+#include "FileUtilsW.h"
+#include "VXFileNames.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 QByteArray ReadTestFile(const QString& path) {
     QFile f(path);
@@ -33,6 +42,33 @@ QString MakePicture(const QString& dir, const QString& name, int width, int heig
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
     return SavePicture(dir, name, image);
+}
+
+TRawNames::~TRawNames() {
+    for (auto it = FMade.rbegin(); it != FMade.rend(); ++it)
+        std::remove(it->constData());
+}
+
+QString TRawNames::MoveTo(const QString& path, const QString& folder, const QByteArray& rawName) {
+    const QByteArray to = VXEncodeName(IncludeTrailingPathDelimiterW(folder)) + rawName;
+    if (std::rename(VXEncodeName(path).constData(), to.constData()) != 0) {
+        ADD_FAILURE() << "cannot rename " << path.toStdString();
+        return QString();
+    }
+    FMade.push_back(to);
+    return VXDecodeName(to);
+}
+
+QString TRawNames::MakeDir(const QString& folder, const QByteArray& rawName) {
+    const QByteArray dir = VXEncodeName(IncludeTrailingPathDelimiterW(folder)) + rawName;
+#ifdef Q_OS_UNIX
+    if (::mkdir(dir.constData(), 0755) != 0) {
+        ADD_FAILURE() << "cannot make the folder " << dir.toStdString();
+        return QString();
+    }
+#endif
+    FMade.push_back(dir);
+    return VXDecodeName(dir) + u'/';
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 // The whole file; empty when it cannot be read.
 QByteArray ReadTestFile(const QString& path);
@@ -20,6 +21,25 @@ QString SavePicture(const QString& dir, const QString& name, const QImage& image
 // A picture of one colour (format by extension) as dir/name; returns its path.
 QString MakePicture(const QString& dir, const QString& name, int width = 4, int height = 3,
                     QRgb colour = qRgb(255, 0, 0));
+
+// Files and folders whose names are raw bytes (UTF-8 or not, as old archives unpack them). Qt's
+// own removal cannot name them, so they go by their bytes when this goes, the latest first (a
+// file before the folder that holds it).
+class TRawNames {
+public:
+    TRawNames() = default;
+    TRawNames(const TRawNames&) = delete;
+    TRawNames& operator=(const TRawNames&) = delete;
+    ~TRawNames();
+    // Moves the file at path into the folder under the raw name; returns its new path as the
+    // program names it (the bytes that are no UTF-8 escaped). A test failure when it cannot.
+    QString MoveTo(const QString& path, const QString& folder, const QByteArray& rawName);
+    // Makes the folder folder/rawName; returns its path as the program names it, ending in "/".
+    QString MakeDir(const QString& folder, const QByteArray& rawName);
+
+private:
+    std::vector<QByteArray> FMade;
+};
 
 // The folder of the pictures made by others (picture suites, sample photographs), or an empty
 // string when it is not there: the environment variable VX_TESTDATA_DIR when it is set, else the

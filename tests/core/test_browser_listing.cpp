@@ -2,6 +2,7 @@
 // and the folders and names that must not break a listing.
 #include "VXFileDlgList.h"
 #include "VXFileDlgText.h"
+#include "VXFileNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,8 +112,9 @@ TEST_F(BrowserListing, LinksOddNamesAndVanishedFoldersNeverBreakAListing) {
     ASSERT_TRUE(QFile::link(Dir.filePath(u"real"_qs), Dir.filePath(u"linked"_qs)));
     ASSERT_TRUE(QFile::link(Dir.filePath(u"nowhere"_qs), Dir.filePath(u"dangling.png"_qs)));
     ASSERT_EQ(::mkfifo(QFile::encodeName(Dir.filePath(u"pipe.png"_qs)).constData(), 0600), 0);
-    // Names that are no UTF-8: listed as decoded, but nothing has that decoded name. Qt cannot
-    // remove them, so they go by their bytes.
+    // Names that are no UTF-8: listed with their bytes kept, so that they still name their
+    // files, and shown with replacement characters. Qt cannot remove them, so they go by their
+    // bytes.
     const QByteArray odd = QFile::encodeName(Dir.path()) + "/bad\xff\xfe.png";
     const QByteArray oddDir = QFile::encodeName(Dir.path()) + "/dir\xff";
     struct TRemove {
@@ -131,8 +133,8 @@ TEST_F(BrowserListing, LinksOddNamesAndVanishedFoldersNeverBreakAListing) {
     ASSERT_TRUE(ListFiles(Root(), u"*.png"_qs, files));
     const QStringList names = SortedNames(files);
     ASSERT_EQ(names.size(), 3) << names.join(u' ').toStdString();
-    EXPECT_EQ(names[0], u"bad\uFFFD\uFFFD.png"_qs);
-    EXPECT_FALSE(FileExistsW(Root() + names[0]));
+    EXPECT_EQ(VXDisplayName(names[0]), u"bad\uFFFD\uFFFD.png"_qs);
+    EXPECT_TRUE(FileExistsW(Root() + names[0]));
     EXPECT_EQ(names[1], u"dangling.png"_qs);
     EXPECT_EQ(names[2], u"pipe.png"_qs);
 
@@ -140,8 +142,8 @@ TEST_F(BrowserListing, LinksOddNamesAndVanishedFoldersNeverBreakAListing) {
     ASSERT_TRUE(ListSubDirs(Root(), dirs));
     dirs.SortByPath();
     ASSERT_EQ(dirs.Count(), 3);
-    EXPECT_EQ(dirs.Items(0)->Path, Root() + u"dir\uFFFD/"_qs);
-    EXPECT_FALSE(DirectoryExistsW(dirs.Items(0)->Path));
+    EXPECT_EQ(VXDisplayName(dirs.Items(0)->Path), Root() + u"dir\uFFFD/"_qs);
+    EXPECT_TRUE(DirectoryExistsW(dirs.Items(0)->Path));
     EXPECT_EQ(dirs.Items(1)->Path, Root() + u"linked/"_qs); // a link to a folder is one
     EXPECT_EQ(dirs.Items(2)->Path, Root() + u"real/"_qs);
 

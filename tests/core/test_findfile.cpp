@@ -1,6 +1,7 @@
 // The file search worker with real threads on real folder trees.
 #include "TestSupport.h"
 #include "VXConst.h"
+#include "VXFileNames.h"
 #include "VXFindSink.h"
 
 #include <QCoreApplication>
@@ -203,11 +204,10 @@ TEST_F(FindFile, UnreadableFoldersAreSkippedAsUser) {
 
 TEST_F(FindFile, AHitBelowANameThatIsNoTextIsAnErrorLineNamingIt) {
     // "写真" in Shift-JIS, as old archives unpack it: no UTF-8 text.
-    const QByteArray folder = QFile::encodeName(Root) + "/\x8e\xca\x90\x5e";
-    ASSERT_EQ(mkdir(folder.constData(), 0755), 0);
-    const int fd = ::open((folder + "/pic.png").constData(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+    TRawNames raw;
+    const QString folder = raw.MakeDir(Root, "\x8e\xca\x90\x5e");
+    Touch(Path("made.png"));
+    raw.MoveTo(Path("made.png"), folder, "pic.png");
     Touch(Path("pic2.png"));
     Sink->StartFileSearch(Root, "pic", true, 0);
     WaitIdle();
@@ -216,11 +216,18 @@ TEST_F(FindFile, AHitBelowANameThatIsNoTextIsAnErrorLineNamingIt) {
     ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
     EXPECT_EQ(lines[0], Path("pic2.png"));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1")));
-    // One error line names the other, as it can be shown.
+    // One error line names the other, as it can be shown: each byte that is no UTF-8 one U+FFFD.
     ASSERT_EQ(Infos.Count(), 2);
     ASSERT_EQ(Infos.Items(1)->Kind, ikError);
-    const QString shown = QFile::decodeName(folder + "/pic.png");
+    const QString shown = Root + u"/\uFFFD\u0290^/pic.png"_qs;
     EXPECT_EQ(static_cast<const TVXInfoError*>(Infos.Items(1))->Text, rsNameNotText.arg(shown));
+
+    // A search started in that folder (entered in the browser) walks it by its own bytes.
+    Sink->StartFileSearch(folder, "pic", true, 0);
+    WaitIdle();
+    ASSERT_EQ(Infos.Count(), 4); // the group, then the error line its walk gave
+    EXPECT_EQ(Children(2), QStringList{rsNotFound});
+    EXPECT_EQ(static_cast<const TVXInfoError*>(Infos.Items(3))->Text, rsNameNotText.arg(shown));
 }
 
 TEST_F(FindFile, TwoSearchesAtOnceEachFillTheirOwnGroup) {

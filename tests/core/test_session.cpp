@@ -1,7 +1,9 @@
 // The editing session without any window: the project, the current frame, the draw list and its
 // dirty flags, the frame operations, and what the signals tell the lists.
 #include "TestSession.h"
+#include "TestSupport.h"
 #include "VXConst.h"
+#include "VXFileNames.h"
 #include "VXProject.h"
 
 #include <QFile>
@@ -234,6 +236,31 @@ TEST_F(Session, AddItemFileNeedsACurrentFrameAndIsOneStep) {
     EXPECT_EQ(S.CurFrame()->Count(), 3);
     EXPECT_EQ(S.History().count(), 2);
     EXPECT_EQ(S.UndoText(), rsStepAddItem);
+}
+
+TEST_F(Session, NamesThatAreNoTextAddNothingAndGiveOneLineEach) {
+    TRawNames raw; // a Shift-JIS name, no UTF-8
+    const QString odd = raw.MoveTo(Picture("made.png"), Dir.path(), "\x83\x65\x83\x58.png");
+    const QString fine = Picture("b.png");
+    MakeFrames("A");
+    S.SelectFrame(S.Frames().Frames(0));
+    const QString line = rsNameNotText.arg(VXDisplayName(odd));
+    const auto lastLine = [&] {
+        const TVXInfoItem* e = S.Infos().LineAt(S.Infos().LineCount() - 1);
+        return e->Kind == ikError ? static_cast<const TVXInfoError*>(e)->Text : QString();
+    };
+    S.AddItemFiles({odd, fine});
+    ASSERT_EQ(S.CurFrame()->Count(), 1);
+    EXPECT_EQ(S.CurFrame()->Items(0)->Path, fine);
+    ASSERT_EQ(S.Infos().LineCount(), 1);
+    EXPECT_EQ(lastLine(), line);
+    // Dropped files the same way; the item maker alone refuses it too.
+    EXPECT_EQ(S.AddFilesAt({odd}, 0, 0), 0);
+    ASSERT_EQ(S.Infos().LineCount(), 2);
+    EXPECT_EQ(lastLine(), line);
+    EXPECT_EQ(AddPictureItem(S.CurFrame(), odd), -1);
+    EXPECT_EQ(S.CurFrame()->Count(), 1);
+    EXPECT_EQ(S.History().count(), 1);
 }
 
 TEST_F(Session, VisibilityMarksTheDrawListAndMovesOnlyTheView) {

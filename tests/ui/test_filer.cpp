@@ -4,6 +4,7 @@
 #include "UiSupport.h"
 #include "VXConst.h"
 #include "VXFileDlgList.h"
+#include "VXFileNames.h"
 #include "VXFiler.h"
 #include "VXImageView.h"
 #include "VXListBox.h"
@@ -290,6 +291,45 @@ TEST_F(FileBrowser, EnterAndDoubleClickAddTheSelectedFilesInListOrder) {
     // A new listing starts without a selection, so nothing of another folder is added.
     form.RefreshFileList();
     EXPECT_EQ(list->SelCount(), 0);
+}
+
+TEST_F(FileBrowser, AFolderAndAPictureWhoseNamesAreNoUtf8AreEnteredShownAndNotAdded) {
+    // "写真" and "テスト.png" in Shift-JIS, as old archives unpack them.
+    TRawNames raw;
+    const QString folder = raw.MakeDir(ExeDir, "\x8e\xca\x90\x5e");
+    const QString picture = raw.MoveTo(MakePicture(ExeDir, u"made.png"_qs, 5, 2), folder,
+                                       "\x83\x65\x83\x58\x83\x67.png");
+    const QString shownName = u"\uFFFDe\uFFFDX\uFFFDg.png"_qs;
+    TFormFileBrowser& form = Show();
+    const int row = form.DirItems.IndexOfPath(folder);
+    ASSERT_GE(row, 0);
+    QTest::mouseDClick(form.ListBoxDir->viewport(), Qt::LeftButton, {},
+                       form.ListBoxDir->ItemRect(row).center());
+    EXPECT_EQ(form.CurDir, folder);
+    EXPECT_EQ(form.ListBoxDir->ItemIndex(), form.DirItems.IndexOfPath(folder));
+    ASSERT_EQ(form.FileItems.Count(), 1);
+    EXPECT_EQ(VXDisplayName(form.FileItems.Items(0)->FileName), shownName);
+    // The recent-folders list is text: the folder is not kept there.
+    EXPECT_EQ(form.RecentDirs(), QStringList{ExeDir});
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'|').toStdString();
+
+    ClickFile(0);
+    EXPECT_EQ(form.PreviewPath, picture);
+    EXPECT_EQ(form.ImagePreview->PictureSize(), QSize(5, 2));
+    EXPECT_EQ(form.LabelPicInfo->text(), shownName + u"\n5 \u00D7 2"_qs);
+
+    // Enter adds nothing and gives one line naming it as it can be shown.
+    form.ListBoxFiles->setFocus();
+    QTest::keyClick(form.ListBoxFiles, Qt::Key_Return);
+    EXPECT_EQ(Added, QStringList{QString()});
+    EXPECT_EQ(Errors, QStringList{rsNameNotText.arg(VXDisplayName(picture))});
+    EXPECT_FALSE(Errors.join(QString()).contains(QChar(0xDC83)));
+
+    // Backspace leaves it, and the folder left stays highlighted.
+    form.ListBoxDir->setFocus();
+    QTest::keyClick(form.ListBoxDir, Qt::Key_Backspace);
+    EXPECT_EQ(form.CurDir, ExeDir);
+    EXPECT_EQ(form.ListBoxDir->ItemIndex(), form.DirItems.IndexOfPath(folder));
 }
 
 TEST_F(FileBrowser, IconsOnlyForDrawnRowsOnePerTypeAndDeletedFilesGrey) {

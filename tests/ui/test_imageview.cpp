@@ -77,6 +77,18 @@ TEST_F(ImageView, SamePathIsNotReloadedAnotherPathInBetweenIs) {
     EXPECT_FALSE(view.isVisible()); // taking pictures never shows the window
 }
 
+TEST_F(ImageView, APictureWhoseNameIsNoUtf8ShowsWithReplacementsInTheCaption) {
+    TRawNames raw; // "テスト.png" in Shift-JIS
+    const QString path =
+        raw.MoveTo(MakePicture(Dir.path(), QStringLiteral("made.png"), 7, 2), Dir.path(),
+                   "\x83\x65\x83\x58\x83\x67.png");
+    TFormImageView view;
+    view.ShowPicture(path);
+    EXPECT_EQ(view.PicPath, path);
+    EXPECT_EQ(view.ImagePic->PictureSize(), QSize(7, 2));
+    EXPECT_EQ(view.windowTitle(), u"ImageView - \uFFFDe\uFFFDX\uFFFDg.png"_qs);
+}
+
 TEST_F(ImageView, ALongNameIsCutInTheCaptionAndTheSizeStays) {
     TFormImageView view;
     view.show();

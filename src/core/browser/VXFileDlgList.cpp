@@ -1,6 +1,7 @@
 #include "VXFileDlgList.h"
 
 #include "VXFileDlgText.h"
+#include "VXFileNames.h"
 #include "VXFolderReader.h"
 
 #include <QAbstractFileIconProvider>
@@ -13,6 +14,7 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -23,11 +25,10 @@ constexpr qsizetype MaxDisplayName = 260;
 // the entries could not be looked at).
 bool FolderReadable(const QString& folder) {
     if (!DirectoryExistsW(folder)) return false;
-    const QFileInfo fi(folder);
 #ifdef Q_OS_UNIX
-    return fi.isReadable() && fi.isExecutable();
+    return VXAccessName(folder, R_OK | X_OK) == 0;
 #else
-    return fi.isReadable();
+    return QFileInfo(folder).isReadable();
 #endif
 }
 
@@ -195,8 +196,7 @@ bool IsSameFolder(const QString& a, const QString& b) {
     if (a.compare(b, Qt::CaseInsensitive) != 0) return false;
 #ifdef Q_OS_UNIX
     struct stat sa {}, sb {};
-    return stat(QFile::encodeName(a).constData(), &sa) == 0 &&
-           stat(QFile::encodeName(b).constData(), &sb) == 0 && S_ISDIR(sa.st_mode) &&
+    return VXStatName(a, &sa) == 0 && VXStatName(b, &sb) == 0 && S_ISDIR(sa.st_mode) &&
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 #else
     return true;

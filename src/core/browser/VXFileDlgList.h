@@ -22,7 +22,8 @@ bool MatchesFileMask(const QString& name, const QString& mask);
 // Empties the list and fills it with the files (not folders) of the folder that match the mask,
 // hidden ones too, in the order the system delivers them. Returns false, leaving the list empty,
 // when the folder is missing or cannot be read; an empty folder is no failure. A name that the
-// file system's encoding cannot represent is listed as decoded.
+// file system's encoding cannot represent is listed with its bytes escaped (VXFileNames.h), so
+// that it still names the file; VXDisplayName shows it.
 bool ListFiles(const QString& folder, const QString& mask, TFDFileItems& items);
 // Appends one sibling row per subfolder of the folder (hidden ones too, system ones not),
 // unsorted. Returns false, adding nothing, when the folder is missing or cannot be read.

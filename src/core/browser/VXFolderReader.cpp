@@ -1,6 +1,7 @@
 #include "VXFolderReader.h"
 
 #include "VXFileDlgText.h"
+#include "VXFileNames.h"
 
 #include <QFile>
 
@@ -23,7 +24,7 @@ struct TFDFolderReader::TImpl {
 
 TFDFolderReader::TFDFolderReader(const QString& folder) : FImpl(std::make_unique<TImpl>()) {
     if (!folder.isEmpty() && !folder.contains(QChar(0)))
-        FImpl->Dir = ::opendir(QFile::encodeName(folder).constData());
+        FImpl->Dir = ::opendir(VXEncodeName(folder).constData());
 }
 
 TFDFolderReader::~TFDFolderReader() {
@@ -41,7 +42,7 @@ bool TFDFolderReader::Next() {
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
         FImpl->Entry = n;
         FImpl->Type = e->d_type;
-        FName = QFile::decodeName(n);
+        FName = VXDecodeName(n);
         FStated = false;
         return true;
     }

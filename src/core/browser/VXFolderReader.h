@@ -1,7 +1,7 @@
 #pragma once
 // Reads the entries of one folder as the file browser needs them: every name the system
 // delivers (hidden ones, links and names that the file system's encoding cannot represent
-// too, the latter decoded with replacement characters), and for each, on demand, whether it is
+// too, the latter with their bytes escaped, VXFileNames.h), and for each, on demand, whether it is
 // a folder, whether it is a system entry (neither a regular file nor a folder), its size and its
 // last-write time. Links are followed; a dangling link is a system entry with its own size and
 // time.

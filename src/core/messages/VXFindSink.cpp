@@ -92,7 +92,7 @@ void TVXFindFileSink::Apply(TVXFindEffect& effect) {
         FInfos.AddResultLine(search.Group, effect.Text);
         break;
     case TVXFindOp::NotText:
-        FInfos.AddError(rsNameNotText.arg(effect.Text));
+        FInfos.AddError(VXNameNotTextError(effect.Text));
         break;
     case TVXFindOp::Refresh:
         if (FRefresh) FRefresh();

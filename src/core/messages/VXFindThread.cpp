@@ -1,11 +1,11 @@
 #include "VXFindThread.h"
 
 #include "FileUtilsW.h"
+#include "VXFileNames.h"
 #include "VXPicFormats.h"
 #include "VXConst.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -138,7 +138,7 @@ void TVXFindFileThread::RunSearch() {
     timer.start();
     // No folder, no walk: a search never wanders through whatever the current folder is.
     if (!FindDir.isEmpty()) {
-        std::string folder = QFile::encodeName(FindDir).toStdString();
+        std::string folder = VXEncodeName(FindDir).toStdString();
         WalkDir(folder);
     }
     if (Stopping()) return;
@@ -177,8 +177,8 @@ void TVXFindFileThread::WalkDir(std::string& folder) {
         {
             if (!Matches(name)) break;
             const QByteArray raw = QByteArray::fromStdString(folder) + name;
-            const QString path = QFile::decodeName(raw);
-            if (QFile::encodeName(path) != raw) {
+            const QString path = VXDecodeName(raw);
+            if (VXHasEscapedBytes(path)) {
                 Post(TVXFindOp::NotText, path);
                 break;
             }
@@ -197,7 +197,7 @@ bool TVXFindFileThread::Matches(const char* name) const {
     if (rawType == 0 || FindText.isEmpty()) return false;
     const bool oneType = FileType >= 1 && FileType <= FileTypeCount;
     if (oneType && rawType != FileType) return false;
-    const QString lower = QFile::decodeName(name).toLower();
+    const QString lower = VXDecodeName(name).toLower();
     const QString ext = ExtractFileExtW(lower);
     if (!IsPictureExt(ext) || (oneType && ext != FileTypeExts[FileType - 1])) return false;
     return lower.contains(FindText);

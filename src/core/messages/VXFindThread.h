@@ -21,8 +21,8 @@ struct TVXFindTicket {
     std::atomic<bool> Cancel{false}; // set by the owner when the group is gone
 };
 
-// NotText: a match whose path the system's encoding cannot represent, reported as an error line
-// naming it (with replacement characters) in place of a hit that names no existing file.
+// NotText: a match whose path the system's encoding cannot represent (its Text holds escaped
+// bytes), reported as an error line naming it, in place of a hit that a project could not hold.
 enum class TVXFindOp : quint8 { Hit, Summary, Refresh, NotText };
 
 struct TVXFindEffect {

@@ -2,6 +2,7 @@
 
 #include "FileUtilsW.h"
 #include "VXError.h"
+#include "VXFileNames.h"
 
 #include <atomic>
 #include <memory>
@@ -150,7 +151,8 @@ qsizetype TVXFrames::IndexOfName(const QString& name) const {
 qsizetype AddPictureItem(TVXList* frame, const QString& path) {
     // Every failure, the file test included, is only the result -1.
     try {
-        if (frame == nullptr || !FileExistsW(path))
+        // A project stores its paths as text: a name with escaped bytes cannot be held.
+        if (frame == nullptr || VXHasEscapedBytes(path) || !FileExistsW(path))
             return -1;
         auto item = std::make_unique<TVXItem>();
         item->SetPath(path);

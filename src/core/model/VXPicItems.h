@@ -89,5 +89,6 @@ public:
     void Clear() { FreeAll(); }
 };
 
-// Appends a hidden, unloaded item for an existing file; -1 (and nothing added) otherwise.
+// Appends a hidden, unloaded item for an existing file; -1 (and nothing added) otherwise, and for
+// a path with escaped bytes (VXFileNames.h), which a project cannot store.
 qsizetype AddPictureItem(TVXList* frame, const QString& path);

@@ -2,6 +2,8 @@
 
 #include "FileUtilsW.h"
 #include "VXConst.h"
+#include "VXError.h"
+#include "VXFileNames.h"
 #include "VXProject.h"
 #include "VXSessionEdits.h"
 
@@ -173,7 +175,7 @@ void TVXSession::AddItemFiles(const QStringList& paths) {
     // Every failure, the file test included, only leaves the file out.
     TVXList staging;
     for (const QString& path : paths)
-        AddPictureItem(&staging, path);
+        if (NameIsText(path)) AddPictureItem(&staging, path);
     if (staging.Count() == 0) {
         RefreshItemList();
         return;
@@ -229,6 +231,12 @@ void TVXSession::ComposeDrawList() {
     FDrawList = ComposeItemList(FFrames);
     FDrawListDirty = false;
     emit PreviewInvalidated();
+}
+
+bool TVXSession::NameIsText(const QString& path) {
+    if (!VXHasEscapedBytes(path)) return true;
+    AddError(VXNameNotTextError(path));
+    return false;
 }
 
 void TVXSession::AddError(const QString& text) {

@@ -119,7 +119,8 @@ public:
     void RefreshItemList();
     void RefreshInfoList();
     // Appends a hidden, unloaded item for each existing file to the current frame, as one step;
-    // nothing without a current frame. The item list is shown again.
+    // nothing without a current frame. The item list is shown again. A path whose name the
+    // system's encoding cannot represent adds nothing and gives one error line naming it.
     void AddItemFile(const QString& path);
     void AddItemFiles(const QStringList& paths);
     void SetProjectFile(const QString& path);
@@ -255,6 +256,9 @@ private:
         std::vector<std::pair<qint32, qint32>> Positions;
     };
 
+    // True for a path a project can store; otherwise one error line names it (shown with
+    // replacement characters for the bytes that are no text).
+    bool NameIsText(const QString& path);
     // After a project was read: pictures missing at their paths are looked for from the folder of
     // `projectFile`, then the missing ones are counted, each with one message line.
     void FindMovedPictures(const QString& projectFile);

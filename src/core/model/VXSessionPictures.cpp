@@ -36,6 +36,7 @@ int TVXSession::AddFilesAt(const QStringList& paths, qint32 x, qint32 y) {
     if (FCurFrame == nullptr) return 0;
     TVXList staging;
     for (const QString& path : paths) {
+        if (!NameIsText(path)) continue;
         const qsizetype row = AddPictureItem(&staging, path);
         if (row < 0) continue;
         TVXItem* item = staging.Items(row);

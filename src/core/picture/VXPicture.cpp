@@ -3,6 +3,7 @@
 #include "VXConst.h"
 #include "VXDecoders.h"
 #include "VXError.h"
+#include "VXFileNames.h"
 #include "VXPicFormats.h"
 #include "VXTextFile.h"
 
@@ -12,7 +13,20 @@
 
 #include <array>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
+
+bool IsRegularFile(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    return VXStatName(path, &st) == 0 && S_ISREG(st.st_mode);
+#else
+    return QFileInfo(path).isFile();
+#endif
+}
 
 constexpr QRgb kRgbMask = 0x00FFFFFF;
 
@@ -159,7 +173,7 @@ TVXPicSourcePtr TVXPicture::Decode(const QString& path, TVXPicFailure* failure) 
     why = TVXPicFailure::Unreadable;
     // Only regular files: a folder fails, and a pipe or device never blocks or streams forever.
     const TVXPicFormat* format = VXPicFormatOfPath(path);
-    if (format != nullptr && format->Decode == nullptr && QFileInfo(path).isFile()) {
+    if (format != nullptr && format->Decode == nullptr && IsRegularFile(path)) {
         why = TVXPicFailure::Undecoded;
         return nullptr;
     }
@@ -243,11 +257,12 @@ QString TVXPicture::FailReason(const QString& path) {
 }
 
 QString TVXPicture::LoadError(const QString& path) {
-    return rsPictureLoadError.arg(path) + FailReason(path);
+    return rsPictureLoadError.arg(VXDisplayName(path)) + FailReason(path);
 }
 
 QString TVXPicture::LoadError(const QString& path, TVXPicFailure failure) {
-    if (failure == TVXPicFailure::NoMemory) return rsPictureLoadError.arg(path) + rsPictureNoMemory;
+    if (failure == TVXPicFailure::NoMemory)
+        return rsPictureLoadError.arg(VXDisplayName(path)) + rsPictureNoMemory;
     return LoadError(path);
 }
 

@@ -1,5 +1,7 @@
 #include "VXPictureStore.h"
 
+#include "VXFileNames.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +29,7 @@ TVXPictureStore::~TVXPictureStore() {
 
 TVXPictureStore::TStamp TVXPictureStore::StampOf(const QString& path) {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    if (VXStatName(path, &st) != 0) return {};
     return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
             qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec, qint64(st.st_ino)};
 }

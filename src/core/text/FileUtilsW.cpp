@@ -1,7 +1,13 @@
 #include "FileUtilsW.h"
 
+#include "VXFileNames.h"
+
 #include <QDir>
 #include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -26,17 +32,28 @@ QChar PathDelimW(TVXPathStyle style) {
     return style == TVXPathStyle::Windows ? u'\\' : u'/';
 }
 
+// By the name's own bytes, so that names the system's encoding cannot represent are found too.
 bool FileExistsW(const QString& path) {
     if (path.isEmpty() || path.contains(QChar(0)))
         return false;
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    return VXStatName(path, &st) == 0 && !S_ISDIR(st.st_mode);
+#else
     const QFileInfo fi(path);
     return fi.exists() && !fi.isDir();
+#endif
 }
 
 bool DirectoryExistsW(const QString& path) {
     if (path.isEmpty() || path.contains(QChar(0)))
         return false;
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    return VXStatName(path, &st) == 0 && S_ISDIR(st.st_mode);
+#else
     return QFileInfo(path).isDir();
+#endif
 }
 
 QString IncludeTrailingPathDelimiterW(const QString& s, TVXPathStyle style) {

@@ -1,12 +1,18 @@
 #include "VXError.h"
 
 #include "VXConst.h"
+#include "VXFileNames.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
 
 #include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 void RaiseListIndexError(qsizetype index) {
     throw EVXError(rsListIndexError.arg(index));
@@ -15,7 +21,7 @@ void RaiseListIndexError(qsizetype index) {
 namespace {
 
 QString MissingFolder(const QFileInfo& info) {
-    return rsNoSuchFolder.arg(QDir::toNativeSeparators(info.absolutePath()));
+    return rsNoSuchFolder.arg(VXDisplayName(QDir::toNativeSeparators(info.absolutePath())));
 }
 
 struct TWriteFailure {
@@ -43,10 +49,23 @@ void VXNoteWriteFailure(const QString& path, const QString& systemText) {
 
 QString VXReadFailReason(const QString& path) {
     const QFileInfo info(path);
+#ifdef Q_OS_UNIX
+    // By the name's own bytes, which Qt's encoding of the name would lose.
+    struct stat st {};
+    if (VXStatName(path, &st) != 0) {
+        struct stat folder {};
+        return VXStatName(info.absolutePath(), &folder) == 0 && S_ISDIR(folder.st_mode)
+                   ? rsNoSuchFile
+                   : MissingFolder(info);
+    }
+    if (!S_ISREG(st.st_mode)) return rsNotAFile;
+    if (VXAccessName(path, R_OK) != 0) return rsAccessDenied;
+#else
     if (!info.exists())
         return QFileInfo(info.absolutePath()).isDir() ? rsNoSuchFile : MissingFolder(info);
     if (!info.isFile()) return rsNotAFile;
     if (!info.isReadable()) return rsAccessDenied;
+#endif
     return QString();
 }
 
@@ -64,7 +83,7 @@ QString VXWriteFailReason(const QString& path) {
 }
 
 QString VXReadError(const QString& path) {
-    return rsReadError.arg(path) + VXReadFailReason(path);
+    return rsReadError.arg(VXDisplayName(path)) + VXReadFailReason(path);
 }
 
 QString VXWriteError(const QString& path) {
@@ -72,11 +91,24 @@ QString VXWriteError(const QString& path) {
 }
 
 QString VXFolderReadError(const QString& path) {
-    const QFileInfo info(path);
+    const QString shown = VXDisplayName(path);
     QString why;
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (VXStatName(path, &st) != 0 || !S_ISDIR(st.st_mode))
+        why = rsNoSuchFolder.arg(shown);
+    else if (VXAccessName(path, R_OK | X_OK) != 0)
+        why = rsAccessDenied;
+#else
+    const QFileInfo info(path);
     if (!info.isDir())
-        why = rsNoSuchFolder.arg(path);
+        why = rsNoSuchFolder.arg(shown);
     else if (!info.isReadable() || !info.isExecutable())
         why = rsAccessDenied;
-    return rsFolderReadError.arg(path) + why;
+#endif
+    return rsFolderReadError.arg(shown) + why;
+}
+
+QString VXNameNotTextError(const QString& path) {
+    return rsNameNotText.arg(VXDisplayName(path));
 }

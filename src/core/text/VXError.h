@@ -18,6 +18,9 @@ public:
 QString VXReadError(const QString& path);
 QString VXWriteError(const QString& path);
 QString VXFolderReadError(const QString& path);
+// The line for a file whose name the system's encoding cannot represent (it holds escaped
+// bytes, VXFileNames.h): shown with replacement characters, it cannot be added to a project.
+QString VXNameNotTextError(const QString& path);
 // The reason sentences alone; empty when nothing is found.
 QString VXReadFailReason(const QString& path);
 QString VXWriteFailReason(const QString& path);

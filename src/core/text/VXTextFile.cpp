@@ -1,5 +1,7 @@
 #include "VXTextFile.h"
 
+#include "VXFileNames.h"
+
 #include "VXError.h"
 
 #include <QFile>
@@ -284,16 +286,17 @@ QStringList SplitTextLines(const QString& text) {
 bool VXOpenRegularFile(QFile& file, const QString& path) {
     file.close();
     if (path.isEmpty() || path.contains(QChar(0))) return false;
-    // Looked at first, so that a device is never even opened (opening some has effects).
-    if (!QFileInfo(path).isFile()) return false;
-    file.setFileName(path);
 #ifdef Q_OS_UNIX
+    // Looked at first, so that a device is never even opened (opening some has effects). By the
+    // name's own bytes: Qt's encoding of the name would lose bytes that are no UTF-8.
+    const QByteArray name = VXEncodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    file.setFileName(path);
     // Opening a pipe for reading waits for a writer unless it is opened without blocking; what
     // was opened is checked, not the name, which may have been swapped since.
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return false;
@@ -306,6 +309,8 @@ bool VXOpenRegularFile(QFile& file, const QString& path) {
     }
     return true;
 #else
+    if (!QFileInfo(path).isFile()) return false;
+    file.setFileName(path);
     return file.open(QIODevice::ReadOnly);
 #endif
 }

@@ -4,6 +4,7 @@
 #include "VXConst.h"
 #include "VXError.h"
 #include "VXFileDlgList.h"
+#include "VXFileNames.h"
 #include "VXFonts.h"
 #include "VXImageView.h"
 #include "VXLayoutUtils.h"
@@ -373,6 +374,12 @@ void TFormFileBrowser::FillDrives() {
 
 void TFormFileBrowser::PushRecentDir(const QString& path) {
     if (path.isEmpty()) return;
+    // The list is written as text: a folder whose name is no text is not kept, and the selector
+    // shows no row rather than the folder left.
+    if (VXHasEscapedBytes(path)) {
+        ComboDirPath->setCurrentIndex(-1);
+        return;
+    }
     int found = -1;
     for (int i = 0; i < ComboDirPath->count() && found < 0; ++i)
         if (IsSameFolder(ComboDirPath->itemText(i), path)) found = i;

@@ -5,6 +5,8 @@
 #include "FileUtilsW.h"
 #include "VXConst.h"
 #include "VXDrawUtils.h"
+#include "VXError.h"
+#include "VXFileNames.h"
 #include "VXFileDlgText.h"
 #include "VXImageView.h"
 #include "VXListBox.h"
@@ -86,7 +88,7 @@ void TFormFileBrowser::ListBoxDirDrawItem(QPainter& canvas, int index, const QRe
         .paint(&canvas, QRect(text.left() - 18, rect.top(), IconSize, IconSize));
     QString name = ExtractFileNameW(ExcludeTrailingPathDelimiterW(path));
     if (name.isEmpty()) name = path; // a root
-    DrawRowText(canvas, text, Qt::AlignLeft, name);
+    DrawRowText(canvas, text, Qt::AlignLeft, VXDisplayName(name));
     if (state.Focused) VXDrawFocusRect(canvas, rect, canvas.pen().color());
 }
 
@@ -132,7 +134,7 @@ void TFormFileBrowser::ListBoxFilesDrawItem(QPainter& canvas, int index, const Q
     const QRect name = column(0);
     if (item.Icon.isNull()) item.Icon = FileIcon(item);
     item.Icon.paint(&canvas, QRect(name.left(), rect.top() + 1, IconSize, IconSize));
-    DrawRowText(canvas, name.adjusted(18, 0, 0, 0), Qt::AlignLeft, item.FileName);
+    DrawRowText(canvas, name.adjusted(18, 0, 0, 0), Qt::AlignLeft, VXDisplayName(item.FileName));
     if (state.Focused) VXDrawFocusRect(canvas, rect, canvas.pen().color());
     DrawRowText(canvas, column(1), Qt::AlignHCenter, item.Ext);
     DrawRowText(canvas, column(2), Qt::AlignRight, SizeText(item.Size));
@@ -155,7 +157,7 @@ void TFormFileBrowser::ListBoxFilesClick() {
             ImagePreview->SetPicture(picture);
             PreviewPath = path;
             LabelPicInfo->setText(QStringLiteral("%1\n%2 \u00D7 %3")
-                                      .arg(name)
+                                      .arg(VXDisplayName(name))
                                       .arg(picture.Width())
                                       .arg(picture.Height()));
             return;
@@ -171,10 +173,10 @@ void TFormFileBrowser::ListBoxFilesDblClick() {
     for (int row : ListBoxFiles->SelectedRows()) {
         if (row >= FileItems.Count()) continue;
         const QString path = CurDir + FileItems.Items(row)->FileName;
-        // A name the system's encoding cannot represent is listed with replacement characters
-        // and names no file: a project, whose paths are text, cannot hold it.
-        if (path.contains(QChar::ReplacementCharacter) && !FileExistsW(path)) {
-            if (FHost.AddError) FHost.AddError(rsNameNotText.arg(path));
+        // A name the system's encoding cannot represent: a project, whose paths are text,
+        // cannot hold it.
+        if (VXHasEscapedBytes(path)) {
+            if (FHost.AddError) FHost.AddError(VXNameNotTextError(path));
             continue;
         }
         paths << path;

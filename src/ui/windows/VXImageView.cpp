@@ -3,6 +3,7 @@
 #include "FileUtilsW.h"
 #include "VXConst.h"
 #include "VXError.h"
+#include "VXFileNames.h"
 #include "VXIniPairs.h"
 #include "VXLayoutFile.h"
 #include "VXLayoutUtils.h"
@@ -206,7 +207,7 @@ void TFormImageView::ShowPicture(const QString& path) {
         ImagePic->Clear();
     }
     // The size stays the user's: a long name is cut in the caption rather than widen the window.
-    setWindowTitle(rsImageViewCaption + rsTitleSeparator + ExtractFileNameW(path));
+    setWindowTitle(rsImageViewCaption + rsTitleSeparator + VXDisplayName(ExtractFileNameW(path)));
 }
 
 void TFormImageView::LoadGeometry() {
