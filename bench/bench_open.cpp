@@ -20,6 +20,7 @@
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -114,7 +115,7 @@ void BM_OpenWindow(benchmark::State& state) {
         QCoreApplication::processEvents();
         window += t.nsecsElapsed() / 1e6;
         while (AnyPending(form.Session))
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks until one comes
         form.findChild<QWidget*>(QStringLiteral("PaintBoxView"))->repaint();
         composite += t.nsecsElapsed() / 1e6;
     }
@@ -189,8 +190,10 @@ void BM_RewriteOnDisk(benchmark::State& state) {
                 if (frame->Items(i)->Picture.Drawable().cacheKey() == old[size_t(i)]) return false;
             return true;
         };
+        QTimer tick; // wakes the wait below now and then, so that the time limit is seen
+        tick.start(10);
         while (!allNew() && t.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks until one comes
         latency += t.nsecsElapsed() / 1e6;
         reads += double(session.Pictures().Store().ReadCount() - readsBefore);
         ++round;
@@ -282,7 +285,7 @@ int OpenOnce(int argc, char** argv) {
     QCoreApplication::processEvents();
     const double window = (NowNs() - t0) / 1e6;
     while (AnyPending(form.Session))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks until one comes
     form.findChild<QWidget*>(QStringLiteral("PaintBoxView"))->repaint();
     const double composite = (NowNs() - t0) / 1e6;
     std::printf("%.1f %.1f\n", window, composite);

@@ -9,10 +9,6 @@
 #include <QThread>
 
 #include <sys/stat.h>
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
 
 #include <new>
 
@@ -53,15 +49,6 @@ void TVXPictureStore::Start(const QString& path, const QList<TVXPicKey>& keys) {
     ++FReads;
     const int generation = FGeneration;
     FPool.start([this, path, keys, generation] {
-#if defined(__linux__)
-        // Decoding yields to the thread that builds and paints the windows: the window shows
-        // first, and the program stays responsive while pictures come in.
-        static thread_local bool lowered = false;
-        if (!lowered) {
-            lowered = true;
-            setpriority(PRIO_PROCESS, id_t(gettid()), 5);
-        }
-#endif
         TResult r;
         r.Path = path;
         r.Generation = generation;
