@@ -133,6 +133,21 @@ TEST(PicStore, OpeningAnotherProjectCancelsTheReadsOfTheFirst) {
     EXPECT_EQ(s.Pictures().Total(), 0);
 }
 
+TEST(PicStore, AnItemPutBackWhoseFileIsGoneWaitsForNothing) {
+    QTemporaryDir dir;
+    const QString pic = MakePicture(dir.path(), "a.png");
+    TVXSession s(dir.filePath("new.kvt"));
+    s.OpenProject(Project(dir.filePath("p.kvt"), {pic}));
+    ASSERT_TRUE(Item(s, 0)->Pending);
+    s.DeleteItems({0}); // before its picture came in
+    s.WaitForPictures();
+    ASSERT_TRUE(QFile::remove(pic));
+    s.Undo();
+    ASSERT_EQ(s.CurFrame()->Count(), 1);
+    EXPECT_FALSE(Item(s, 0)->Pending);
+    EXPECT_FALSE(s.ShownPicturesPending()); // the composite follows pictures that come in
+}
+
 TEST(PicStore, APictureBeyondTheBudgetHidesItsItemWithAMemoryLine) {
     QTemporaryDir dir;
     const QString pic = MakePicture(dir.path(), "big.png", 2000, 2000);

@@ -30,6 +30,7 @@ void TVXItem::SetVisible(bool value) {
 }
 
 void TVXItem::LoadPicture() {
+    Pending = false; // a read here ends any wait for the workers' one
     if (!FileExistsW(Path))
         return;
     TVXPicSourcePtr source = TVXPicture::Decode(Path);
