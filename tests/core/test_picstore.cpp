@@ -133,6 +133,45 @@ TEST(PicStore, OpeningAnotherProjectCancelsTheReadsOfTheFirst) {
     EXPECT_EQ(s.Pictures().Total(), 0);
 }
 
+TEST(PicStore, APictureDrawnOnlyTransparentKeepsOneCopyAndReadsItsFileForAnother) {
+    QTemporaryDir dir;
+    // Large enough for buffers of their own; one pixel fully transparent over a colour.
+    QImage image(2048, 1024, QImage::Format_ARGB32);
+    image.fill(qRgba(40, 80, 120, 128));
+    image.setPixel(0, 0, qRgba(10, 200, 30, 0));
+    const QString pic = SavePicture(dir.path(), "alpha.png", image);
+    const QString small = MakePicture(dir.path(), "small.png", 512, 512);
+    QImage translucent(512, 512, QImage::Format_ARGB32);
+    translucent.fill(qRgba(1, 2, 3, 100));
+    ASSERT_TRUE(translucent.save(small));
+
+    for (const bool fileStays : {true, false}) {
+        SCOPED_TRACE(fileStays ? "file there" : "file gone");
+        if (!fileStays) SavePicture(dir.path(), "alpha.png", image);
+        TVXSession s(dir.filePath("new.kvt"));
+        s.OpenProject(Project(dir.filePath("p.kvt"), {pic, small}, true));
+        s.WaitForPictures();
+        TVXItem* item = Item(s, 0);
+        ASSERT_TRUE(item->Loaded);
+        EXPECT_TRUE(item->Picture.Source()->ImageReleased());
+        // The 512² picture and its copy share one buffer: nothing to gain, nothing let go.
+        EXPECT_FALSE(Item(s, 1)->Picture.Source()->ImageReleased());
+        EXPECT_EQ(VXPictureMemoryUsed(), qint64(2048) * 1024 * 4 + qint64(512) * 512 * 8);
+        EXPECT_EQ(item->Width, 2048);
+
+        if (!fileStays) ASSERT_TRUE(QFile::remove(pic));
+        s.SelectFrame(s.Frames().Frames(0));
+        s.SetItemsTrans({0}, false); // drawn opaque: the colours under the alpha are needed
+        const QImage opaque = item->Picture.Drawable();
+        ASSERT_FALSE(opaque.isNull());
+        EXPECT_EQ(opaque.pixel(5, 5), qRgb(40, 80, 120));
+        // From the file, the colour under a transparent pixel; without it, what is left of it.
+        EXPECT_EQ(opaque.pixel(0, 0), fileStays ? qRgb(10, 200, 30) : qRgb(0, 0, 0));
+        s.SetItemsTrans({0}, true);
+        EXPECT_EQ(qAlpha(item->Picture.Drawable().pixel(5, 5)), 128);
+    }
+}
+
 TEST(PicStore, AnItemPutBackWhoseFileIsGoneWaitsForNothing) {
     QTemporaryDir dir;
     const QString pic = MakePicture(dir.path(), "a.png");

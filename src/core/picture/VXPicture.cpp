@@ -81,8 +81,8 @@ QImage FromIndexed(const QImage& src, const std::array<QRgb, 256>& lut) {
 }
 
 // The drawable of a decoded picture for a transparency.
-QImage BuildDrawable(const TVXPicSource& s, bool transparent, TVXColor color) {
-    const QImage& src = s.Image;
+QImage BuildDrawable(const TVXPicSource& s, const QImage& src, bool transparent,
+                     TVXColor color) {
     switch (s.Kind) {
     case pkNone:
     case pkJpeg:
@@ -138,6 +138,34 @@ quint64 TVXPicSource::KeyOf(bool transparent, TVXColor color) const {
     return 0;
 }
 
+void TVXPicSource::ReleaseImage() {
+    if (Kind != pkPng || !HasAlpha || Image.format() != QImage::Format_ARGB32) return;
+    const quint64 key = KeyOf(true, 0);
+    std::lock_guard g(FLock);
+    for (const TEntry& e : FEntries) {
+        if (e.Key != key || e.Image.size() != Image.size()) continue;
+        // A copy that shares Image's buffer frees nothing when Image goes.
+        // A copy made in one buffer with Image (right after it) frees nothing when Image goes.
+        const qsizetype n = Image.sizeInBytes();
+        if (e.Image.constBits() == Image.constBits() + n) return;
+        FKept = e.Image;
+        Image = QImage();
+        Cost.Resize(std::max<qint64>(Cost.Bytes() - n, 0));
+        return;
+    }
+}
+
+QImage TVXPicSource::SourceImage() const {
+    if (!Image.isNull() || FKept.isNull()) return Image;
+    // Read again; its pixels count while they are used to build the drawable.
+    TVXPicSourcePtr again = TVXPicture::Decode(Path);
+    if (again && again->Size == Size && !again->Image.isNull() &&
+        again->Image.format() == QImage::Format_ARGB32)
+        return again->Image;
+    // The file is gone or changed: the colours as the premultiplied copy keeps them.
+    return FKept.convertToFormat(QImage::Format_ARGB32);
+}
+
 void TVXPicSource::AddDrawable(bool transparent, TVXColor color, QImage image) {
     std::lock_guard g(FLock);
     FEntries.push_back({KeyOf(transparent, color), std::move(image), 0});
@@ -157,7 +185,7 @@ QImage TVXPicSource::Drawable(bool transparent, TVXColor color) const {
             ++it;
         }
     }
-    QImage image = BuildDrawable(*this, transparent, color);
+    QImage image = BuildDrawable(*this, SourceImage(), transparent, color);
     if (image.isNull()) return image;
     const qint64 bytes = image.cacheKey() == Image.cacheKey() ? 0 : qint64(image.sizeInBytes());
     if (!FExtra.Add(bytes)) return QImage();
@@ -210,6 +238,8 @@ TVXPicSourcePtr TVXPicture::Decode(const QString& path, TVXPicFailure* failure) 
         return nullptr;
     }
     source->Kind = d.Kind;
+    source->Size = d.Image.size();
+    source->Path = path;
     source->Image = std::move(d.Image);
     source->Transparent = d.Transparent;
     source->TrColor = d.TrColor;

@@ -5,6 +5,7 @@
 #include "VXPicTypes.h"
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
@@ -32,6 +33,15 @@ public:
     int GifBackIndex = 0;     // GIF: logical screen background index into the global table
     QVector<QRgb> GifGlobal;  // GIF: global colour table
     TVXMemReservation Cost;   // the decoded pixels
+    QSize Size;               // of the picture, also after ReleaseImage
+    QString Path;             // the file it was decoded from
+
+    // Lets go of Image where the picture is drawn only premultiplied (a PNG with alpha that every
+    // holder draws transparent) and that copy has memory of its own: it then takes half the
+    // memory. A drawable of another transparency reads the file again (or, when that fails,
+    // takes the colours back from the premultiplied copy). Only before the source is shared.
+    void ReleaseImage();
+    bool ImageReleased() const { return Image.isNull() && !FKept.isNull(); }
 
     // The drawable image for a transparency (premultiplied ARGB, or RGB32 when opaque), built
     // once and shared by every holder that draws the picture alike. Null when memory runs out.
@@ -42,6 +52,8 @@ public:
 
 private:
     quint64 KeyOf(bool transparent, TVXColor color) const;
+    // Image, or after ReleaseImage the file's picture read again (under FLock).
+    QImage SourceImage() const;
 
     struct TEntry {
         quint64 Key;
@@ -51,6 +63,7 @@ private:
     mutable std::mutex FLock;
     mutable std::vector<TEntry> FEntries;
     mutable TVXMemReservation FExtra;
+    QImage FKept; // the premultiplied copy, held for good once Image is let go
 };
 using TVXPicSourcePtr = std::shared_ptr<const TVXPicSource>;
 
@@ -70,8 +83,8 @@ public:
 
     bool IsEmpty() const { return !FSource; }
     TVXPicKind Kind() const { return FSource ? FSource->Kind : pkNone; }
-    int Width() const { return FSource ? FSource->Image.width() : 0; }
-    int Height() const { return FSource ? FSource->Image.height() : 0; }
+    int Width() const { return FSource ? FSource->Size.width() : 0; }
+    int Height() const { return FSource ? FSource->Size.height() : 0; }
 
     // Per kind as read at load; pkNone (icons) neither reads nor writes them.
     bool Transparent() const { return FTransparent; }

@@ -30,6 +30,12 @@ TVXPictureStore::TStamp TVXPictureStore::StampOf(const QString& path) {
             qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec, qint64(st.st_ino)};
 }
 
+bool TVXPictureStore::ReleasedBefore(const QString& path) const {
+    // A file read again after a change: its holders drew the last picture premultiplied only.
+    const TVXPicSourcePtr held = Held(path);
+    return held && held->ImageReleased();
+}
+
 TVXPicSourcePtr TVXPictureStore::Held(const QString& path) const {
     const auto it = FHeld.constFind(path);
     return it == FHeld.constEnd() ? nullptr : it->Picture.lock();
@@ -40,15 +46,15 @@ void TVXPictureStore::Request(const QString& path, const QList<TVXPicKey>& keys)
         FPending[path] += keys;
         return;
     }
-    Start(path, keys);
+    Start(path, keys, true);
 }
 
-void TVXPictureStore::Start(const QString& path, const QList<TVXPicKey>& keys) {
+void TVXPictureStore::Start(const QString& path, const QList<TVXPicKey>& keys, bool mayRelease) {
     FPending.insert(path, keys);
     ++FBatchTotal;
     ++FReads;
     const int generation = FGeneration;
-    FPool.start([this, path, keys, generation] {
+    FPool.start([this, path, keys, generation, mayRelease] {
         TResult r;
         r.Path = path;
         r.Generation = generation;
@@ -59,8 +65,14 @@ void TVXPictureStore::Start(const QString& path, const QList<TVXPicKey>& keys) {
                 // The drawables the holders will ask for first, made here rather than on the
                 // thread that paints.
                 r.Picture->Drawable(r.Picture->Transparent, r.Picture->TrColor);
-                for (const TVXPicKey& k : keys)
+                bool allTransparent = r.Picture->Transparent;
+                for (const TVXPicKey& k : keys) {
                     r.Picture->Drawable(k.Transparent, k.Color);
+                    allTransparent &= k.Transparent;
+                }
+                // Not shared yet: nothing else sees it change.
+                if (mayRelease && allTransparent)
+                    std::const_pointer_cast<TVXPicSource>(r.Picture)->ReleaseImage();
             }
         } catch (const std::bad_alloc&) {
             r.Picture.reset();
@@ -114,7 +126,7 @@ void TVXPictureStore::Drain() {
         } else {
             emit Failed(r.Path, r.Failure);
         }
-        if (FAgain.remove(r.Path)) Start(r.Path, {});
+        if (FAgain.remove(r.Path)) Start(r.Path, {}, ReleasedBefore(r.Path));
     }
     if (results.empty()) return;
     emit Progress(FBatchDone, FBatchTotal);
@@ -187,7 +199,7 @@ void TVXPictureStore::Settle() {
         if (FPending.contains(path))
             FAgain.insert(path);
         else
-            Start(path, {});
+            Start(path, {}, ReleasedBefore(path));
     }
     if (FTouched.isEmpty()) FSettleTimer.stop();
 }

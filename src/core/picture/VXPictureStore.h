@@ -77,8 +77,10 @@ private:
         TStamp Stamp;
     };
     static TStamp StampOf(const QString& path);
-    void Start(const QString& path, const QList<TVXPicKey>& keys);
+    // mayRelease: the picture may let go of what no key draws with (TVXPicSource::ReleaseImage).
+    void Start(const QString& path, const QList<TVXPicKey>& keys, bool mayRelease);
     void Drain();
+    bool ReleasedBefore(const QString& path) const;
     void Watch(const QString& path);
     void Touch(const QString& path);
     void Settle();
