@@ -290,6 +290,7 @@ int OpenOnce(int argc, char** argv) {
     const double composite = (NowNs() - t0) / 1e6;
     std::printf("%.1f %.1f\n", window, composite);
     std::fflush(stdout);
+    exeDir.remove();
     std::_Exit(0); // the figures are out; tearing down is not part of them
 }
 
