@@ -18,11 +18,11 @@ qint64 PictureBytes(const TVXOwnedItems& items) {
 }
 
 // An item whose picture a step let go of reads it again when it comes back.
-void Revive(TVXItem& item) {
+void Revive(TVXSession& session, TVXItem& item) {
     if (!item.Visible || !item.Picture.IsEmpty()) return;
     const TVXItemState state = TVXItemState::Of(item);
-    item.SetVisible(true);
-    state.ApplyTo(item);
+    session.ReadPictureNow(item);
+    state.ApplyTo(item, session);
     item.Visible = state.Visible;
 }
 
@@ -49,7 +49,7 @@ TVXItemState TVXItemState::Of(const TVXItem& item) {
     return s;
 }
 
-void TVXItemState::ApplyTo(TVXItem& item) const {
+void TVXItemState::ApplyTo(TVXItem& item, TVXSession& session) const {
     if (item.Path != Path) {
         item.SetPath(Path);
         // The old file's picture goes, also when the new file cannot be read.
@@ -57,7 +57,12 @@ void TVXItemState::ApplyTo(TVXItem& item) const {
     }
     // A picture read again brings its own transparency, which the saved one overrides below.
     const bool reload = item.Visible != Visible;
-    if (reload) item.SetVisible(Visible);
+    if (reload) {
+        if (Visible)
+            session.ReadPictureNow(item); // shares a picture another item of the file shows
+        else
+            item.SetVisible(false);
+    }
     item.PosX = PosX;
     item.PosY = PosY;
     item.Memo1 = Memo1;
@@ -176,7 +181,7 @@ void TVXRowsEdit::Put() {
     size_t held = 0, kept = 0;
     while (held < FHeld.size() || kept < tail.size()) {
         if (held < FHeld.size() && (FRows[held] == frame->Count() || kept == tail.size())) {
-            Revive(*FHeld[held]);
+            Revive(S, *FHeld[held]);
             frame->Add(std::move(FHeld[held++]));
         } else {
             frame->Add(std::move(tail[kept++]));
@@ -285,7 +290,7 @@ void TVXFieldsEdit::Apply(bool forward) {
     change.Items.reserve(FEntries.size());
     for (const TEntry& entry : FEntries) {
         if (TVXItem* item = S.FindItem(entry.Item)) {
-            (forward ? entry.After : entry.Before).ApplyTo(*item);
+            (forward ? entry.After : entry.Before).ApplyTo(*item, S);
             change.Items.push_back(entry.Item);
         }
     }
@@ -330,7 +335,7 @@ void TVXFrameEdit::Put() {
     if (!FHeld || FRow < 0 || FRow > Frames().Count()) return;
     TVXList* frame = FHeld.get();
     for (TVXItem* item : frame->List())
-        Revive(*item);
+        Revive(S, *item);
     Frames().Insert(FRow, std::move(FHeld));
     FHeldBytes = 0;
     TVXChange change;

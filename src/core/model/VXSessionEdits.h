@@ -27,7 +27,7 @@ struct TVXItemState {
     bool operator==(const TVXItemState&) const = default;
     // Gives the item these fields; a picture is read again when the item becomes visible or a
     // visible item changes its file.
-    void ApplyTo(TVXItem& item) const;
+    void ApplyTo(TVXItem& item, TVXSession& session) const;
 };
 
 // Takes the items from row `from` to the end off the frame, in row order, without freeing them.
