@@ -92,11 +92,18 @@ qint64 NowNs() {
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-bool AnyPending(const TVXSession& s) {
-    for (const TVXList* frame : s.Frames().List())
-        for (const TVXItem* item : frame->List())
-            if (item->Pending) return true;
-    return false;
+// The window at its benchmark size, shown, its first events handled.
+void ShowWindow(TFormMain& form) {
+    form.resize(1920 + 400, 1080 + 300);
+    form.show();
+    QCoreApplication::processEvents();
+}
+
+// Until every picture the preview shows is in, then the preview painted with them.
+void WaitForComposite(TFormMain& form) {
+    while (form.Session.ShownPicturesPending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks until one comes
+    form.findChild<QWidget*>(QStringLiteral("PaintBoxView"))->repaint();
 }
 
 // The main window on the project: the time until it shows with its lists, then until every
@@ -110,13 +117,9 @@ void BM_OpenWindow(benchmark::State& state) {
         t.start();
         TFormMain form({scene.Project}, exeDir.path());
         form.CreateSideWindows();
-        form.resize(1920 + 400, 1080 + 300);
-        form.show();
-        QCoreApplication::processEvents();
+        ShowWindow(form);
         window += t.nsecsElapsed() / 1e6;
-        while (AnyPending(form.Session))
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks until one comes
-        form.findChild<QWidget*>(QStringLiteral("PaintBoxView"))->repaint();
+        WaitForComposite(form);
         composite += t.nsecsElapsed() / 1e6;
     }
     state.counters["window_ms"] = window / double(state.iterations());
@@ -280,13 +283,9 @@ int OpenOnce(int argc, char** argv) {
     const double tSide = (NowNs() - t0) / 1e6;
     if (qEnvironmentVariableIsSet("VX_BENCH_DETAIL"))
         std::fprintf(stderr, "app %.1f form %.1f side %.1f\n", tApp, tForm, tSide);
-    form.resize(1920 + 400, 1080 + 300);
-    form.show();
-    QCoreApplication::processEvents();
+    ShowWindow(form);
     const double window = (NowNs() - t0) / 1e6;
-    while (AnyPending(form.Session))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks until one comes
-    form.findChild<QWidget*>(QStringLiteral("PaintBoxView"))->repaint();
+    WaitForComposite(form);
     const double composite = (NowNs() - t0) / 1e6;
     std::printf("%.1f %.1f\n", window, composite);
     std::fflush(stdout);

@@ -127,3 +127,7 @@ bool VXNewImagePair(int width, int height, QImage::Format first, QImage::Format 
     b = VXNewImage(width, height, second);
     return !a.isNull() && !b.isNull();
 }
+
+bool VXSharesBuffer(const QImage& a, const QImage& b) {
+    return !a.isNull() && b.constBits() == a.constBits() + a.sizeInBytes();
+}

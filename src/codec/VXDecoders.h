@@ -40,6 +40,9 @@ QImage VXNewImage(int width, int height, QImage::Format format);
 // false, with both null, when memory runs out.
 bool VXNewImagePair(int width, int height, QImage::Format first, QImage::Format second,
                     QImage& a, QImage& b);
+// True when b is the second image of a pair that VXNewImagePair made in one buffer with a:
+// letting go of a alone then frees nothing.
+bool VXSharesBuffer(const QImage& a, const QImage& b);
 
 // A new, uninitialised block of memory for a buffer written once from start to end; null when
 // memory runs out. Large blocks come in huge pages where the system grants them on request.

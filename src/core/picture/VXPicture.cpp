@@ -145,9 +145,8 @@ void TVXPicSource::ReleaseImage() {
     for (const TEntry& e : FEntries) {
         if (e.Key != key || e.Image.size() != Image.size()) continue;
         // A copy that shares Image's buffer frees nothing when Image goes.
-        // A copy made in one buffer with Image (right after it) frees nothing when Image goes.
+        if (VXSharesBuffer(Image, e.Image)) return;
         const qsizetype n = Image.sizeInBytes();
-        if (e.Image.constBits() == Image.constBits() + n) return;
         FKept = e.Image;
         Image = QImage();
         Cost.Resize(std::max<qint64>(Cost.Bytes() - n, 0));

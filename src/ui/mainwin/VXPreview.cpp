@@ -137,10 +137,10 @@ void TVXPreview::ShowLoadingNote(int done, int total) {
     }
     // Sized for the widest count once: a note that changed size would uncover the composite,
     // which would then be drawn again.
-    if (FLoadingNote->isHidden() || FLoadingNote->property("total").toInt() != total) {
+    if (FLoadingNote->isHidden() || FLoadingNoteTotal != total) {
         FLoadingNote->setText(rsLoadingNote.arg(total).arg(total));
         FLoadingNote->setFixedSize(FLoadingNote->sizeHint());
-        FLoadingNote->setProperty("total", total);
+        FLoadingNoteTotal = total;
         PlaceLoadingNote();
     }
     FLoadingNote->setText(rsLoadingNote.arg(done).arg(total));

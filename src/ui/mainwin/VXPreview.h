@@ -112,6 +112,7 @@ private:
     TVXViewMap FMap;
     QSize FViewSize;
     class QLabel* FLoadingNote = nullptr;
+    int FLoadingNoteTotal = 0; // the count the note is sized for
     qint64 FRangeX[2] = {0, 0}; // the scroll positions the area allows
     qint64 FRangeY[2] = {0, 0};
     QWidget* FCorner = nullptr;
