@@ -4,6 +4,7 @@
 #include "BenchMain.h"
 #include "BenchScene.h"
 #include "VXApp.h"
+#include "VXDecoders.h"
 #include "VXExport.h"
 #include "VXMain.h"
 #include "VXPicBudget.h"
@@ -273,6 +274,7 @@ BENCHMARK(BM_ProcessOpen)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMilli
 // The main window of one process, as the program's own main starts it, on the project; prints
 // the milliseconds from VX_BENCH_T0 to the window shown and to the composite on screen.
 int OpenOnce(int argc, char** argv) {
+    VXHeapOnHugePages(); // as the program's main does, first
     const qint64 t0 = qEnvironmentVariable("VX_BENCH_T0").toLongLong();
     TVXApplication app(argc, argv);
     const double tApp = (NowNs() - t0) / 1e6;

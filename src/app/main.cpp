@@ -1,11 +1,13 @@
 // Program start: the application, the main window, then the side windows; then the event loop.
 #include "VXApp.h"
 #include "VXConst.h"
+#include "VXDecoders.h"
 #include "VXGlyphs.h"
 #include "VXMain.h"
 #include "VXQtTexts.h"
 
 int main(int argc, char** argv) {
+    VXHeapOnHugePages();
     TVXApplication app(argc, argv);
     const std::unique_ptr<QTranslator> qtTexts = VXQtTranslation();
     if (qtTexts) QCoreApplication::installTranslator(qtTexts.get());

@@ -2,11 +2,16 @@
 #include "VXDecoders.h"
 
 #include <atomic>
+#include <mutex>
 #include <cstdlib>
 #include <new>
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -61,6 +66,51 @@ void ReleaseShared(void* info) {
     delete shared;
 }
 
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+// Pictures too small to fill huge pages alone (a 512 x 512 one takes 1 MiB) share a block of
+// them, handed out in turn; the block goes with the last of its pictures. Small ones stay out, so
+// that one long-lived small picture never holds a whole block.
+constexpr size_t kSlabMin = 256 * 1024;
+constexpr size_t kSlabSize = kHugePage;
+
+struct TSlab {
+    std::atomic<int> Refs{1}; // the pictures in it, and the allocator while it hands out from it
+    void* Data = nullptr;
+    size_t Used = 0;
+};
+
+void ReleaseSlab(void* info) {
+    auto* slab = static_cast<TSlab*>(info);
+    if (slab->Refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    FreeBuffer(slab->Data);
+    delete slab;
+}
+
+std::mutex gSlabLock;
+TSlab* gSlab = nullptr; // the block handed out from, under gSlabLock
+
+// Room for bytes in the current block, or in a new one; null when memory runs out.
+uchar* SlabPlace(size_t bytes, TSlab*& slab) {
+    std::lock_guard g(gSlabLock);
+    if (gSlab == nullptr || kSlabSize - gSlab->Used < bytes) {
+        auto* fresh = new (std::nothrow) TSlab;
+        if (!fresh) return nullptr;
+        fresh->Data = NewBuffer(kSlabSize);
+        if (!fresh->Data) {
+            delete fresh;
+            return nullptr;
+        }
+        if (gSlab) ReleaseSlab(gSlab);
+        gSlab = fresh;
+    }
+    slab = gSlab;
+    uchar* p = static_cast<uchar*>(slab->Data) + slab->Used;
+    slab->Used += (bytes + 63) / 64 * 64;
+    slab->Refs.fetch_add(1, std::memory_order_relaxed);
+    return p;
+}
+#endif
+
 } // namespace
 
 void TVXFreeBlock::operator()(uchar* p) const {
@@ -82,6 +132,14 @@ QImage VXNewImage(int width, int height, QImage::Format format) {
         if (!p) return QImage();
         QImage img(static_cast<uchar*>(p), width, height, stride, format, FreeBuffer, p);
         if (img.isNull()) std::free(p);
+        return img;
+    }
+    if (bytes >= kSlabMin && bytes <= kSlabSize) {
+        TSlab* slab = nullptr;
+        uchar* p = SlabPlace(bytes, slab);
+        if (!p) return QImage();
+        QImage img(p, width, height, stride, format, ReleaseSlab, slab);
+        if (img.isNull()) ReleaseSlab(slab);
         return img;
     }
 #endif
@@ -130,4 +188,27 @@ bool VXNewImagePair(int width, int height, QImage::Format first, QImage::Format 
 
 bool VXSharesBuffer(const QImage& a, const QImage& b) {
     return !a.isNull() && b.constBits() == a.constBits() + a.sizeInBytes();
+}
+
+void VXHeapOnHugePages() {
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && defined(__GLIBC__)
+    // The window's own blocks (its backing store above all, 13 MB at 2320 x 1380) otherwise come
+    // in fresh 4 KiB pages, whose first touch took a third of the start on a virtual machine. The
+    // heap is grown once by a reserve, asked for in huge pages while nothing lies in it yet, and
+    // blocks up to 32 MiB are taken from it rather than from pages of their own.
+    constexpr size_t kReserve = 64u << 20;
+    mallopt(M_TRIM_THRESHOLD, int(2 * kReserve));
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TOP_PAD, int(kReserve));
+    auto* before = static_cast<char*>(sbrk(0));
+    void* volatile block = std::malloc(1 << 20); // grows the heap by the reserve too
+    auto* after = static_cast<char*>(sbrk(0));
+    std::free(block);
+    mallopt(M_TOP_PAD, 128 << 10); // the default again
+    if (before == reinterpret_cast<char*>(-1) || after - before < ptrdiff_t(kReserve)) return;
+    const auto start =
+        (reinterpret_cast<uintptr_t>(before) + kHugePage - 1) / kHugePage * kHugePage;
+    const auto end = reinterpret_cast<uintptr_t>(after) / kHugePage * kHugePage;
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
 }

@@ -12,6 +12,10 @@
 class QFile;
 
 struct TVXDecoded {
+    // Asked for by the caller: a PNG with alpha may come back as its premultiplied picture alone
+    // (Image null), where the straight one would only be thrown away. Decoders that cannot do so
+    // fill Image as ever.
+    bool PremultipliedOnly = false;
     TVXPicKind Kind = pkNone;
     // BMP and JPEG: RGB32. GIF: Indexed8 over the logical screen, 256 colours. PNG: RGB32, or
     // ARGB32 (not premultiplied) when it has alpha. Icons: ARGB32_Premultiplied or RGB32.
@@ -51,6 +55,10 @@ struct TVXFreeBlock {
 };
 using TVXBlock = std::unique_ptr<uchar[], TVXFreeBlock>;
 TVXBlock VXNewBlock(size_t bytes);
+
+// First thing in a program's main, before any thread: the main heap's next blocks come in huge
+// pages where the system grants them on request. Does nothing elsewhere.
+void VXHeapOnHugePages();
 
 // 0x00BBGGRR from a QRgb and back (the latter opaque).
 inline TVXColor VXColorFromRgb(QRgb c) {

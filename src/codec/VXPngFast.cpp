@@ -351,8 +351,17 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
     const bool alpha = colorType == 6;
     const size_t w = width, h = height;
     const size_t rowBytes = 1 + w * (alpha ? 4 : 3);
+    // Only the premultiplied picture kept: its straight rows pass through a ring of rows, which
+    // stays in the cache, instead of a whole picture of fresh memory.
+    const bool ringRows = alpha && out.PremultipliedOnly;
+    constexpr size_t kRingRows = 16; // a group of eight and the row above it, never wrapping over
+    std::vector<uchar> ring;
     QImage img, pm;
-    if (alpha) {
+    if (ringRows) {
+        pm = VXNewImage(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+        if (pm.isNull()) return false;
+        ring.resize(kRingRows * w * 4);
+    } else if (alpha) {
         if (!VXNewImagePair(int(w), int(h), QImage::Format_ARGB32,
                             QImage::Format_ARGB32_Premultiplied, img, pm))
             return false;
@@ -379,7 +388,8 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
                 const uchar* row = data + (i + k) * rowBytes;
                 filters[k] = row[0];
                 if (filters[k] > VXPngFilterMax) return false;
-                dst[k] = img.scanLine(int(y + k));
+                dst[k] = ringRows ? ring.data() + (y + k) % kRingRows * w * 4
+                                  : img.scanLine(int(y + k));
                 if (alpha) {
                     src[k] = row + 1;
                 } else {
@@ -388,7 +398,9 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
                     src[k] = s;
                 }
             }
-            const uchar* prev = y > 0 ? img.constScanLine(int(y - 1)) : zeros.data();
+            const uchar* prev = y == 0   ? zeros.data()
+                                : ringRows ? ring.data() + (y - 1) % kRingRows * w * 4
+                                           : img.constScanLine(int(y - 1));
             if (group == 8)
                 (alpha ? VXUnfilterRgba8 : VXUnfilterRgbx8)(src, prev, dst, filters, w);
             else if (group == 4)
@@ -435,6 +447,16 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
     out.Transparent = alpha;
     out.TrColor = 0;
     out.HasAlpha = alpha;
+    if (ringRows) {
+        // Opaque everywhere, the premultiplied rows are the picture's own.
+        if ((alphaAnd >> 24) == 0xFF) {
+            pm.reinterpretAsFormat(QImage::Format_RGB32);
+            out.Image = std::move(pm);
+        } else {
+            out.Premultiplied = std::move(pm);
+        }
+        return true;
+    }
     if (alpha && (alphaAnd >> 24) == 0xFF) {
         // Opaque everywhere: kept as RGB32, like the general decoder does.
         img.reinterpretAsFormat(QImage::Format_RGB32);

@@ -154,9 +154,9 @@ TEST(PicStore, APictureDrawnOnlyTransparentKeepsOneCopyAndReadsItsFileForAnother
         TVXItem* item = Item(s, 0);
         ASSERT_TRUE(item->Loaded);
         EXPECT_TRUE(item->Picture.Source()->ImageReleased());
-        // The 512² picture and its copy share one buffer: nothing to gain, nothing let go.
-        EXPECT_FALSE(Item(s, 1)->Picture.Source()->ImageReleased());
-        EXPECT_EQ(VXPictureMemoryUsed(), qint64(2048) * 1024 * 4 + qint64(512) * 512 * 8);
+        // Neither straight picture was ever kept: the premultiplied copies alone count.
+        EXPECT_TRUE(Item(s, 1)->Picture.Source()->ImageReleased());
+        EXPECT_EQ(VXPictureMemoryUsed(), qint64(2048) * 1024 * 4 + qint64(512) * 512 * 4);
         EXPECT_EQ(item->Width, 2048);
 
         if (!fileStays) ASSERT_TRUE(QFile::remove(pic));

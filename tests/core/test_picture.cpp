@@ -1,6 +1,7 @@
 // The picture layer: decoders, what a load reads, and how each kind draws.
 #include "PictureSupport.h"
 #include "TestSupport.h"
+#include "VXDecoders.h"
 #include "VXPicture.h"
 
 #include <QBuffer>
@@ -916,3 +917,27 @@ TEST_F(PictureTest, WidePathsLoad) {
 }
 
 } // namespace
+
+// Pictures of 256 KiB to 2 MiB share blocks of memory: each stays whole and its own whatever
+// order they go in, and a new block is taken when one is full.
+TEST(PictureMemory, MidSizedPicturesShareBlocksAndOutliveEachOther) {
+    std::vector<QImage> pictures;
+    for (int i = 0; i < 7; ++i) {
+        QImage img = VXNewImage(300 + i * 40, 300, QImage::Format_ARGB32_Premultiplied);
+        ASSERT_FALSE(img.isNull());
+        img.fill(qRgba(i, i, i, 255));
+        pictures.push_back(img);
+    }
+    for (const size_t gone : {size_t(3), size_t(0), size_t(6)}) pictures[gone] = QImage();
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (pictures[i].isNull()) continue;
+        const int v = int(i);
+        const QImage& img = pictures[i];
+        EXPECT_EQ(img.pixel(0, 0), qRgba(v, v, v, 255));
+        EXPECT_EQ(img.pixel(img.width() - 1, img.height() - 1), qRgba(v, v, v, 255));
+    }
+    // Written again after the others went: nothing of theirs overlaps it.
+    pictures[1].fill(Qt::white);
+    EXPECT_EQ(pictures[2].pixel(0, 0), qRgba(2, 2, 2, 255));
+    EXPECT_EQ(pictures[5].pixel(0, 0), qRgba(5, 5, 5, 255));
+}

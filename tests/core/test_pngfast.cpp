@@ -84,6 +84,28 @@ TResult Fast(const QString& path) {
         SCOPED_TRACE("banded against whole");
         ExpectSame(banded, whole);
     }
+    // Asked for the premultiplied picture alone, both ways: that picture, or an opaque one as
+    // RGB32, and nothing else.
+    for (const TVXPngInflate how : {TVXPngInflate::Whole, TVXPngInflate::Banded}) {
+        SCOPED_TRACE(how == TVXPngInflate::Whole ? "premultiplied alone, whole"
+                                                 : "premultiplied alone, banded");
+        const TResult alone = DecodeFile(path, [how](QFile& f, TVXDecoded& d) {
+            d.PremultipliedOnly = true;
+            return VXDecodePngFast(f, d, how);
+        });
+        EXPECT_EQ(alone.Ok, whole.Ok);
+        if (!alone.Ok || !whole.Ok) continue;
+        EXPECT_EQ(alone.D.HasAlpha, whole.D.HasAlpha);
+        EXPECT_EQ(alone.D.Transparent, whole.D.Transparent);
+        if (whole.D.Premultiplied.isNull()) {
+            EXPECT_EQ(alone.D.Image, whole.D.Image);
+            EXPECT_EQ(alone.D.Image.format(), whole.D.Image.format());
+            EXPECT_TRUE(alone.D.Premultiplied.isNull());
+        } else {
+            EXPECT_TRUE(alone.D.Image.isNull());
+            EXPECT_EQ(alone.D.Premultiplied, whole.D.Premultiplied);
+        }
+    }
     return whole;
 }
 

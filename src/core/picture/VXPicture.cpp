@@ -154,6 +154,12 @@ void TVXPicSource::ReleaseImage() {
     }
 }
 
+void TVXPicSource::KeepPremultipliedOnly(QImage premultiplied) {
+    Image = QImage();
+    FKept = premultiplied;
+    AddDrawable(true, 0, std::move(premultiplied));
+}
+
 QImage TVXPicSource::SourceImage() const {
     if (!Image.isNull() || FKept.isNull()) return Image;
     // Read again; its pixels count while they are used to build the drawable.
@@ -194,7 +200,8 @@ QImage TVXPicSource::Drawable(bool transparent, TVXColor color) const {
 
 // ---------------------------------------------------------------------------- TVXPicture
 
-TVXPicSourcePtr TVXPicture::Decode(const QString& path, TVXPicFailure* failure) {
+TVXPicSourcePtr TVXPicture::Decode(const QString& path, TVXPicFailure* failure,
+                                   bool premultipliedOnly) {
     TVXPicFailure dummy;
     TVXPicFailure& why = failure ? *failure : dummy;
     why = TVXPicFailure::Unreadable;
@@ -222,9 +229,26 @@ TVXPicSourcePtr TVXPicture::Decode(const QString& path, TVXPicFailure* failure) 
         }
     }
     TVXDecoded d;
-    if (!format->Decode(file, d) || d.Image.isNull() ||
-        !SizeAllowed(d.Image.width(), d.Image.height()))
-        return nullptr;
+    d.PremultipliedOnly = premultipliedOnly;
+    if (!format->Decode(file, d)) return nullptr;
+    // Premultiplied alone, as asked: what ReleaseImage would have left.
+    if (d.Image.isNull() && premultipliedOnly && d.Kind == pkPng && d.Transparent && d.HasAlpha &&
+        d.Premultiplied.format() == QImage::Format_ARGB32_Premultiplied &&
+        SizeAllowed(d.Premultiplied.width(), d.Premultiplied.height())) {
+        if (!source->Cost.Resize(qint64(d.Premultiplied.sizeInBytes()))) {
+            why = TVXPicFailure::NoMemory;
+            return nullptr;
+        }
+        source->Kind = d.Kind;
+        source->Size = d.Premultiplied.size();
+        source->Path = path;
+        source->Transparent = true;
+        source->HasAlpha = true;
+        source->KeepPremultipliedOnly(std::move(d.Premultiplied));
+        why = TVXPicFailure::None;
+        return source;
+    }
+    if (d.Image.isNull() || !SizeAllowed(d.Image.width(), d.Image.height())) return nullptr;
     // A decoder that premultiplied while decoding saves drawing's own pass over the picture.
     const bool premultiplied = d.Kind == pkPng && d.Transparent && d.HasAlpha &&
                                !d.Premultiplied.isNull() &&

@@ -42,6 +42,8 @@ public:
     // takes the colours back from the premultiplied copy). Only before the source is shared.
     void ReleaseImage();
     bool ImageReleased() const { return Image.isNull() && !FKept.isNull(); }
+    // What ReleaseImage leaves, for a picture decoded premultiplied alone.
+    void KeepPremultipliedOnly(QImage premultiplied);
 
     // The drawable image for a transparency (premultiplied ARGB, or RGB32 when opaque), built
     // once and shared by every holder that draws the picture alike. Null when memory runs out.
@@ -75,7 +77,10 @@ public:
     // which leaves the holder empty.
     bool LoadFromFile(const QString& path);
     // The same without a holder, safe from any thread; null on failure, with the reason.
-    static TVXPicSourcePtr Decode(const QString& path, TVXPicFailure* failure = nullptr);
+    // premultipliedOnly: a PNG with alpha may come as if ReleaseImage had been called, never
+    // having held its straight picture.
+    static TVXPicSourcePtr Decode(const QString& path, TVXPicFailure* failure = nullptr,
+                                  bool premultipliedOnly = false);
     // Holds a decoded picture with the file's own transparency.
     void Assign(TVXPicSourcePtr source);
     const TVXPicSourcePtr& Source() const { return FSource; }

@@ -60,7 +60,12 @@ void TVXPictureStore::Start(const QString& path, const QList<TVXPicKey>& keys, b
         r.Generation = generation;
         r.Stamp = StampOf(path);
         try {
-            r.Picture = TVXPicture::Decode(path, &r.Failure);
+            // Where every holder draws with alpha, the straight picture is never kept: it need
+            // not be made at all.
+            bool keysTransparent = true;
+            for (const TVXPicKey& k : keys)
+                keysTransparent &= k.Transparent;
+            r.Picture = TVXPicture::Decode(path, &r.Failure, mayRelease && keysTransparent);
             if (r.Picture) {
                 // The drawables the holders will ask for first, made here rather than on the
                 // thread that paints.
