@@ -93,6 +93,13 @@ qint64 NowNs() {
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+// Processor time of the calling thread.
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 // The window at its benchmark size, shown, its first events handled.
 void ShowWindow(TFormMain& form) {
     form.resize(1920 + 400, 1080 + 300);
@@ -287,8 +294,12 @@ int OpenOnce(int argc, char** argv) {
         std::fprintf(stderr, "app %.1f form %.1f side %.1f\n", tApp, tForm, tSide);
     ShowWindow(form);
     const double window = (NowNs() - t0) / 1e6;
+    const double windowCpu = ThreadCpuMs();
     WaitForComposite(form);
     const double composite = (NowNs() - t0) / 1e6;
+    if (qEnvironmentVariableIsSet("VX_BENCH_DETAIL"))
+        std::fprintf(stderr, "window thread's processor time: %.1f ms to the window, %.1f ms more "
+                     "to the composite\n", windowCpu, ThreadCpuMs() - windowCpu);
     std::printf("%.1f %.1f\n", window, composite);
     std::fflush(stdout);
     exeDir.remove();

@@ -187,6 +187,30 @@ TEST(PicStore, AnItemPutBackWhoseFileIsGoneWaitsForNothing) {
     EXPECT_FALSE(s.ShownPicturesPending()); // the composite follows pictures that come in
 }
 
+// Only the opening of a project holds the composite back until its pictures are in; a picture
+// read again later (shown again, here) never does.
+TEST(PicStore, OnlyAProjectJustOpenedWaitsForItsPicturesBeforeItIsDrawn) {
+    QTemporaryDir dir;
+    const QString pic = MakePicture(dir.path(), "a.png");
+    TVXSession s(dir.filePath("new.kvt"));
+    s.OpenProject(Project(dir.filePath("p.kvt"), {pic}));
+    EXPECT_TRUE(s.OpeningPicturesPending());
+    s.WaitForPictures();
+    EXPECT_FALSE(s.OpeningPicturesPending());
+    s.SelectFrame(s.Frames().Frames(0));
+    s.SetItemsVisible({0}, false);
+    s.SetItemsVisible({0}, true);
+    EXPECT_TRUE(Item(s, 0)->Pending);
+    EXPECT_FALSE(s.OpeningPicturesPending());
+    s.WaitForPictures();
+    // A project opened while the first still loads waits for its own pictures.
+    s.OpenProject(Project(dir.filePath("q.kvt"), {pic}));
+    s.OpenProject(Project(dir.filePath("p.kvt"), {pic}));
+    EXPECT_TRUE(s.OpeningPicturesPending());
+    s.ClearProject();
+    EXPECT_FALSE(s.OpeningPicturesPending());
+}
+
 TEST(PicStore, APictureBeyondTheBudgetHidesItsItemWithAMemoryLine) {
     QTemporaryDir dir;
     const QString pic = MakePicture(dir.path(), "big.png", 2000, 2000);

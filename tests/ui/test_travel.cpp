@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "UiSupport.h"
 #include "VXConst.h"
+#include "VXListBox.h"
 #include "VXPaintBox.h"
 #include "VXPicItems.h"
 #include "VXSession.h"
@@ -38,6 +39,27 @@ TEST_F(Travel, RelinkEntryBringsTheMissingPicturesBackFromAFolder) {
     EXPECT_EQ(item->Path, pic);
     EXPECT_TRUE(item->Loaded);
     EXPECT_FALSE(form.Session.Frames().Frames(0)->Items(1)->Loaded);
+}
+
+// The project is read before the window's views are made (its pictures load meanwhile); the
+// views then show all of it: both lists, the lines about moved and missing pictures, the title.
+TEST_F(Travel, AProjectNamedAtStartFillsEveryViewMadeAfterItWasRead) {
+    QDir(Dir.path()).mkpath(QStringLiteral("sub"));
+    MakePicture(Dir.filePath(QStringLiteral("sub")), QStringLiteral("a.png"));
+    const QString project = Dir.filePath(QStringLiteral("p.kvt"));
+    WriteTestFile(project, "[KVT]\r\nFrameCount=2\r\nItemCount=2\r\n"
+                           "[Item_1]\r\nName=\"/nowhere/sub/a.png\"\r\nVisible=1\r\nFrame=0\r\n"
+                           "[Item_2]\r\nName=\"/nowhere/b.png\"\r\nVisible=1\r\nFrame=0\r\n");
+    TFormMain& form = Start({project});
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - p.kvt"));
+    EXPECT_EQ(form.ListBoxFrames->Count(), 2);
+    EXPECT_EQ(form.ListBoxFrames->ItemIndex(), 0);
+    EXPECT_EQ(form.ListBoxItems->Count(), 2);
+    EXPECT_EQ(form.Session.Infos().LineCount(), 2); // one found again, one missing
+    EXPECT_EQ(form.ListBoxInfos->Count(), 2);
+    EXPECT_TRUE(form.Session.IsModified()); // the new path is to be saved
+    form.Session.WaitForPictures();
+    EXPECT_TRUE(form.Session.Frames().Frames(0)->Items(0)->Loaded);
 }
 
 TEST_F(Travel, PicturesDroppedOnThePreviewLandWhereTheyFell) {

@@ -221,6 +221,12 @@ bool TVXSession::ShownPicturesPending() const {
     return false;
 }
 
+bool TVXSession::OpeningPicturesPending() const {
+    // Once all are in, never again for this project: later reads draw what they can at once.
+    if (FOpening && !ShownPicturesPending()) FOpening = false;
+    return FOpening;
+}
+
 TVXItem* TVXSession::FindItem(TVXItemId item) const {
     int f = 0, i = 0;
     if (!FindItemOwner(item, f, i)) return nullptr;
@@ -250,6 +256,7 @@ void TVXSession::ResetDocument() {
     emit AboutToReplace();
     // The current frame, the draw list and the steps let go of the frames before they are freed.
     FPictures.Cancel();
+    FOpening = false;
     FDrag.reset();
     InvalidateDrawList();
     FDrawListDirty = false;
@@ -294,11 +301,23 @@ void TVXSession::OpenProject(const QString& path, const QString& home) {
     SetProjectFile(path);
     FindMovedPictures(home.isEmpty() ? path : home);
     FPictures.LoadAll();
+    FOpening = true;
     RefreshFrameList();
     RefreshInfoList();
     SelectFrame(FFrames.Count() >= 1 ? FFrames.Frames(0) : nullptr);
     ComposeDrawList();
     if (failure) std::rethrow_exception(failure);
+}
+
+void TVXSession::AnnounceAll() {
+    emit ProjectFileChanged(FProjectFile);
+    emit ModifiedChanged(IsModified());
+    emit HistoryChanged();
+    RefreshFrameList();
+    RefreshInfoList();
+    emit CurFrameChanged(FCurFrame, nullptr);
+    RefreshItemList();
+    emit PreviewInvalidated();
 }
 
 void TVXSession::OpenRecoveryCopy(const QString& copyPath, const QString& projectFile) {

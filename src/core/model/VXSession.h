@@ -139,6 +139,9 @@ public:
     void WaitForPictures() { FPictures.WaitForAll(); }
     // A visible item of a visible frame still waits for its picture.
     bool ShownPicturesPending() const;
+    // A project just opened still waits for pictures it shows: the composite is not drawn in
+    // part meanwhile, since it would be drawn again at once.
+    bool OpeningPicturesPending() const;
 
     // ---- Project; each of these starts an empty history (SaveProject marks it clean)
     // Empties the project (the item clipboard stays) and names it NewProjectFile; the caller has
@@ -150,6 +153,9 @@ public:
     // `home`: the project file whose folder pictures that moved are looked for from, when `path`
     // is a copy kept elsewhere.
     void OpenProject(const QString& path, const QString& home = QString());
+    // Tells every listener the whole state again (project file, lists, current frame, preview,
+    // history): for views made after the project was opened.
+    void AnnounceAll();
     // Writes the project to a ".kvt" path (any other path does nothing) and names it so.
     void SaveProject(const QString& path);
     // Opens a recovery copy as the project it came from, modified: Save writes it there.
@@ -289,6 +295,7 @@ private:
     bool FViewDirty = false;
     TVXPicLoader FPictures{FFrames};
     bool FPicturesHidden = false; // items hid while pictures came in: the draw list is stale
+    mutable bool FOpening = false; // the project opened last may still wait for its pictures
     QUndoStack FHistory;
     bool FReplaying = false; // inside Undo or Redo
     bool FRecording = true;

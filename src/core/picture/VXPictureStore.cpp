@@ -9,8 +9,28 @@
 #include <QThread>
 
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include <new>
+
+namespace {
+
+// Reading pictures gives way to the thread that runs the window wherever both want a processor:
+// the window is built, painted and answers at once, and the pictures take what is left.
+void YieldToTheWindow() {
+#if defined(__linux__)
+    thread_local bool done = false;
+    if (done) return;
+    done = true;
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 5);
+#endif
+}
+
+} // namespace
 
 TVXPictureStore::TVXPictureStore(QObject* parent) : QObject(parent) {
     FPool.setMaxThreadCount(std::max(QThread::idealThreadCount(), 1));
@@ -55,6 +75,7 @@ void TVXPictureStore::Start(const QString& path, const QList<TVXPicKey>& keys, b
     ++FReads;
     const int generation = FGeneration;
     FPool.start([this, path, keys, generation, mayRelease] {
+        YieldToTheWindow();
         TResult r;
         r.Path = path;
         r.Generation = generation;

@@ -84,6 +84,11 @@ void TFormMain::ReadLayout(const QString& path) {
     VXSetPictureBudget(qint64(layout.PictureMemoryMB) << 20);
 }
 
+void TFormMain::ReadPictureBudget(const QString& path) {
+    TVXLayoutData layout;
+    if (ReadLayoutFile(path, layout)) VXSetPictureBudget(qint64(layout.PictureMemoryMB) << 20);
+}
+
 void TFormMain::WriteLayout(const QString& path) {
     if (WriteLayoutFile(path, LayoutOf(*this))) return;
     // The window is about to go, and the message list with it: the line goes to the error

@@ -30,6 +30,8 @@
 #include <QMimeData>
 #include <QSplitter>
 #include <QTimer>
+
+#include <utility>
 #include <QUrl>
 
 #include <algorithm>
@@ -67,6 +69,7 @@ TFormMain::TFormMain(const QStringList& args, const QString& exeDir)
     if (TVXApplication* app = TVXApplication::Instance())
         app->SetExceptionHandler(this, [this](const QString& text) { AppEventsVXException(text); });
 
+    OpenProjectEarly(args);
     CreateActions();
     CreateControls();
     CreateMenus();
@@ -132,6 +135,24 @@ void TFormMain::CreateSideWindows() {
     FormMemo = new TFormMemo(this);
 }
 
+void TFormMain::OpenProjectEarly(const QStringList& args) {
+    if (args.isEmpty()) return;
+    const QString& arg = args.constFirst();
+    if (!FileExistsW(arg) || !IsProjectPath(arg)) return;
+    // The pictures count against the budget the user set, from the first.
+    try {
+        ReadPictureBudget(SettingReadPath(rsLayoutFile));
+    } catch (...) {
+        // Told when the whole layout is read.
+    }
+    FOpenedEarly = true;
+    try {
+        Session.OpenProject(arg);
+    } catch (...) {
+        FEarlyFailure = std::current_exception();
+    }
+}
+
 void TFormMain::FormCreate(const QStringList& args) {
     // Drops arrive as Qt drag and drop events; the row heights follow the list font.
     setAcceptDrops(true);
@@ -146,11 +167,12 @@ void TFormMain::FormCreate(const QStringList& args) {
         ReadLayout(SettingReadPath(rsLayoutFile));
         BuildCommandMenu();
         LoadShortcuts();
-        if (args.isEmpty()) {
+        if (FOpenedEarly) {
+            // The views made since learn what was read.
+            Session.AnnounceAll();
+            if (FEarlyFailure) std::rethrow_exception(std::exchange(FEarlyFailure, nullptr));
+        } else if (args.isEmpty()) {
             Session.SetProjectFile(Session.NewProjectFile);
-        } else {
-            const QString& arg = args.constFirst();
-            if (FileExistsW(arg) && IsProjectPath(arg)) Session.OpenProject(arg);
         }
         TellRecoveryCopies();
     } catch (...) {

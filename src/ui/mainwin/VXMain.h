@@ -7,6 +7,7 @@
 #include "VXRecovery.h"
 #include "VXSession.h"
 
+#include <exception>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -194,6 +195,8 @@ public:
     // Settings-driven tools (VXLayoutFile.cpp, VXCommandMenu.cpp, VXShortcutFile.cpp), the
     // export (VXExportCommand.cpp) and the message list commands (VXInfoCommands.cpp)
     void ReadLayout(const QString& path);
+    // Only the picture memory setting of the layout file.
+    void ReadPictureBudget(const QString& path);
     void WriteLayout(const QString& path);
     void BuildCommandMenu();
     void LoadShortcuts();
@@ -233,6 +236,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Opens the project named on the command line before the window is built, so that its
+    // pictures are read while it is; what went wrong is told once the window can tell it.
+    void OpenProjectEarly(const QStringList& args);
     void FormCreate(const QStringList& args);
     void FormClose();
     // The command table: one row per command with its handler and enabling test (VXCommands.cpp).
@@ -249,6 +255,8 @@ private:
 
     std::unique_ptr<TVXPrompts> FDefaultPrompts;
     QMetaObject::Connection FIdleConnection;
+    bool FOpenedEarly = false;
+    std::exception_ptr FEarlyFailure; // of OpenProjectEarly, rethrown by FormCreate
     // The layout is written a moment after the user changes it, as well as at close.
     class QTimer* FLayoutSaveTimer = nullptr;
     void LayoutChanged();

@@ -114,6 +114,8 @@ void TVXPreview::RenderViewBitmap() {
     // under what lies above them, drawn once when the drag started.
     if (Dragging && FSession.CurFrame() != nullptr) {
         FDragCache.Draw(ViewBitmap, FSession.DrawList(), SelectedItems(), FMap, FZoomCache);
+    } else if (FSession.OpeningPicturesPending()) {
+        VXDrawView(ViewBitmap, {}, {}, FMap, FZoomCache); // the background alone, until they are in
     } else {
         const std::vector<const TVXItem*> selected = SelectedItems();
         VXDrawView(ViewBitmap, FSession.DrawList(), selected, FMap, FZoomCache);
