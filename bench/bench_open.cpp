@@ -24,9 +24,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 using namespace vxbench;
 
@@ -91,6 +93,13 @@ qint64 NowNs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // Processor time of the calling thread.
@@ -241,7 +250,7 @@ void BM_ProcessOpen(benchmark::State& state) {
     const QString self = QCoreApplication::applicationFilePath();
     const QString render = QCoreApplication::applicationDirPath() + QStringLiteral("/vextal2-render");
     const QString out = scene.Dir.filePath(QStringLiteral("out.png"));
-    double window = 0, composite = 0, exported = 0;
+    std::vector<double> window, composite, exported;
     for (auto _ : state) {
         QProcess open;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -256,25 +265,25 @@ void BM_ProcessOpen(benchmark::State& state) {
             state.SkipWithError("the window did not report");
             return;
         }
-        window += figures[0].toDouble();
-        composite += figures[1].toDouble();
+        window.push_back(figures[0].toDouble());
+        composite.push_back(figures[1].toDouble());
 
         QProcess exporter;
         const qint64 t1 = NowNs();
         exporter.start(render, {QStringLiteral("--canvas"), QStringLiteral("1920x1080"),
                                 scene.Project, out});
         exporter.waitForFinished(120000);
-        exported += (NowNs() - t1) / 1e6;
+        exported.push_back((NowNs() - t1) / 1e6);
         if (exporter.exitCode() != 0) {
             state.SkipWithError("vextal2-render failed");
             return;
         }
     }
-    const double n = double(state.iterations());
-    state.counters["window_ms"] = window / n;
-    state.counters["composite_ms"] = composite / n;
-    state.counters["render_ms"] = exported / n;
-    state.counters["ratio"] = composite / exported;
+    // Medians: on a virtual machine one start in a few pays for much more than the rest.
+    state.counters["window_ms"] = Median(window);
+    state.counters["composite_ms"] = Median(composite);
+    state.counters["render_ms"] = Median(exported);
+    state.counters["ratio"] = Median(composite) / Median(exported);
 }
 BENCHMARK(BM_ProcessOpen)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 

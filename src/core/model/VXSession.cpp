@@ -22,17 +22,25 @@ TVXSession::TVXSession(const QString& newProjectFile, QObject* parent)
         emit HistoryChanged();
         emit ModifiedChanged(!clean);
     });
+    FRowsTimer.setSingleShot(true);
+    FRowsTimer.setInterval(50);
+    connect(&FRowsTimer, &QTimer::timeout, this, [this] { RefreshItemList(); });
     connect(&FPictures, &TVXPicLoader::ItemsChanged, this, [this](bool hidden) {
         // The composite is drawn again once the pictures it shows are in, not at every one
-        // (each drawing takes the time of many decodings); the rows follow at once.
+        // (each drawing takes the time of many decodings). The rows follow every 50 ms
+        // meanwhile, and at once with the last: drawn at every picture, they took the window's
+        // thread from the pictures still to come.
         FPicturesHidden |= hidden;
         if (!ShownPicturesPending()) {
             if (std::exchange(FPicturesHidden, false))
                 InvalidateDrawList();
             else
                 InvalidateView();
+            FRowsTimer.stop();
+            RefreshItemList();
+        } else if (!FRowsTimer.isActive()) {
+            FRowsTimer.start();
         }
-        RefreshItemList();
     });
     connect(&FPictures, &TVXPicLoader::ErrorLine, this, &TVXSession::AddError);
 }

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QStringList>
 #include <QUndoStack>
 
@@ -296,6 +297,7 @@ private:
     TVXPicLoader FPictures{FFrames};
     bool FPicturesHidden = false; // items hid while pictures came in: the draw list is stale
     mutable bool FOpening = false; // the project opened last may still wait for its pictures
+    QTimer FRowsTimer; // the rows' refresh while pictures come in
     QUndoStack FHistory;
     bool FReplaying = false; // inside Undo or Redo
     bool FRecording = true;

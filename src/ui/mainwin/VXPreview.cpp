@@ -44,6 +44,11 @@ TVXPreview::TVXPreview(TVXSession& session, TVXItemSelection& selection, QWidget
     FLoadingNote->hide();
     connect(&FSession.Pictures(), &TVXPicLoader::ProgressChanged, this,
             [this](int done, int total) { ShowLoadingNote(done, total); });
+    FLoadingNoteTimer.setSingleShot(true);
+    FLoadingNoteTimer.setInterval(100);
+    connect(&FLoadingNoteTimer, &QTimer::timeout, this, [this] {
+        FLoadingNote->setText(rsLoadingNote.arg(FLoadingNoteDone).arg(FLoadingNoteTotal));
+    });
     // Space and the left button pan the view; the buttons keep their meanings otherwise.
     OnMouseDown = [this](Qt::MouseButton b, int x, int y) {
         FMouse = QPoint(x, y);
@@ -134,17 +139,22 @@ void TVXPreview::PaintBoxViewPaint(QPainter& canvas) {
 
 void TVXPreview::ShowLoadingNote(int done, int total) {
     if (total <= 0 || done >= total) {
+        FLoadingNoteTimer.stop();
         FLoadingNote->hide();
+        return;
+    }
+    // The count follows every 100 ms, not at every picture.
+    FLoadingNoteDone = done;
+    if (!FLoadingNote->isHidden() && FLoadingNoteTotal == total) {
+        if (!FLoadingNoteTimer.isActive()) FLoadingNoteTimer.start();
         return;
     }
     // Sized for the widest count once: a note that changed size would uncover the composite,
     // which would then be drawn again.
-    if (FLoadingNote->isHidden() || FLoadingNoteTotal != total) {
-        FLoadingNote->setText(rsLoadingNote.arg(total).arg(total));
-        FLoadingNote->setFixedSize(FLoadingNote->sizeHint());
-        FLoadingNoteTotal = total;
-        PlaceLoadingNote();
-    }
+    FLoadingNote->setText(rsLoadingNote.arg(total).arg(total));
+    FLoadingNote->setFixedSize(FLoadingNote->sizeHint());
+    FLoadingNoteTotal = total;
+    PlaceLoadingNote();
     FLoadingNote->setText(rsLoadingNote.arg(done).arg(total));
     FLoadingNote->show();
 }

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QTimer>
 
 #include <vector>
 
@@ -113,6 +114,8 @@ private:
     QSize FViewSize;
     class QLabel* FLoadingNote = nullptr;
     int FLoadingNoteTotal = 0; // the count the note is sized for
+    int FLoadingNoteDone = 0;  // the count it is to show next
+    QTimer FLoadingNoteTimer;  // shows it
     qint64 FRangeX[2] = {0, 0}; // the scroll positions the area allows
     qint64 FRangeY[2] = {0, 0};
     QWidget* FCorner = nullptr;
