@@ -53,11 +53,25 @@ size_t ImageBytes(int width, int height, QImage::Format format) {
     return size_t(stride) * size_t(height);
 }
 
-// One buffer shared by two images, freed with the last copy of either.
+// One buffer shared by several images, freed with the last copy of any.
 struct TSharedBuffer {
-    std::atomic<int> Refs{2};
+    std::atomic<int> Refs;
     void* Data = nullptr;
+    size_t Used = 0; // handed out from the start
 };
+
+// Null when memory runs out.
+TSharedBuffer* NewSharedBuffer(size_t bytes, int refs) {
+    auto* shared = new (std::nothrow) TSharedBuffer;
+    if (!shared) return nullptr;
+    shared->Refs = refs;
+    shared->Data = NewBuffer(bytes);
+    if (!shared->Data) {
+        delete shared;
+        return nullptr;
+    }
+    return shared;
+}
 
 void ReleaseShared(void* info) {
     auto* shared = static_cast<TSharedBuffer*>(info);
@@ -73,34 +87,17 @@ void ReleaseShared(void* info) {
 constexpr size_t kSlabMin = 256 * 1024;
 constexpr size_t kSlabSize = kHugePage;
 
-struct TSlab {
-    std::atomic<int> Refs{1}; // the pictures in it, and the allocator while it hands out from it
-    void* Data = nullptr;
-    size_t Used = 0;
-};
-
-void ReleaseSlab(void* info) {
-    auto* slab = static_cast<TSlab*>(info);
-    if (slab->Refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    FreeBuffer(slab->Data);
-    delete slab;
-}
-
 std::mutex gSlabLock;
-TSlab* gSlab = nullptr; // the block handed out from, under gSlabLock
+// The block handed out from, under gSlabLock; its pictures hold it, and this while it is current.
+TSharedBuffer* gSlab = nullptr;
 
 // Room for bytes in the current block, or in a new one; null when memory runs out.
-uchar* SlabPlace(size_t bytes, TSlab*& slab) {
+uchar* SlabPlace(size_t bytes, TSharedBuffer*& slab) {
     std::lock_guard g(gSlabLock);
     if (gSlab == nullptr || kSlabSize - gSlab->Used < bytes) {
-        auto* fresh = new (std::nothrow) TSlab;
+        TSharedBuffer* fresh = NewSharedBuffer(kSlabSize, 1);
         if (!fresh) return nullptr;
-        fresh->Data = NewBuffer(kSlabSize);
-        if (!fresh->Data) {
-            delete fresh;
-            return nullptr;
-        }
-        if (gSlab) ReleaseSlab(gSlab);
+        if (gSlab) ReleaseShared(gSlab);
         gSlab = fresh;
     }
     slab = gSlab;
@@ -135,11 +132,11 @@ QImage VXNewImage(int width, int height, QImage::Format format) {
         return img;
     }
     if (bytes >= kSlabMin && bytes <= kSlabSize) {
-        TSlab* slab = nullptr;
+        TSharedBuffer* slab = nullptr;
         uchar* p = SlabPlace(bytes, slab);
         if (!p) return QImage();
-        QImage img(p, width, height, stride, format, ReleaseSlab, slab);
-        if (img.isNull()) ReleaseSlab(slab);
+        QImage img(p, width, height, stride, format, ReleaseShared, slab);
+        if (img.isNull()) ReleaseShared(slab);
         return img;
     }
 #endif
@@ -156,13 +153,8 @@ bool VXNewImagePair(int width, int height, QImage::Format first, QImage::Format 
     const size_t bytesA = ImageBytes(width, height, first);
     const size_t bytes = bytesA + ImageBytes(width, height, second);
     if (!WantsHugePages(bytesA) && WantsHugePages(bytes)) {
-        auto* shared = new (std::nothrow) TSharedBuffer;
+        TSharedBuffer* shared = NewSharedBuffer(bytes, 2);
         if (!shared) return false;
-        shared->Data = NewBuffer(bytes);
-        if (!shared->Data) {
-            delete shared;
-            return false;
-        }
         auto* base = static_cast<uchar*>(shared->Data);
         a = QImage(base, width, height, qsizetype(bytesA / size_t(height)), first, ReleaseShared,
                    shared);
