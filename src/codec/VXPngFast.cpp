@@ -355,12 +355,15 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
     // stays in the cache, instead of a whole picture of fresh memory.
     const bool ringRows = alpha && out.PremultipliedOnly;
     constexpr size_t kRingRows = 16; // a group of eight and the row above it, never wrapping over
+    // Rows are undone eight or four at a time; the filters may read a little outside each row.
+    constexpr size_t kPad = 64;
+    const size_t ringStride = w * 4 + kPad;
     std::vector<uchar> ring;
     QImage img, pm;
     if (ringRows) {
         pm = VXNewImage(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
         if (pm.isNull()) return false;
-        ring.resize(kRingRows * w * 4);
+        ring.resize(kRingRows * ringStride + kPad);
     } else if (alpha) {
         if (!VXNewImagePair(int(w), int(h), QImage::Format_ARGB32,
                             QImage::Format_ARGB32_Premultiplied, img, pm))
@@ -369,8 +372,6 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
         img = VXNewImage(int(w), int(h), QImage::Format_RGB32);
         if (img.isNull()) return false;
     }
-    // Rows are undone eight or four at a time; the filters may read a little outside each row.
-    constexpr size_t kPad = 64;
     const size_t spreadStride = w * 4 + kPad;
     std::vector<uchar> spread(alpha ? 0 : kPad + 8 * spreadStride);
     const std::vector<uchar> zeros(w * 4 + kPad, 0);
@@ -388,7 +389,7 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
                 const uchar* row = data + (i + k) * rowBytes;
                 filters[k] = row[0];
                 if (filters[k] > VXPngFilterMax) return false;
-                dst[k] = ringRows ? ring.data() + (y + k) % kRingRows * w * 4
+                dst[k] = ringRows ? ring.data() + (y + k) % kRingRows * ringStride
                                   : img.scanLine(int(y + k));
                 if (alpha) {
                     src[k] = row + 1;
@@ -399,7 +400,7 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
                 }
             }
             const uchar* prev = y == 0   ? zeros.data()
-                                : ringRows ? ring.data() + (y - 1) % kRingRows * w * 4
+                                : ringRows ? ring.data() + (y - 1) % kRingRows * ringStride
                                            : img.constScanLine(int(y - 1));
             if (group == 8)
                 (alpha ? VXUnfilterRgba8 : VXUnfilterRgbx8)(src, prev, dst, filters, w);

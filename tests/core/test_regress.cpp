@@ -33,8 +33,8 @@ void ReplayPicture(const QString& file, const QString& kind, const QTemporaryDir
     }
 }
 
-// PNG files also through each decoder of their own: the fast path and libpng.
-// What the fast path accepts, libpng accepts too.
+// PNG files also through each decoder of their own: the fast path (also for the premultiplied
+// picture alone) and libpng. What the fast path accepts, libpng accepts too.
 void ReplayPng(const QString& file, const QTemporaryDir& dir) {
     bool accepted[2] = {};
     int i = 0;
@@ -46,6 +46,14 @@ void ReplayPng(const QString& file, const QTemporaryDir& dir) {
         if (accepted[i++]) EXPECT_TRUE(VXSizeAllowed(d.Image.width(), d.Image.height()));
     }
     EXPECT_TRUE(!accepted[0] || accepted[1]) << "the fast path takes what libpng refuses";
+    {
+        // Asked for the premultiplied picture alone, the fast path answers alike.
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        TVXDecoded alone;
+        alone.PremultipliedOnly = true;
+        EXPECT_EQ(VXDecodePngFast(f, alone), accepted[0]);
+    }
     ReplayPicture(file, QStringLiteral("png"), dir);
 }
 

@@ -1,5 +1,6 @@
 // The PNG fast path on any bytes, inflating whole and in bands. Where both decode, the pictures
-// are the same, and the same as libpng's where libpng decodes too. With VX_FUZZ_STRICT set,
+// are the same, and the same as libpng's where libpng decodes too; asked for the premultiplied
+// picture alone, it accepts the same files and gives that picture. With VX_FUZZ_STRICT set,
 // the three must also agree on which files they accept.
 #include "FuzzSupport.h"
 #include "VXPngFast.h"
@@ -16,6 +17,24 @@ bool Decode(const uint8_t* data, size_t size, TVXPngInflate how, TVXDecoded& out
     return true;
 }
 
+// The same file decoded for its premultiplied picture alone: accepted alike, and that picture
+// (or the opaque one) as the whole decode gives it.
+void CheckPremultipliedAlone(const uint8_t* data, size_t size, bool ok, const TVXDecoded& whole) {
+    QFile file;
+    TVXDecoded alone;
+    alone.PremultipliedOnly = true;
+    const bool okAlone = VXFuzzOpen(file, data, size) &&
+                         VXDecodePngFast(file, alone, TVXPngInflate::Whole);
+    VXFuzzCheck(okAlone == ok, "premultiplied alone accepts different files");
+    if (!ok || !okAlone) return;
+    if (whole.Premultiplied.isNull())
+        VXFuzzCheck(alone.Image == whole.Image && alone.Premultiplied.isNull(),
+                    "premultiplied alone differs on an opaque picture");
+    else
+        VXFuzzCheck(alone.Image.isNull() && alone.Premultiplied == whole.Premultiplied,
+                    "premultiplied alone differs from the premultiplied picture");
+}
+
 bool Same(const TVXDecoded& a, const TVXDecoded& b) {
     return a.Image == b.Image && a.HasAlpha == b.HasAlpha && a.Transparent == b.Transparent &&
            a.TrColor == b.TrColor;
@@ -29,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool okWhole = Decode(data, size, TVXPngInflate::Whole, whole);
     const bool okBanded = Decode(data, size, TVXPngInflate::Banded, banded);
     if (okWhole && okBanded) VXFuzzCheck(Same(whole, banded), "whole and banded pictures differ");
+    CheckPremultipliedAlone(data, size, okWhole, whole);
     if (!okWhole && !okBanded && !strict) return 0;
     const bool okLib = VXFuzzDecode(data, size, VXDecodePngLib, lib);
     if (okLib && okWhole) VXFuzzCheck(Same(whole, lib), "fast path and libpng pictures differ");
