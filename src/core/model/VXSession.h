@@ -12,8 +12,8 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QStringList>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <optional>

@@ -30,8 +30,6 @@
 #include <QMimeData>
 #include <QSplitter>
 #include <QTimer>
-
-#include <utility>
 #include <QUrl>
 
 #include <algorithm>

@@ -7,9 +7,10 @@
 #include "VXRecovery.h"
 #include "VXSession.h"
 
-#include <exception>
 #include <QMainWindow>
 #include <QStringList>
+
+#include <exception>
 
 #include <memory>
 #include <vector>
