@@ -33,9 +33,13 @@ void YieldToTheWindow() {
 } // namespace
 
 TVXPictureStore::TVXPictureStore(QObject* parent) : QObject(parent) {
-    FPool.setMaxThreadCount(std::max(QThread::idealThreadCount(), 1));
+    SetWorkers(0);
     FSettleTimer.setInterval(50);
     connect(&FSettleTimer, &QTimer::timeout, this, &TVXPictureStore::Settle);
+}
+
+void TVXPictureStore::SetWorkers(int count) {
+    FPool.setMaxThreadCount(count > 0 ? count : std::max(QThread::idealThreadCount(), 1));
 }
 
 TVXPictureStore::~TVXPictureStore() {

@@ -47,6 +47,8 @@ public:
     // Reads done and asked for since the store was last idle.
     int BatchDone() const { return FBatchDone; }
     int BatchTotal() const { return FBatchTotal; }
+    // How many pictures are read at once: 0 for one a processor (the default).
+    void SetWorkers(int count);
     // A watched file is read again once no change has come for this long.
     void SetSettleTime(int ms) { FSettleMs = ms; }
     // Reads started so far, also by the watcher (for tests and benchmarks).

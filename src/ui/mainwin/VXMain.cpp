@@ -67,6 +67,8 @@ TFormMain::TFormMain(const QStringList& args, const QString& exeDir)
     if (TVXApplication* app = TVXApplication::Instance())
         app->SetExceptionHandler(this, [this](const QString& text) { AppEventsVXException(text); });
 
+    // One processor stays the window's own until it is up.
+    Session.Pictures().Store().SetWorkers(1);
     OpenProjectEarly(args);
     CreateActions();
     CreateControls();
@@ -252,6 +254,10 @@ void TFormMain::AppEventsVXException(const QString& message) {
 void TFormMain::AppEventsVXIdle() {
     // Called outside any event delivery, so errors are routed to the handler here.
     try {
+        if (!FWindowUp && isVisible()) {
+            FWindowUp = true;
+            Session.Pictures().Store().SetWorkers(0);
+        }
         ActionListMain->UpdateActions();
         if (Session.ViewDirty() || Session.DrawListDirty()) {
             Preview->update();

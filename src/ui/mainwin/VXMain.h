@@ -257,6 +257,7 @@ private:
     std::unique_ptr<TVXPrompts> FDefaultPrompts;
     QMetaObject::Connection FIdleConnection;
     bool FOpenedEarly = false;
+    bool FWindowUp = false; // shown, and idle once since: the pictures may take every processor
     std::exception_ptr FEarlyFailure; // of OpenProjectEarly, rethrown by FormCreate
     // The layout is written a moment after the user changes it, as well as at close.
     class QTimer* FLayoutSaveTimer = nullptr;
