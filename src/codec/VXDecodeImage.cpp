@@ -2,8 +2,8 @@
 #include "VXDecoders.h"
 
 #include <atomic>
-#include <mutex>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 #if defined(__linux__)

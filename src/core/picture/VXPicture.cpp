@@ -232,45 +232,38 @@ TVXPicSourcePtr TVXPicture::Decode(const QString& path, TVXPicFailure* failure,
     d.PremultipliedOnly = premultipliedOnly;
     if (!format->Decode(file, d)) return nullptr;
     // Premultiplied alone, as asked: what ReleaseImage would have left.
-    if (d.Image.isNull() && premultipliedOnly && d.Kind == pkPng && d.Transparent && d.HasAlpha &&
-        d.Premultiplied.format() == QImage::Format_ARGB32_Premultiplied &&
-        SizeAllowed(d.Premultiplied.width(), d.Premultiplied.height())) {
-        if (!source->Cost.Resize(qint64(d.Premultiplied.sizeInBytes()))) {
-            why = TVXPicFailure::NoMemory;
-            return nullptr;
-        }
-        source->Kind = d.Kind;
-        source->Size = d.Premultiplied.size();
-        source->Path = path;
-        source->Transparent = true;
-        source->HasAlpha = true;
-        source->KeepPremultipliedOnly(std::move(d.Premultiplied));
-        why = TVXPicFailure::None;
-        return source;
-    }
-    if (d.Image.isNull() || !SizeAllowed(d.Image.width(), d.Image.height())) return nullptr;
+    const bool alone = d.Image.isNull() && premultipliedOnly && d.Kind == pkPng && d.Transparent &&
+                       d.HasAlpha &&
+                       d.Premultiplied.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage& picture = alone ? d.Premultiplied : d.Image;
+    if (picture.isNull() || !SizeAllowed(picture.width(), picture.height())) return nullptr;
     // A decoder that premultiplied while decoding saves drawing's own pass over the picture.
-    const bool premultiplied = d.Kind == pkPng && d.Transparent && d.HasAlpha &&
+    const bool premultiplied = !alone && d.Kind == pkPng && d.Transparent && d.HasAlpha &&
                                !d.Premultiplied.isNull() &&
                                d.Image.format() == QImage::Format_ARGB32 &&
                                d.Premultiplied.format() == QImage::Format_ARGB32_Premultiplied &&
                                d.Premultiplied.size() == d.Image.size();
-    if (!source->Cost.Resize(qint64(d.Image.sizeInBytes()) +
-                             (premultiplied ? qint64(d.Premultiplied.sizeInBytes()) : 0))) {
+    const qint64 bytes = qint64(d.Image.sizeInBytes()) +
+                         (alone || premultiplied ? qint64(d.Premultiplied.sizeInBytes()) : 0);
+    if (!source->Cost.Resize(bytes)) {
         why = TVXPicFailure::NoMemory;
         return nullptr;
     }
     source->Kind = d.Kind;
-    source->Size = d.Image.size();
+    source->Size = picture.size();
     source->Path = path;
-    source->Image = std::move(d.Image);
     source->Transparent = d.Transparent;
     source->TrColor = d.TrColor;
     source->HasAlpha = d.HasAlpha;
     source->GifTransIndex = d.GifTransIndex;
     source->GifBackIndex = d.GifBackIndex;
     source->GifGlobal = std::move(d.GifGlobal);
-    if (premultiplied) source->AddDrawable(true, 0, std::move(d.Premultiplied));
+    if (alone) {
+        source->KeepPremultipliedOnly(std::move(d.Premultiplied));
+    } else {
+        source->Image = std::move(d.Image);
+        if (premultiplied) source->AddDrawable(true, 0, std::move(d.Premultiplied));
+    }
     why = TVXPicFailure::None;
     return source;
 }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -87,21 +88,18 @@ void TVXPictureStore::Start(const QString& path, const QList<TVXPicKey>& keys, b
         try {
             // Where every holder draws with alpha, the straight picture is never kept: it need
             // not be made at all.
-            bool keysTransparent = true;
-            for (const TVXPicKey& k : keys)
-                keysTransparent &= k.Transparent;
-            r.Picture = TVXPicture::Decode(path, &r.Failure, mayRelease && keysTransparent);
+            const bool onlyAlpha =
+                mayRelease && std::all_of(keys.begin(), keys.end(),
+                                          [](const TVXPicKey& k) { return k.Transparent; });
+            r.Picture = TVXPicture::Decode(path, &r.Failure, onlyAlpha);
             if (r.Picture) {
                 // The drawables the holders will ask for first, made here rather than on the
                 // thread that paints.
                 r.Picture->Drawable(r.Picture->Transparent, r.Picture->TrColor);
-                bool allTransparent = r.Picture->Transparent;
-                for (const TVXPicKey& k : keys) {
+                for (const TVXPicKey& k : keys)
                     r.Picture->Drawable(k.Transparent, k.Color);
-                    allTransparent &= k.Transparent;
-                }
                 // Not shared yet: nothing else sees it change.
-                if (mayRelease && allTransparent)
+                if (onlyAlpha && r.Picture->Transparent)
                     std::const_pointer_cast<TVXPicSource>(r.Picture)->ReleaseImage();
             }
         } catch (const std::bad_alloc&) {

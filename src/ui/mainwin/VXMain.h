@@ -11,7 +11,6 @@
 #include <QStringList>
 
 #include <exception>
-
 #include <memory>
 #include <vector>
 
