@@ -116,9 +116,17 @@ void ShowWindow(TFormMain& form) {
     QCoreApplication::processEvents();
 }
 
-// Until every picture the preview shows is in, then the preview painted with them.
+// The composite is on screen once every picture the preview shows is in, or once a first look
+// at the project covers all the preview shows.
+bool CompositeReady(TVXSession& session) {
+    if (!session.ShownPicturesPending()) return true;
+    return !session.FirstLook().isNull() &&
+           session.FirstLookRegion().contains(session.ViewRegion());
+}
+
+// Until the composite is ready, then the preview painted with it.
 void WaitForComposite(TFormMain& form) {
-    while (form.Session.ShownPicturesPending())
+    while (!CompositeReady(form.Session))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks until one comes
     form.findChild<QWidget*>(QStringLiteral("PaintBoxView"))->repaint();
 }
@@ -241,6 +249,17 @@ void BM_SharedPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_SharedPicture)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A screen of 2560 × 1440 for the offscreen platform.
+QString ScreenConfig() {
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("screen.json"));
+    QFile file(path);
+    if (!file.exists() && file.open(QIODevice::WriteOnly))
+        file.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 2560, "height": 1440,
+                      "logicalDpi": 96, "logicalBpi": 96, "dpr": 1}]})");
+    return path;
+}
+
 // Whole processes, as a user starts them: this program started again as the main window on the
 // project (OpenOnce below), against vextal2-render of the same project, one after the other.
 // Both are timed from just before the process is started; the window reports when it showed
@@ -254,7 +273,9 @@ void BM_ProcessOpen(benchmark::State& state) {
     for (auto _ : state) {
         QProcess open;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // A desktop screen that the window fits on (the platform's own is 800 × 600).
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   QStringLiteral("offscreen:configfile=") + ScreenConfig());
         const qint64 t0 = NowNs();
         env.insert(QStringLiteral("VX_BENCH_T0"), QString::number(t0));
         open.setProcessEnvironment(env);

@@ -16,6 +16,10 @@ struct TVXDecoded {
     // (Image null), where the straight one would only be thrown away. Decoders that cannot do so
     // fill Image as ever.
     bool PremultipliedOnly = false;
+    // Also asked for: only the first Rows rows are wanted (0: all). The fast PNG path then stops
+    // there and returns a picture of that many rows, its data unchecked beyond them; the other
+    // decoders return the whole picture.
+    int Rows = 0;
     TVXPicKind Kind = pkNone;
     // BMP and JPEG: RGB32. GIF: Indexed8 over the logical screen, 256 colours. PNG: RGB32, or
     // ARGB32 (not premultiplied) when it has alpha. Icons: ARGB32_Premultiplied or RGB32.

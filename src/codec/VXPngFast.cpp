@@ -244,8 +244,9 @@ TScratch& ThreadScratch() {
 }
 
 // Inflates the image data with zlib, a band of rows at a time, handing each band to unfilter.
+// With fewer rows wanted than the picture has, it stops after them and checks nothing beyond.
 template <typename TUnfilter>
-bool Stream(TIdatStream& idat, size_t rowBytes, size_t h, TUnfilter& unfilter) {
+bool Stream(TIdatStream& idat, size_t rowBytes, size_t h, size_t wanted, TUnfilter& unfilter) {
     uchar zh[2];
     const uchar* in = nullptr;
     size_t inLen = 0;
@@ -277,8 +278,8 @@ bool Stream(TIdatStream& idat, size_t rowBytes, size_t h, TUnfilter& unfilter) {
         inLen = 0;
         return true;
     };
-    for (size_t y = 0; y < h;) {
-        const size_t rows = std::min(rowsPerPass, h - y);
+    for (size_t y = 0; y < wanted;) {
+        const size_t rows = std::min(rowsPerPass, wanted - y);
         z.next_out = scratch;
         z.avail_out = uInt(rows * rowBytes);
         while (z.avail_out > 0) {
@@ -293,6 +294,7 @@ bool Stream(TIdatStream& idat, size_t rowBytes, size_t h, TUnfilter& unfilter) {
         if (!unfilter(scratch, rows, y)) return false;
         y += rows;
     }
+    if (wanted < h) return true;
 
     // The stream must end right here, followed by its four check bytes; over-long or unfinished
     // data goes to libpng.
@@ -350,6 +352,8 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
 
     const bool alpha = colorType == 6;
     const size_t w = width, h = height;
+    // Rows past the wanted ones are never inflated.
+    const size_t wanted = out.Rows > 0 ? std::min(h, size_t(out.Rows)) : h;
     const size_t rowBytes = 1 + w * (alpha ? 4 : 3);
     // Only the premultiplied picture kept: its straight rows pass through a ring of rows, which
     // stays in the cache, instead of a whole picture of fresh memory.
@@ -361,15 +365,15 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
     std::vector<uchar> ring;
     QImage img, pm;
     if (ringRows) {
-        pm = VXNewImage(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+        pm = VXNewImage(int(w), int(wanted), QImage::Format_ARGB32_Premultiplied);
         if (pm.isNull()) return false;
         ring.resize(kRingRows * ringStride + kPad);
     } else if (alpha) {
-        if (!VXNewImagePair(int(w), int(h), QImage::Format_ARGB32,
+        if (!VXNewImagePair(int(w), int(wanted), QImage::Format_ARGB32,
                             QImage::Format_ARGB32_Premultiplied, img, pm))
             return false;
     } else {
-        img = VXNewImage(int(w), int(h), QImage::Format_RGB32);
+        img = VXNewImage(int(w), int(wanted), QImage::Format_RGB32);
         if (img.isNull()) return false;
     }
     const size_t spreadStride = w * 4 + kPad;
@@ -419,7 +423,10 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
 
     TIdatStream idat(r, chunk.Length);
     const size_t rawBytes = h * rowBytes;
-    if (how == TVXPngInflate::Whole || (how == TVXPngInflate::Auto && rawBytes <= kMaxWholeBytes)) {
+    // Whole is the faster inflater; a band at a time stops early where few rows are wanted.
+    const bool whole = how == TVXPngInflate::Whole ||
+                       (how == TVXPngInflate::Auto && rawBytes <= kMaxWholeBytes && wanted * 2 > h);
+    if (whole) {
         // The whole stream in memory, decoded in one call; bytes after its check value are
         // allowed, as libpng allows them (with a warning).
         const size_t limit = rawBytes + rawBytes / 256 + 1024;
@@ -438,8 +445,8 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
         std::memset(raw + kPad + rawBytes, 0, kPad);
         size_t used = 0;
         if (!VXInflateZlib(data, size, raw + kPad, rawBytes, &used)) return false;
-        if (!unfilter(raw + kPad, h, 0)) return false;
-    } else if (!Stream(idat, rowBytes, h, unfilter)) {
+        if (!unfilter(raw + kPad, wanted, 0)) return false;
+    } else if (!Stream(idat, rowBytes, h, wanted, unfilter)) {
         return false;
     }
 

@@ -6,6 +6,7 @@
 #include "VXError.h"
 #include "VXPicFormats.h"
 #include "VXPicItems.h"
+#include "VXPipeline.h"
 #include "VXPngWriter.h"
 #include "VXProject.h"
 #include "VXRelocate.h"
@@ -18,10 +19,7 @@
 #include <QThread>
 
 #include <algorithm>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
-#include <thread>
 
 // ---------------------------------------------------------------------------- canvas rules
 
@@ -80,75 +78,6 @@ void OpenOutput(QSaveFile& file, int level) {
         VXNoteWriteFailure(file.fileName(), failed);
         ThrowExportError(file.fileName(), VXWriteFailReason(file.fileName()));
     }
-}
-
-// Runs load(i) for i = 0 .. n - 1 on up to `threads` workers, never more than 2 * `threads`
-// pictures ahead of the consumer (so that a worker seldom waits for the drawing thread, which
-// shares the processors with them), and use(i) on the calling thread in order. load must not
-// throw.
-void RunPipeline(size_t n, int threads, const std::function<void(size_t)>& load,
-                 const std::function<void(size_t)>& use) {
-    if (threads <= 1 || n <= 1) {
-        for (size_t i = 0; i < n; ++i) {
-            load(i);
-            use(i);
-        }
-        return;
-    }
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<char> ready(n, 0);
-    size_t next = 0, consumed = 0;
-    bool stop = false;
-    const size_t window = size_t(threads) * 2;
-
-    auto worker = [&] {
-        for (;;) {
-            size_t i;
-            {
-                std::unique_lock g(lock);
-                changed.wait(g, [&] { return stop || next >= n || next < consumed + window; });
-                if (stop || next >= n) return;
-                i = next++;
-            }
-            load(i);
-            {
-                std::lock_guard g(lock);
-                ready[i] = 1;
-            }
-            changed.notify_all();
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t)
-        workers.emplace_back(worker);
-    auto finish = [&] {
-        {
-            std::lock_guard g(lock);
-            stop = true;
-        }
-        changed.notify_all();
-        for (std::thread& w : workers)
-            w.join();
-    };
-    try {
-        for (size_t i = 0; i < n; ++i) {
-            {
-                std::unique_lock g(lock);
-                changed.wait(g, [&] { return ready[i] != 0; });
-            }
-            use(i);
-            {
-                std::lock_guard g(lock);
-                consumed = i + 1;
-            }
-            changed.notify_all();
-        }
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
 }
 
 // ---------------------------------------------------------------------------- composing
@@ -231,7 +160,7 @@ std::vector<TVXExportRect> TExportJob::Pass(const std::function<void(const TVXIt
         }
         if (layer.Load != nullptr) item.Picture.Release(); // one picture at a time stays in memory
     };
-    RunPipeline(FLayers.size(), FThreads, load, consume);
+    VXRunPipeline(FLayers.size(), FThreads, load, consume);
     FWarned = true;
     return rects;
 }

@@ -32,6 +32,7 @@ TVXSession::TVXSession(const QString& newProjectFile, QObject* parent)
         // thread from the pictures still to come.
         FPicturesHidden |= hidden;
         if (!ShownPicturesPending()) {
+            FLook = QImage(); // the pictures themselves are drawn from now on
             if (std::exchange(FPicturesHidden, false))
                 InvalidateDrawList();
             else
@@ -43,6 +44,14 @@ TVXSession::TVXSession(const QString& newProjectFile, QObject* parent)
         }
     });
     connect(&FPictures, &TVXPicLoader::ErrorLine, this, &TVXSession::AddError);
+    connect(&FFirstLook, &TVXFirstLook::Finished, this,
+            [this](const QImage& look, const QRect& region) {
+                FPictures.Store().Hold(false);
+                if (look.isNull() || !OpeningPicturesPending()) return;
+                FLook = look;
+                FLookRegion = region;
+                emit PreviewInvalidated();
+            });
 }
 
 TVXSession::~TVXSession() {
@@ -110,6 +119,7 @@ void TVXSession::Push(QUndoCommand* step) {
 }
 
 void TVXSession::Touched(const TVXChange& change) {
+    DropFirstLook(); // it shows the project as it was read
     if (change.Kind != TVXChangeKind::ItemFields) FWhereStale = true;
     if (change.Recompose) InvalidateDrawList();
     if (change.Repaint) FViewDirty = true;
@@ -260,8 +270,17 @@ void TVXSession::AddError(const QString& text) {
 
 // ---------------------------------------------------------------------------- project
 
+void TVXSession::DropFirstLook() {
+    if (!FFirstLook.Running() && FLook.isNull()) return;
+    FFirstLook.Cancel();
+    FPictures.Store().Hold(false);
+    FLook = QImage();
+    FViewDirty = true;
+}
+
 void TVXSession::ResetDocument() {
     emit AboutToReplace();
+    DropFirstLook();
     // The current frame, the draw list and the steps let go of the frames before they are freed.
     FPictures.Cancel();
     FOpening = false;
@@ -308,8 +327,12 @@ void TVXSession::OpenProject(const QString& path, const QString& home) {
     // The lists, the current frame and the draw list follow what was actually read.
     SetProjectFile(path);
     FindMovedPictures(home.isEmpty() ? path : home);
+    // Where a first look is worth making, the pictures are kept only once it is made: both
+    // want the processors, and it is on screen much sooner.
+    FPictures.Store().Hold(true);
     FPictures.LoadAll();
     FOpening = true;
+    FFirstLook.Start(ComposeItemList(FFrames), FViewRegion);
     RefreshFrameList();
     RefreshInfoList();
     SelectFrame(FFrames.Count() >= 1 ? FFrames.Frames(0) : nullptr);

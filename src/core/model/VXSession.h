@@ -5,12 +5,15 @@
 // signals. Every change of the document is one step of its history (VXSessionEdits.cpp), which
 // undoes and redoes it.
 #include "VXCompose.h"
+#include "VXFirstLook.h"
 #include "VXInfoList.h"
 #include "VXPicItems.h"
 #include "VXPicLoader.h"
 
 #include <QHash>
+#include <QImage>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -143,6 +146,16 @@ public:
     // A project just opened still waits for pictures it shows: the composite is not drawn in
     // part meanwhile, since it would be drawn again at once.
     bool OpeningPicturesPending() const;
+    // The part of the picture plane that the preview shows at natural size (empty at any other
+    // zoom); a project opened next is first looked at there, before its pictures are kept.
+    void SetViewRegion(const QRect& region) { FViewRegion = region; }
+    const QRect& ViewRegion() const { return FViewRegion; }
+    // While a project opens, its composite over the region it was looked at, drawn straight from
+    // the files (TVXFirstLook); null before it is made, once the pictures are in, and after any
+    // edit. The store reads no picture to keep while the look is made.
+    const QImage& FirstLook() const { return FLook; }
+    const QRect& FirstLookRegion() const { return FLookRegion; }
+    TVXFirstLook& FirstLooks() { return FFirstLook; }
 
     // ---- Project; each of these starts an empty history (SaveProject marks it clean)
     // Empties the project (the item clipboard stays) and names it NewProjectFile; the caller has
@@ -285,6 +298,7 @@ private:
     // A frame made current by a step; the same frame changes nothing.
     void SelectFrameById(TVXFrameId frame);
     void ResetDocument();
+    void DropFirstLook();
 
     QString FProjectFile;
     TVXFrames FFrames;
@@ -298,6 +312,10 @@ private:
     bool FPicturesHidden = false; // items hid while pictures came in: the draw list is stale
     mutable bool FOpening = false; // the project opened last may still wait for its pictures
     QTimer FRowsTimer; // the rows' refresh while pictures come in
+    TVXFirstLook FFirstLook;
+    QRect FViewRegion;
+    QImage FLook;
+    QRect FLookRegion;
     QUndoStack FHistory;
     bool FReplaying = false; // inside Undo or Redo
     bool FRecording = true;

@@ -216,6 +216,7 @@ void TVXSession::MoveItemsBy(const TVXRows& rows, qint64 dx, qint64 dy) {
     TVXRows valid = ValidRows(rows);
     if (FDrag && FCurFrame && FCurFrame->Id == FDrag->Frame && valid == FDrag->Rows) {
         // One step of a drag: the step is made when it ends.
+        DropFirstLook();
         ShiftPositions(valid, dx, dy);
         FViewDirty = true;
         return;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 
 #ifdef Q_OS_UNIX
@@ -201,7 +202,7 @@ QImage TVXPicSource::Drawable(bool transparent, TVXColor color) const {
 // ---------------------------------------------------------------------------- TVXPicture
 
 TVXPicSourcePtr TVXPicture::Decode(const QString& path, TVXPicFailure* failure,
-                                   bool premultipliedOnly) {
+                                   bool premultipliedOnly, int rows) {
     TVXPicFailure dummy;
     TVXPicFailure& why = failure ? *failure : dummy;
     why = TVXPicFailure::Unreadable;
@@ -230,6 +231,7 @@ TVXPicSourcePtr TVXPicture::Decode(const QString& path, TVXPicFailure* failure,
     }
     TVXDecoded d;
     d.PremultipliedOnly = premultipliedOnly;
+    d.Rows = std::max(rows, 0);
     if (!format->Decode(file, d)) return nullptr;
     // Premultiplied alone, as asked: what ReleaseImage would have left.
     const bool alone = d.Image.isNull() && premultipliedOnly && d.Kind == pkPng && d.Transparent &&

@@ -79,8 +79,10 @@ public:
     // The same without a holder, safe from any thread; null on failure, with the reason.
     // premultipliedOnly: a PNG with alpha may come as if ReleaseImage had been called, never
     // having held its straight picture.
+    // rows > 0: only the picture's first rows are wanted (a look at part of it); a PNG may then
+    // come with that many rows alone.
     static TVXPicSourcePtr Decode(const QString& path, TVXPicFailure* failure = nullptr,
-                                  bool premultipliedOnly = false);
+                                  bool premultipliedOnly = false, int rows = 0);
     // Holds a decoded picture with the file's own transparency.
     void Assign(TVXPicSourcePtr source);
     const TVXPicSourcePtr& Source() const { return FSource; }

@@ -1,6 +1,7 @@
 #include "VXPictureStore.h"
 
 #include "VXFileNames.h"
+#include "VXPipeline.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -9,29 +10,10 @@
 #include <QThread>
 
 #include <sys/stat.h>
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <new>
-
-namespace {
-
-// Reading pictures gives way to the thread that runs the window wherever both want a processor:
-// the window is built, painted and answers at once, and the pictures take what is left.
-void YieldToTheWindow() {
-#if defined(__linux__)
-    thread_local bool done = false;
-    if (done) return;
-    done = true;
-    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 5);
-#endif
-}
-
-} // namespace
+#include <utility>
 
 TVXPictureStore::TVXPictureStore(QObject* parent) : QObject(parent) {
     SetWorkers(0);
@@ -78,9 +60,26 @@ void TVXPictureStore::Start(const QString& path, const QList<TVXPicKey>& keys, b
     FPending.insert(path, keys);
     ++FBatchTotal;
     ++FReads;
+    if (FHolding) {
+        FHeldBack.push_back({path, keys, mayRelease});
+        return;
+    }
+    Submit(path, keys, mayRelease);
+}
+
+void TVXPictureStore::Hold(bool on) {
+    if (FHolding == on) return;
+    FHolding = on;
+    if (on) return;
+    // In the order asked for.
+    for (TWaiting& w : std::exchange(FHeldBack, {}))
+        Submit(w.Path, w.Keys, w.MayRelease);
+}
+
+void TVXPictureStore::Submit(const QString& path, const QList<TVXPicKey>& keys, bool mayRelease) {
     const int generation = FGeneration;
     FPool.start([this, path, keys, generation, mayRelease] {
-        YieldToTheWindow();
+        VXYieldToTheWindow();
         TResult r;
         r.Path = path;
         r.Generation = generation;
@@ -120,6 +119,7 @@ void TVXPictureStore::Start(const QString& path, const QList<TVXPicKey>& keys, b
 
 void TVXPictureStore::Cancel() {
     FPool.clear();
+    FHeldBack.clear();
     ++FGeneration;
     FPending.clear();
     FAgain.clear();
@@ -128,6 +128,7 @@ void TVXPictureStore::Cancel() {
 }
 
 void TVXPictureStore::WaitForAll() {
+    Hold(false);
     while (!FPending.isEmpty()) {
         {
             std::unique_lock g(FLock);

@@ -47,6 +47,10 @@ public:
     // Reads done and asked for since the store was last idle.
     int BatchDone() const { return FBatchDone; }
     int BatchTotal() const { return FBatchTotal; }
+    // While held, reads asked for wait, in order, and start when the hold ends (something else
+    // wants the processors first). WaitForAll ends it.
+    void Hold(bool on);
+    bool Holding() const { return FHolding; }
     // How many pictures are read at once: 0 for one a processor (the default).
     void SetWorkers(int count);
     // A watched file is read again once no change has come for this long.
@@ -81,6 +85,7 @@ private:
     static TStamp StampOf(const QString& path);
     // mayRelease: the picture may let go of what no key draws with (TVXPicSource::ReleaseImage).
     void Start(const QString& path, const QList<TVXPicKey>& keys, bool mayRelease);
+    void Submit(const QString& path, const QList<TVXPicKey>& keys, bool mayRelease);
     void Drain();
     bool ReleasedBefore(const QString& path) const;
     void Watch(const QString& path);
@@ -88,6 +93,13 @@ private:
     void Settle();
 
     QThreadPool FPool;
+    struct TWaiting {
+        QString Path;
+        QList<TVXPicKey> Keys;
+        bool MayRelease = true;
+    };
+    bool FHolding = false;
+    std::vector<TWaiting> FHeldBack;
     std::mutex FLock; // guards FResults
     std::condition_variable FArrived;
     std::vector<TResult> FResults;

@@ -10,7 +10,9 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QSplitter>
 
 #include <algorithm>
@@ -84,9 +86,17 @@ void TFormMain::ReadLayout(const QString& path) {
     VXSetPictureBudget(qint64(layout.PictureMemoryMB) << 20);
 }
 
-void TFormMain::ReadPictureBudget(const QString& path) {
+void TFormMain::ReadEarlyLayout(const QString& path) {
+    QSize window;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window = screen->availableSize();
     TVXLayoutData layout;
-    if (ReadLayoutFile(path, layout)) VXSetPictureBudget(qint64(layout.PictureMemoryMB) << 20);
+    // ReadLayoutFile throws for a broken file; the screen's size stands then.
+    Session.SetViewRegion(QRect(QPoint(0, 0), window));
+    if (!ReadLayoutFile(path, layout)) return;
+    VXSetPictureBudget(qint64(layout.PictureMemoryMB) << 20);
+    if (!layout.Maximized && layout.Width > 0 && layout.Height > 0)
+        Session.SetViewRegion(QRect(0, 0, layout.Width, layout.Height));
 }
 
 void TFormMain::WriteLayout(const QString& path) {

@@ -141,7 +141,7 @@ void TFormMain::OpenProjectEarly(const QStringList& args) {
     if (!FileExistsW(arg) || !IsProjectPath(arg)) return;
     // The pictures count against the budget the user set, from the first.
     try {
-        ReadPictureBudget(SettingReadPath(rsLayoutFile));
+        ReadEarlyLayout(SettingReadPath(rsLayoutFile));
     } catch (...) {
         // Told when the whole layout is read.
     }

@@ -120,7 +120,19 @@ void TVXPreview::RenderViewBitmap() {
     if (Dragging && FSession.CurFrame() != nullptr) {
         FDragCache.Draw(ViewBitmap, FSession.DrawList(), SelectedItems(), FMap, FZoomCache);
     } else if (FSession.OpeningPicturesPending()) {
-        VXDrawView(ViewBitmap, {}, {}, FMap, FZoomCache); // the background alone, until they are in
+        // The background, and the first look at the project where one was made, until the
+        // pictures are in.
+        VXDrawView(ViewBitmap, {}, {}, FMap, FZoomCache);
+        const QImage& look = FSession.FirstLook();
+        if (!look.isNull() && FMap.Zoom().Natural()) {
+            const QRect& region = FSession.FirstLookRegion();
+            const qint64 x = FMap.ViewX(region.x()), y = FMap.ViewY(region.y());
+            if (QRect(0, 0, FViewSize.width(), FViewSize.height())
+                    .intersects(QRect(ToInt32(x), ToInt32(y), look.width(), look.height()))) {
+                QPainter painter(&ViewBitmap);
+                painter.drawImage(QPoint(int(x), int(y)), look);
+            }
+        }
     } else {
         const std::vector<const TVXItem*> selected = SelectedItems();
         VXDrawView(ViewBitmap, FSession.DrawList(), selected, FMap, FZoomCache);
@@ -133,6 +145,11 @@ void TVXPreview::PaintBoxViewPaint(QPainter& canvas) {
     // what a stale list would.
     ComposeIfDirty();
     UpdateScrollArea();
+    // Where a project opened next is first looked at.
+    FSession.SetViewRegion(FMap.Zoom().Natural() ? QRect(ToInt32(FMap.ScrollX),
+                                                          ToInt32(FMap.ScrollY), FViewSize.width(),
+                                                          FViewSize.height())
+                                                  : QRect());
     RenderViewBitmap();
     if (!ViewBitmap.isNull()) canvas.drawImage(QPoint(0, 0), ViewBitmap);
 }

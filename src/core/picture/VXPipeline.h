@@ -1,0 +1,17 @@
+#pragma once
+// Pictures decoded on worker threads and used in order on the calling thread: the export's
+// pipeline, also used for the preview's first look at a project.
+#include <cstddef>
+#include <functional>
+
+// Runs load(i) for i = 0 .. n - 1 on up to `threads` workers, never more than 2 * `threads`
+// pictures ahead of the consumer (so that a worker seldom waits for the drawing thread, which
+// shares the processors with them), and use(i) on the calling thread in order. load must not
+// throw; what use throws ends the run and is thrown on once the workers have stopped.
+void VXRunPipeline(size_t n, int threads, const std::function<void(size_t)>& load,
+                   const std::function<void(size_t)>& use);
+
+// Work for pictures gives way to the thread that runs the window wherever both want a processor:
+// the window is built, painted and answers at once, and the pictures take what is left. Called
+// first on the thread that gives way, once is enough.
+void VXYieldToTheWindow();
