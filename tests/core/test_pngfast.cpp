@@ -73,6 +73,29 @@ void ExpectSame(const TResult& fast, const TResult& lib) {
     }
 }
 
+// The first rows alone, asked for both ways: the whole picture's top rows, premultiplied alike.
+void ExpectFirstRows(const QString& path, const TResult& whole) {
+    if (!whole.Ok) return;
+    const QImage& all = whole.D.Image;
+    for (const int rows : {1, (all.height() + 1) / 2})
+        for (const TVXPngInflate how : {TVXPngInflate::Whole, TVXPngInflate::Banded}) {
+            if (rows >= all.height()) continue;
+            SCOPED_TRACE(testing::Message() << rows << " rows, "
+                                            << (how == TVXPngInflate::Whole ? "whole" : "banded"));
+            const TResult part = DecodeFile(path, [rows, how](QFile& f, TVXDecoded& d) {
+                d.Rows = rows;
+                d.PremultipliedOnly = rows == 1;
+                return VXDecodePngFast(f, d, how);
+            });
+            ASSERT_TRUE(part.Ok);
+            const QImage& got = part.D.Image.isNull() ? part.D.Premultiplied : part.D.Image;
+            ASSERT_EQ(got.size(), QSize(all.width(), rows));
+            EXPECT_EQ(got.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                      all.copy(0, 0, all.width(), rows)
+                          .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        }
+}
+
 // The fast path, inflating whole and a band at a time, which must agree.
 TResult Fast(const QString& path) {
     auto with = [](TVXPngInflate how) {
@@ -105,6 +128,10 @@ TResult Fast(const QString& path) {
             EXPECT_TRUE(alone.D.Image.isNull());
             EXPECT_EQ(alone.D.Premultiplied, whole.D.Premultiplied);
         }
+    }
+    {
+        SCOPED_TRACE("first rows alone");
+        ExpectFirstRows(path, whole);
     }
     return whole;
 }

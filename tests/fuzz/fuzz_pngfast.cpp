@@ -1,7 +1,8 @@
 // The PNG fast path on any bytes, inflating whole and in bands. Where both decode, the pictures
 // are the same, and the same as libpng's where libpng decodes too; asked for the premultiplied
-// picture alone, it accepts the same files and gives that picture. With VX_FUZZ_STRICT set,
-// the three must also agree on which files they accept.
+// picture alone, it accepts the same files and gives that picture; asked for the first rows
+// alone, it gives the picture's top. With VX_FUZZ_STRICT set, the three must also agree on which
+// files they accept.
 #include "FuzzSupport.h"
 #include "VXPngFast.h"
 
@@ -35,6 +36,23 @@ void CheckPremultipliedAlone(const uint8_t* data, size_t size, bool ok, const TV
                     "premultiplied alone differs from the premultiplied picture");
 }
 
+// The first half of the rows alone, a band at a time: what it decodes is the whole picture's
+// top, and a file decoded whole gives its top.
+void CheckFirstRows(const uint8_t* data, size_t size, bool ok, const TVXDecoded& whole) {
+    if (!ok || whole.Image.height() < 2) return;
+    QFile file;
+    TVXDecoded part;
+    part.Rows = whole.Image.height() / 2;
+    const bool okPart =
+        VXFuzzOpen(file, data, size) && VXDecodePngFast(file, part, TVXPngInflate::Banded);
+    VXFuzzCheck(okPart, "the first rows of a picture decoded whole fail alone");
+    if (!okPart) return;
+    const QImage top = whole.Image.copy(0, 0, whole.Image.width(), part.Rows);
+    VXFuzzCheck(part.Image.convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
+                    top.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                "the first rows alone differ from the whole picture's");
+}
+
 bool Same(const TVXDecoded& a, const TVXDecoded& b) {
     return a.Image == b.Image && a.HasAlpha == b.HasAlpha && a.Transparent == b.Transparent &&
            a.TrColor == b.TrColor;
@@ -49,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool okBanded = Decode(data, size, TVXPngInflate::Banded, banded);
     if (okWhole && okBanded) VXFuzzCheck(Same(whole, banded), "whole and banded pictures differ");
     CheckPremultipliedAlone(data, size, okWhole, whole);
+    CheckFirstRows(data, size, okWhole, whole);
     if (!okWhole && !okBanded && !strict) return 0;
     const bool okLib = VXFuzzDecode(data, size, VXDecodePngLib, lib);
     if (okLib && okWhole) VXFuzzCheck(Same(whole, lib), "fast path and libpng pictures differ");

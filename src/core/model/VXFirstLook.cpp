@@ -116,11 +116,13 @@ void TVXFirstLook::Cancel() {
     FRunning = false;
 }
 
-void TVXFirstLook::Start(const std::vector<TVXItem*>& items, const QRect& region) {
+void TVXFirstLook::Start(const std::vector<TVXItem*>& items, const QRect& region,
+                         std::function<void()> done) {
     Cancel();
     Join(); // the last one stops at its next picture
     FCancel = false;
     if (region.isEmpty() || items.empty() || qsizetype(items.size()) > MaxItems) {
+        if (done) done();
         emit Finished({}, region);
         return;
     }
@@ -136,9 +138,12 @@ void TVXFirstLook::Start(const std::vector<TVXItem*>& items, const QRect& region
     const int generation = FGeneration;
     const qint64 minKept = MinKeptBytes;
     FRunning = true;
-    FThread = std::thread([this, copies = std::move(copies), region, generation, minKept] {
+    FThread = std::thread([this, copies = std::move(copies), region, generation, minKept,
+                           done = std::move(done)] {
         VXYieldToTheWindow();
         QImage look = VXComposeFirstLook(copies, region, FCancel, minKept);
+        // At once, not when the window's thread next turns to its events: it may be busy.
+        if (done && generation == FGeneration) done();
         QMetaObject::invokeMethod(
             this,
             [this, look = std::move(look), region, generation] {

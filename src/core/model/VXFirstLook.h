@@ -8,6 +8,7 @@
 #include <QRect>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -31,8 +32,10 @@ public:
     ~TVXFirstLook() override;
 
     // Looks at the region through copies of the items, on a thread of its own, where that is
-    // worth it (VXComposeFirstLook). A look under way is cancelled first.
-    void Start(const std::vector<TVXItem*>& items, const QRect& region);
+    // worth it (VXComposeFirstLook). A look under way is cancelled first. done is called on that
+    // thread once the look needs the processors no more (made or not), unless cancelled first.
+    void Start(const std::vector<TVXItem*>& items, const QRect& region,
+               std::function<void()> done = {});
     // The look under way is no longer reported; its thread ends soon after.
     void Cancel();
     bool Running() const { return FRunning; }
@@ -52,6 +55,6 @@ private:
 
     std::thread FThread;
     std::atomic<bool> FCancel{false};
-    int FGeneration = 0;
+    std::atomic<int> FGeneration{0};
     bool FRunning = false;
 };

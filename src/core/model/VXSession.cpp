@@ -332,7 +332,8 @@ void TVXSession::OpenProject(const QString& path, const QString& home) {
     FPictures.Store().Hold(true);
     FPictures.LoadAll();
     FOpening = true;
-    FFirstLook.Start(ComposeItemList(FFrames), FViewRegion);
+    FFirstLook.Start(ComposeItemList(FFrames), FViewRegion,
+                     [&store = FPictures.Store()] { store.Hold(false); });
     RefreshFrameList();
     RefreshInfoList();
     SelectFrame(FFrames.Count() >= 1 ? FFrames.Frames(0) : nullptr);

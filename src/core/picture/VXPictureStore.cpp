@@ -60,24 +60,37 @@ void TVXPictureStore::Start(const QString& path, const QList<TVXPicKey>& keys, b
     FPending.insert(path, keys);
     ++FBatchTotal;
     ++FReads;
-    if (FHolding) {
-        FHeldBack.push_back({path, keys, mayRelease});
-        return;
+    {
+        std::lock_guard g(FHoldLock);
+        if (FHolding) {
+            FHeldBack.push_back({path, keys, mayRelease, FGeneration});
+            return;
+        }
     }
-    Submit(path, keys, mayRelease);
+    Submit(path, keys, mayRelease, FGeneration);
 }
 
 void TVXPictureStore::Hold(bool on) {
-    if (FHolding == on) return;
-    FHolding = on;
-    if (on) return;
+    std::vector<TWaiting> waiting;
+    {
+        std::lock_guard g(FHoldLock);
+        if (FHolding == on) return;
+        FHolding = on;
+        if (on) return;
+        waiting = std::exchange(FHeldBack, {});
+    }
     // In the order asked for.
-    for (TWaiting& w : std::exchange(FHeldBack, {}))
-        Submit(w.Path, w.Keys, w.MayRelease);
+    for (const TWaiting& w : waiting)
+        Submit(w.Path, w.Keys, w.MayRelease, w.Generation);
 }
 
-void TVXPictureStore::Submit(const QString& path, const QList<TVXPicKey>& keys, bool mayRelease) {
-    const int generation = FGeneration;
+bool TVXPictureStore::Holding() const {
+    std::lock_guard g(FHoldLock);
+    return FHolding;
+}
+
+void TVXPictureStore::Submit(const QString& path, const QList<TVXPicKey>& keys, bool mayRelease,
+                             int generation) {
     FPool.start([this, path, keys, generation, mayRelease] {
         VXYieldToTheWindow();
         TResult r;
@@ -119,7 +132,10 @@ void TVXPictureStore::Submit(const QString& path, const QList<TVXPicKey>& keys, 
 
 void TVXPictureStore::Cancel() {
     FPool.clear();
-    FHeldBack.clear();
+    {
+        std::lock_guard g(FHoldLock);
+        FHeldBack.clear();
+    }
     ++FGeneration;
     FPending.clear();
     FAgain.clear();

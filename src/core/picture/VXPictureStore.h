@@ -48,9 +48,9 @@ public:
     int BatchDone() const { return FBatchDone; }
     int BatchTotal() const { return FBatchTotal; }
     // While held, reads asked for wait, in order, and start when the hold ends (something else
-    // wants the processors first). WaitForAll ends it.
+    // wants the processors first). WaitForAll ends it. Safe from any thread.
     void Hold(bool on);
-    bool Holding() const { return FHolding; }
+    bool Holding() const;
     // How many pictures are read at once: 0 for one a processor (the default).
     void SetWorkers(int count);
     // A watched file is read again once no change has come for this long.
@@ -85,7 +85,8 @@ private:
     static TStamp StampOf(const QString& path);
     // mayRelease: the picture may let go of what no key draws with (TVXPicSource::ReleaseImage).
     void Start(const QString& path, const QList<TVXPicKey>& keys, bool mayRelease);
-    void Submit(const QString& path, const QList<TVXPicKey>& keys, bool mayRelease);
+    void Submit(const QString& path, const QList<TVXPicKey>& keys, bool mayRelease,
+                int generation);
     void Drain();
     bool ReleasedBefore(const QString& path) const;
     void Watch(const QString& path);
@@ -97,7 +98,9 @@ private:
         QString Path;
         QList<TVXPicKey> Keys;
         bool MayRelease = true;
+        int Generation = 0;
     };
+    mutable std::mutex FHoldLock; // guards FHolding and FHeldBack
     bool FHolding = false;
     std::vector<TWaiting> FHeldBack;
     std::mutex FLock; // guards FResults

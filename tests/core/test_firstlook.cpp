@@ -1,0 +1,150 @@
+// The first look at a project while it opens: the composite of what the preview shows, drawn
+// straight from the files, each PNG decoded only as far as it reaches into the view; the store
+// keeps the pictures once it is made, and the look goes with the first edit or once they are in.
+#include "TestSupport.h"
+#include "VXComposeView.h"
+#include "VXFirstLook.h"
+#include "VXPicItems.h"
+#include "VXSession.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A tall picture of noise under a varying alpha, so that its rows lie spread over the file.
+QString TallPng(const QString& dir, const QString& name, int w, int h, bool alpha, quint32 seed) {
+    QImage image(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QRandomGenerator rng(seed);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgba(int(rng.bounded(256)), int(rng.bounded(256)), x * 4 % 256,
+                                       alpha ? (x * 9 + y) % 256 : 255));
+    return SavePicture(dir, name, image);
+}
+
+// A bitmap drawn with its colour key (the bottom-left pixel, magenta).
+QString KeyedBitmap(const QString& dir, const QString& name) {
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(qRgb(0, 90, 200));
+    for (int x = 0; x < 30; x += 2)
+        image.setPixel(x, 19, qRgb(255, 0, 255));
+    return SavePicture(dir, name, image);
+}
+
+struct TScene {
+    std::vector<std::unique_ptr<TVXItem>> Items;
+    TVXItem* Add(const QString& path, int x, int y, bool visible = true, bool trans = true) {
+        auto item = std::make_unique<TVXItem>();
+        item->SetPath(path);
+        item->Visible = visible;
+        item->PosX = x;
+        item->PosY = y;
+        item->Trans = trans;
+        item->KeepTrans = true;
+        Items.push_back(std::move(item));
+        return Items.back().get();
+    }
+    // What the preview draws once every picture is in, at 100 % from the origin.
+    QImage Composite(QSize size) {
+        TVXDrawList list;
+        for (auto& item : Items) {
+            if (!item->Visible) continue;
+            item->LoadPicture();
+            list.push_back(item.get());
+        }
+        QImage bitmap(size, VXViewBitmapFormat);
+        VXDrawPreview(bitmap, list, {});
+        return bitmap;
+    }
+};
+
+} // namespace
+
+TEST(FirstLook, IsTheCompositeOfTheRegionReadingOnlyTheRowsThatReachIntoIt) {
+    QTemporaryDir dir;
+    TScene scene;
+    scene.Add(TallPng(dir.path(), "back.png", 90, 600, false, 1), -20, 10, true, false);
+    scene.Add(KeyedBitmap(dir.path(), "keyed.bmp"), 5, 50);
+    scene.Add(TallPng(dir.path(), "hidden.png", 100, 600, false, 2), 0, 0, false);
+    scene.Add(TallPng(dir.path(), "alpha.png", 60, 500, true, 3), 40, -30);
+    scene.Add(TallPng(dir.path(), "away.png", 40, 40, true, 4), 500, 500); // outside
+    const QRect region(0, 0, 120, 80);
+    const QImage expected = scene.Composite(region.size());
+
+    // The rows below the region are never read: cut off, the files still give the same look.
+    for (const char* name : {"back.png", "alpha.png"}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.resize(file.size() * 2 / 3));
+    }
+    const std::atomic<bool> go{false};
+    const QImage look = VXComposeFirstLook(scene.Items, region, go);
+    ASSERT_FALSE(look.isNull());
+    EXPECT_EQ(look.format(), VXViewBitmapFormat);
+    EXPECT_EQ(look, expected);
+    // Another region starts where it lies.
+    TScene moved;
+    moved.Add(TallPng(dir.path(), "offset.png", 40, 300, true, 7), 5, 50);
+    EXPECT_EQ(VXComposeFirstLook(moved.Items, QRect(15, 60, 30, 20), go, 0, 1),
+              moved.Composite(QSize(45, 80)).copy(15, 60, 30, 20));
+}
+
+TEST(FirstLook, NotMadeWhereKeepingThePicturesCostsLittleOrWhenCancelled) {
+    QTemporaryDir dir;
+    TScene scene;
+    scene.Add(TallPng(dir.path(), "tall.png", 50, 400, true, 5), 0, 0);
+    const std::atomic<bool> go{false}, stop{true};
+    EXPECT_FALSE(VXComposeFirstLook(scene.Items, QRect(0, 0, 50, 40), go, 0).isNull());
+    // Keeping it takes 80 000 bytes.
+    EXPECT_TRUE(VXComposeFirstLook(scene.Items, QRect(0, 0, 50, 40), go, 80001).isNull());
+    // Looking would read more than half of what keeping reads.
+    EXPECT_TRUE(VXComposeFirstLook(scene.Items, QRect(0, 0, 50, 201), go, 0).isNull());
+    EXPECT_TRUE(VXComposeFirstLook(scene.Items, QRect(0, 0, 50, 40), stop, 0).isNull());
+    EXPECT_TRUE(VXComposeFirstLook(scene.Items, QRect(), go, 0).isNull());
+}
+
+TEST(FirstLook, ShownWhileThePicturesAreKeptUntilTheyAreInOrTheFirstEdit) {
+    QTemporaryDir dir;
+    const QString tall = TallPng(dir.path(), "tall.png", 64, 500, true, 6);
+    const QString project = dir.filePath("p.kvt");
+    WriteTestFile(project, QStringLiteral("[KVT]\r\nFrameCount=1\r\nItemCount=1\r\n[Item_1]\r\n"
+                                          "Name=\"%1\"\r\nVisible=1\r\nFrame=0\r\nTrans=1\r\n"
+                                          "PosX=3\r\nPosY=4\r\n")
+                               .arg(tall)
+                               .toUtf8());
+    TVXSession s(dir.filePath("new.kvt"));
+    s.FirstLooks().MinKeptBytes = 0;
+    s.SetViewRegion(QRect(0, 0, 100, 60));
+    QSignalSpy looked(&s.FirstLooks(), &TVXFirstLook::Finished);
+    s.OpenProject(project);
+    ASSERT_TRUE(looked.wait(10000));
+    EXPECT_FALSE(s.Pictures().Store().Holding());
+    ASSERT_FALSE(s.FirstLook().isNull());
+    EXPECT_EQ(s.FirstLookRegion(), QRect(0, 0, 100, 60));
+    s.WaitForPictures();
+    EXPECT_TRUE(s.FirstLook().isNull()); // the pictures themselves from now on
+    {
+        QImage bitmap(100, 60, VXViewBitmapFormat);
+        VXDrawPreview(bitmap, s.DrawList(), {});
+        s.OpenProject(project);
+        ASSERT_TRUE(looked.wait(10000));
+        EXPECT_EQ(s.FirstLook(), bitmap);
+    }
+    // It shows the project as it was read: an edit takes it away.
+    s.SelectFrame(s.Frames().Frames(0));
+    s.MoveItemsBy({0}, 1, 0);
+    EXPECT_TRUE(s.FirstLook().isNull());
+    s.WaitForPictures();
+
+    // Opened again, an edit before it is made cancels it and lets the pictures be kept.
+    s.OpenProject(project);
+    s.SelectFrame(s.Frames().Frames(0));
+    s.MoveItemsBy({0}, 1, 0);
+    EXPECT_FALSE(s.Pictures().Store().Holding());
+    EXPECT_FALSE(s.FirstLooks().Running());
+    s.WaitForPictures();
+    EXPECT_TRUE(s.FirstLook().isNull());
+}
