@@ -21,6 +21,7 @@
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -270,7 +271,11 @@ void BM_ProcessOpen(benchmark::State& state) {
     const QString render = QCoreApplication::applicationDirPath() + QStringLiteral("/vextal2-render");
     const QString out = scene.Dir.filePath(QStringLiteral("out.png"));
     std::vector<double> window, composite, exported;
+    // A rest before each process, as a user's start would have: on a virtual machine that gives
+    // freed memory back to its host, the memory a process touches first costs more then.
+    const int rest = qEnvironmentVariableIntValue("VX_BENCH_REST_MS");
     for (auto _ : state) {
+        if (rest > 0) QThread::msleep(ulong(rest));
         QProcess open;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // A desktop screen that the window fits on (the platform's own is 800 × 600).
@@ -290,6 +295,7 @@ void BM_ProcessOpen(benchmark::State& state) {
         composite.push_back(figures[1].toDouble());
 
         QProcess exporter;
+        if (rest > 0) QThread::msleep(ulong(rest));
         const qint64 t1 = NowNs();
         exporter.start(render, {QStringLiteral("--canvas"), QStringLiteral("1920x1080"),
                                 scene.Project, out});

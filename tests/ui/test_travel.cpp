@@ -7,12 +7,15 @@
 #include "VXPaintBox.h"
 #include "VXPicItems.h"
 #include "VXSession.h"
+#include "VXFirstLook.h"
 
 #include <QAction>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QDir>
+#include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -81,6 +84,48 @@ TEST_F(Travel, PicturesDroppedOnThePreviewLandWhereTheyFell) {
     EXPECT_EQ(item->PosX, 30); // picture pixels at 100 %
     EXPECT_EQ(item->PosY, 20);
 
+}
+
+// A project opened in the window is looked at first: the preview shows the look until the
+// pictures are in, and the look is what they then show.
+TEST_F(Travel, ThePreviewShowsTheFirstLookUntilThePicturesAreIn) {
+    QImage tall(60, 3000, QImage::Format_ARGB32);
+    QRandomGenerator rng(9);
+    for (int y = 0; y < tall.height(); ++y)
+        for (int x = 0; x < tall.width(); ++x)
+            tall.setPixel(x, y, qRgba(int(rng.bounded(256)), y % 256, x * 4, (x * 7 + y) % 256));
+    const QString pic = SavePicture(Dir.path(), QStringLiteral("tall.png"), tall);
+    const QString project = Dir.filePath(QStringLiteral("p.kvt"));
+    WriteTestFile(project, QStringLiteral("[KVT]\r\nFrameCount=1\r\nItemCount=1\r\n[Item_1]\r\n"
+                                          "Name=\"%1\"\r\nVisible=1\r\nFrame=0\r\nTrans=1\r\n"
+                                          "PosX=10\r\nPosY=5\r\n")
+                               .arg(pic)
+                               .toUtf8());
+    TFormMain& form = Start();
+    form.resize(900, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.PaintBoxView->repaint(); // the preview tells what it shows
+    ASSERT_FALSE(form.Session.ViewRegion().isEmpty());
+    form.Session.FirstLooks().MinKeptBytes = 0;
+    QSignalSpy looked(&form.Session.FirstLooks(), &TVXFirstLook::Finished);
+    form.Session.OpenProject(project);
+    ASSERT_TRUE(looked.wait(10000));
+    ASSERT_FALSE(form.Session.FirstLook().isNull());
+    ASSERT_TRUE(form.Session.OpeningPicturesPending());
+    // The preview alone, without the loading note in its corner.
+    const auto shot = [&form] {
+        form.PaintBoxView->findChild<QWidget*>(QStringLiteral("LoadingNote"))->hide();
+        return form.PaintBoxView->grab().toImage();
+    };
+    const QImage look = shot();
+    EXPECT_NE(look.pixel(12, 7), look.pixel(5, 2)); // the picture over the background
+    form.Session.WaitForPictures();
+    EXPECT_FALSE(form.Session.OpeningPicturesPending());
+    EXPECT_TRUE(form.Session.FirstLook().isNull());
+    // Left of the scroll bar that the picture's height now calls for.
+    const QRect left(0, 0, look.width() - 40, look.height());
+    EXPECT_EQ(shot().copy(left), look.copy(left));
 }
 
 } // namespace
