@@ -284,6 +284,7 @@ void BM_ProcessOpen(benchmark::State& state) {
         const qint64 t0 = NowNs();
         env.insert(QStringLiteral("VX_BENCH_T0"), QString::number(t0));
         open.setProcessEnvironment(env);
+        open.setProcessChannelMode(QProcess::ForwardedErrorChannel); // VX_BENCH_DETAIL's lines
         open.start(self, {QStringLiteral("--open-once"), scene.Project});
         open.waitForFinished(120000);
         const QList<QByteArray> figures = open.readAllStandardOutput().trimmed().split(' ');
@@ -338,6 +339,11 @@ int OpenOnce(int argc, char** argv) {
                      "to the composite\n", windowCpu, ThreadCpuMs() - windowCpu);
     std::printf("%.1f %.1f\n", window, composite);
     std::fflush(stdout);
+    if (qEnvironmentVariableIsSet("VX_BENCH_DETAIL")) {
+        // Where a first look came first, the pictures themselves follow.
+        form.Session.WaitForPictures();
+        std::fprintf(stderr, "every picture in at %.1f ms\n", (NowNs() - t0) / 1e6);
+    }
     exeDir.remove();
     std::_Exit(0); // the figures are out; tearing down is not part of them
 }
