@@ -104,6 +104,7 @@ TEST(FirstLook, NotMadeWhereKeepingThePicturesCostsLittleOrWhenCancelled) {
     EXPECT_TRUE(VXComposeFirstLook(scene.Items, QRect(0, 0, 50, 201), go, 0).isNull());
     EXPECT_TRUE(VXComposeFirstLook(scene.Items, QRect(0, 0, 50, 40), stop, 0).isNull());
     EXPECT_TRUE(VXComposeFirstLook(scene.Items, QRect(), go, 0).isNull());
+    EXPECT_TRUE(VXComposeFirstLook(scene.Items, QRect(0, 0, 50000, 50000), go, 0).isNull());
 }
 
 TEST(FirstLook, ShownWhileThePicturesAreKeptUntilTheyAreInOrTheFirstEdit) {

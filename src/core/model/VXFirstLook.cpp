@@ -13,6 +13,9 @@
 
 namespace {
 
+// Larger than any preview (an 8K screen has 33 million pixels): no look.
+constexpr qint64 MaxLookPixels = qint64(1) << 25;
+
 // What a look would cost against keeping the pictures, from the files' headers.
 struct TCost {
     qint64 KeptBytes = 0; // the pictures that show, each file once
@@ -58,7 +61,7 @@ std::vector<TLayer> Layers(const std::vector<std::unique_ptr<TVXItem>>& items, c
 
 QImage VXComposeFirstLook(const std::vector<std::unique_ptr<TVXItem>>& items, const QRect& region,
                           const std::atomic<bool>& cancel, qint64 minKeptBytes, int threads) {
-    if (region.isEmpty()) return {};
+    if (region.isEmpty() || qint64(region.width()) * region.height() > MaxLookPixels) return {};
     TCost cost;
     const std::vector<TLayer> layers = Layers(items, region, cost);
     if (cost.KeptBytes < minKeptBytes || cost.LookBytes * 2 > cost.KeptBytes || cancel) return {};

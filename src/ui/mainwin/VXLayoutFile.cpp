@@ -87,16 +87,20 @@ void TFormMain::ReadLayout(const QString& path) {
 }
 
 void TFormMain::ReadEarlyLayout(const QString& path) {
-    QSize window;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window = screen->availableSize();
+    QSize screen, desktop;
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+        screen = primary->availableSize();
+        desktop = primary->availableVirtualSize();
+    }
     TVXLayoutData layout;
     // ReadLayoutFile throws for a broken file; the screen's size stands then.
-    Session.SetViewRegion(QRect(QPoint(0, 0), window));
+    Session.SetViewRegion(QRect(QPoint(0, 0), screen));
     if (!ReadLayoutFile(path, layout)) return;
     VXSetPictureBudget(qint64(layout.PictureMemoryMB) << 20);
+    // A saved size larger than every screen together is not what the window will show.
     if (!layout.Maximized && layout.Width > 0 && layout.Height > 0)
-        Session.SetViewRegion(QRect(0, 0, layout.Width, layout.Height));
+        Session.SetViewRegion(QRect(0, 0, std::min(layout.Width, desktop.width()),
+                                    std::min(layout.Height, desktop.height())));
 }
 
 void TFormMain::WriteLayout(const QString& path) {
