@@ -86,6 +86,10 @@ struct TScene {
 TScene& Scene(int which) {
     static TScene small(Pictures, Side);
     static TScene big(10, 4096);
+    if (which == 2) {
+        static TScene many(20000, 8); // made only when asked for
+        return many;
+    }
     return which == 0 ? small : big;
 }
 
@@ -163,7 +167,7 @@ void BM_OpenSession(benchmark::State& state) {
         session.WaitForPictures();
     }
 }
-BENCHMARK(BM_OpenSession)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSession)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The same project exported to a PNG of the same size, as vextal2-render does.
 void BM_ExportProject(benchmark::State& state) {

@@ -34,6 +34,24 @@ template <class F> void TVXPicLoader::ForItemsOf(const QString& path, F f) {
             if (item->Path == path) f(item);
 }
 
+template <class F> void TVXPicLoader::ForWaitingOf(const QString& path, bool all, F f) {
+    const std::vector<TVXItemId> ids = FWaiting.take(path);
+    if (all || !FFind) {
+        ForItemsOf(path, f);
+        return;
+    }
+    for (const TVXItemId id : ids) {
+        TVXItem* item = FFind(id);
+        if (item == nullptr) {
+            // Gone, or not found where its owner thinks it is: the walk settles it (what f has
+            // done already, it leaves as it is).
+            ForItemsOf(path, f);
+            return;
+        }
+        if (item->Path == path) f(item);
+    }
+}
+
 void TVXPicLoader::Load(const std::vector<TVXItem*>& items, bool fresh) {
     QHash<QString, QList<TVXPicKey>> reads;
     QList<QString> order;
@@ -53,6 +71,7 @@ void TVXPicLoader::Load(const std::vector<TVXItem*>& items, bool fresh) {
             }
         }
         item->Pending = true;
+        FWaiting[item->Path].push_back(item->Id);
         auto it = reads.find(item->Path);
         if (it == reads.end()) {
             it = reads.insert(item->Path, {});
@@ -76,6 +95,7 @@ void TVXPicLoader::LoadAll() {
 
 void TVXPicLoader::Cancel() {
     FStore.Cancel();
+    FWaiting.clear();
     for (const TVXList* frame : FFrames.List())
         for (TVXItem* item : frame->List())
             item->Pending = false;
@@ -100,9 +120,9 @@ void TVXPicLoader::Tell() {
     emit ItemsChanged(hidden);
 }
 
-void TVXPicLoader::OnReady(const QString& path, const TVXPicSourcePtr& picture) {
+void TVXPicLoader::OnReady(const QString& path, const TVXPicSourcePtr& picture, bool again) {
     bool changed = false, noMemory = false;
-    ForItemsOf(path, [&](TVXItem* item) {
+    ForWaitingOf(path, again, [&](TVXItem* item) {
         // Items waiting for it, and items showing an older read of the file (the watcher read
         // it again): their transparency stays as the user left it.
         const bool older = item->Visible && !item->Picture.IsEmpty() &&
@@ -122,7 +142,7 @@ void TVXPicLoader::OnFailed(const QString& path, TVXPicFailure failure) {
     // Only items waiting for a picture fail; those that show one keep it (a file read again
     // while it was still being written).
     bool changed = false, hidden = false;
-    ForItemsOf(path, [&](TVXItem* item) {
+    ForWaitingOf(path, false, [&](TVXItem* item) {
         if (!item->Pending) return;
         if (failure == TVXPicFailure::Unreadable && !FileExistsW(path)) {
             item->Pending = false; // gone meanwhile: visible without a picture, as when missing

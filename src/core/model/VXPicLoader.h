@@ -2,15 +2,15 @@
 // Brings the pictures of items in from the picture store: items wait (Pending) while their files
 // are read on workers, take the pictures when they come in, keep their transparency when a file
 // is read again, and keep their last picture when the file disappears.
+#include "VXPicItems.h"
 #include "VXPictureStore.h"
 
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <vector>
-
-class TVXFrames;
-class TVXItem;
 
 class TVXPicLoader : public QObject {
     Q_OBJECT
@@ -18,6 +18,9 @@ public:
     explicit TVXPicLoader(const TVXFrames& frames, QObject* parent = nullptr);
 
     TVXPictureStore& Store() { return FStore; }
+    // How the items' owner finds an item by its id (null when no frame holds it); without it,
+    // each picture that comes in walks over every item to find those waiting for it.
+    void SetFinder(std::function<TVXItem*(TVXItemId)> find) { FFind = std::move(find); }
     // The visible items among these get their pictures: at once when the store holds the file's
     // picture (unless `fresh` asks for the file to be read again), else from a worker. A file
     // that does not exist leaves its item visible without a picture.
@@ -42,14 +45,19 @@ signals:
     void ProgressChanged(int done, int total);
 
 private:
-    void OnReady(const QString& path, const TVXPicSourcePtr& picture);
+    void OnReady(const QString& path, const TVXPicSourcePtr& picture, bool again);
     void OnFailed(const QString& path, TVXPicFailure failure);
     void Changed(bool hidden = false);
     void Tell();
     template <class F> void ForItemsOf(const QString& path, F f);
+    // The items that wait for the file's picture, or every item of the file where `all` asks
+    // for them or one that waited cannot be found.
+    template <class F> void ForWaitingOf(const QString& path, bool all, F f);
 
     const TVXFrames& FFrames;
     TVXPictureStore FStore;
+    std::function<TVXItem*(TVXItemId)> FFind;
+    QHash<QString, std::vector<TVXItemId>> FWaiting; // path: the items Load left waiting for it
     QTimer FThrottle;
     bool FChangedSince = false;
     bool FHiddenSince = false;

@@ -44,6 +44,7 @@ TVXSession::TVXSession(const QString& newProjectFile, QObject* parent)
         }
     });
     connect(&FPictures, &TVXPicLoader::ErrorLine, this, &TVXSession::AddError);
+    FPictures.SetFinder([this](TVXItemId id) { return FindItem(id); });
     connect(&FFirstLook, &TVXFirstLook::Finished, this,
             [this](const QImage& look, const QRect& region) {
                 FPictures.Store().Hold(false);

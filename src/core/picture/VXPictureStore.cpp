@@ -165,9 +165,10 @@ void TVXPictureStore::Drain() {
         FPending.remove(r.Path);
         ++FBatchDone;
         if (r.Picture) {
+            const bool again = Held(r.Path) != nullptr;
             FHeld.insert(r.Path, {r.Picture, r.Stamp});
             Watch(r.Path);
-            emit Ready(r.Path, r.Picture);
+            emit Ready(r.Path, r.Picture, again);
         } else {
             emit Failed(r.Path, r.Failure);
         }

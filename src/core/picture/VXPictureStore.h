@@ -59,8 +59,9 @@ public:
     qint64 ReadCount() const { return FReads; }
 
 signals:
-    // A picture was read, on request or because its file changed on disk.
-    void Ready(const QString& path, const TVXPicSourcePtr& picture);
+    // A picture was read, on request or because its file changed on disk. again: a picture of
+    // the file read before was still held (its holders may want the new one).
+    void Ready(const QString& path, const TVXPicSourcePtr& picture, bool again);
     void Failed(const QString& path, TVXPicFailure failure);
     // A watched file that pictures are held for is gone; they stay as they are.
     void Vanished(const QString& path);
