@@ -62,6 +62,10 @@ struct TScene {
     }
 };
 
+bool Item0Loaded(TVXSession& s) {
+    return s.Frames().Frames(0)->Items(0)->Loaded;
+}
+
 } // namespace
 
 TEST(FirstLook, IsTheCompositeOfTheRegionReadingOnlyTheRowsThatReachIntoIt) {
@@ -148,4 +152,30 @@ TEST(FirstLook, ShownWhileThePicturesAreKeptUntilTheyAreInOrTheFirstEdit) {
     EXPECT_FALSE(s.FirstLooks().Running());
     s.WaitForPictures();
     EXPECT_TRUE(s.FirstLook().isNull());
+}
+
+// Opened before the preview is laid out, the look waits for what it shows, and nothing is kept
+// meanwhile.
+TEST(FirstLook, WaitsForThePreviewsRegionWhenOpenedBeforeIt) {
+    QTemporaryDir dir;
+    const QString tall = TallPng(dir.path(), "tall.png", 64, 500, true, 8);
+    const QString project = dir.filePath("p.kvt");
+    WriteTestFile(project, QStringLiteral("[KVT]\r\nFrameCount=1\r\nItemCount=1\r\n[Item_1]\r\n"
+                                          "Name=\"%1\"\r\nVisible=1\r\nFrame=0\r\nTrans=1\r\n")
+                               .arg(tall)
+                               .toUtf8());
+    TVXSession s(dir.filePath("new.kvt"));
+    s.FirstLooks().MinKeptBytes = 0;
+    s.ExpectViewRegion();
+    QSignalSpy looked(&s.FirstLooks(), &TVXFirstLook::Finished);
+    s.OpenProject(project);
+    EXPECT_FALSE(looked.wait(200));
+    EXPECT_TRUE(s.Pictures().Store().Holding());
+    EXPECT_EQ(s.Pictures().Store().PendingCount(), 1);
+    s.SetViewRegion(QRect(0, 0, 80, 50));
+    ASSERT_TRUE(looked.wait(10000));
+    EXPECT_FALSE(s.FirstLook().isNull());
+    EXPECT_EQ(s.FirstLookRegion(), QRect(0, 0, 80, 50));
+    s.WaitForPictures();
+    EXPECT_TRUE(Item0Loaded(s));
 }

@@ -22,34 +22,59 @@ struct TCost {
     qint64 LookBytes = 0; // what the look decodes
 };
 
+// A visible item whose file exists, with its picture's size as its header gives it (invalid when
+// unknown).
+struct TProbed {
+    const TVXItem* Item = nullptr;
+    QSize Size;
+    bool Png = false; // only the PNG decoder stops early
+};
+
 struct TLayer {
     const TVXItem* Item = nullptr;
     int Rows = 0; // the rows to decode; 0 for all
 };
 
+std::vector<TProbed> Probe(const std::vector<std::unique_ptr<TVXItem>>& items) {
+    std::vector<TProbed> probed;
+    for (const auto& item : items) {
+        if (!item->Visible || !FileExistsW(item->Path)) continue;
+        const TVXPicFormat* format = VXPicFormatOfPath(item->Path);
+        probed.push_back({item.get(), VXProbePictureSize(item->Path),
+                          format != nullptr && format->Kind == pkPng});
+    }
+    return probed;
+}
+
+// What keeping the pictures of these items takes, wherever they lie.
+qint64 KeptBytes(const std::vector<TProbed>& probed) {
+    qint64 bytes = 0;
+    QSet<QString> counted;
+    for (const TProbed& p : probed)
+        if (p.Size.isValid() && !counted.contains(p.Item->Path)) {
+            counted.insert(p.Item->Path);
+            bytes += qint64(p.Size.width()) * p.Size.height() * 4;
+        }
+    return bytes;
+}
+
 // The items that show in the region, with the rows of their pictures that reach into it; the
 // cost of looking and of keeping on the way.
-std::vector<TLayer> Layers(const std::vector<std::unique_ptr<TVXItem>>& items, const QRect& region,
-                           TCost& cost) {
+std::vector<TLayer> Layers(const std::vector<TProbed>& probed, const QRect& region, TCost& cost) {
     std::vector<TLayer> layers;
     QSet<QString> counted;
     const qint64 bottom = qint64(region.y()) + region.height();
-    for (const auto& item : items) {
-        if (!item->Visible || !FileExistsW(item->Path)) continue;
-        const QSize size = VXProbePictureSize(item->Path);
-        TLayer layer{item.get(), 0};
-        if (size.isValid()) {
-            const QRect rect(item->PosX, item->PosY, size.width(), size.height());
+    for (const TProbed& p : probed) {
+        TLayer layer{p.Item, 0};
+        if (p.Size.isValid()) {
+            const QRect rect(p.Item->PosX, p.Item->PosY, p.Size.width(), p.Size.height());
             if (!rect.intersects(region)) continue;
-            layer.Rows = int(std::clamp<qint64>(bottom - item->PosY, 1, size.height()));
-            const qint64 row = qint64(size.width()) * 4;
-            const TVXPicFormat* format = VXPicFormatOfPath(item->Path);
-            // Only the PNG decoder stops early.
-            cost.LookBytes +=
-                row * (format != nullptr && format->Kind == pkPng ? layer.Rows : size.height());
-            if (!counted.contains(item->Path)) {
-                counted.insert(item->Path);
-                cost.KeptBytes += row * size.height();
+            layer.Rows = int(std::clamp<qint64>(bottom - p.Item->PosY, 1, p.Size.height()));
+            const qint64 row = qint64(p.Size.width()) * 4;
+            cost.LookBytes += row * (p.Png ? layer.Rows : p.Size.height());
+            if (!counted.contains(p.Item->Path)) {
+                counted.insert(p.Item->Path);
+                cost.KeptBytes += row * p.Size.height();
             }
         }
         layers.push_back(layer);
@@ -57,13 +82,11 @@ std::vector<TLayer> Layers(const std::vector<std::unique_ptr<TVXItem>>& items, c
     return layers;
 }
 
-} // namespace
-
-QImage VXComposeFirstLook(const std::vector<std::unique_ptr<TVXItem>>& items, const QRect& region,
-                          const std::atomic<bool>& cancel, qint64 minKeptBytes, int threads) {
+QImage Compose(const std::vector<TProbed>& probed, const QRect& region,
+               const std::atomic<bool>& cancel, qint64 minKeptBytes, int threads) {
     if (region.isEmpty() || qint64(region.width()) * region.height() > MaxLookPixels) return {};
     TCost cost;
-    const std::vector<TLayer> layers = Layers(items, region, cost);
+    const std::vector<TLayer> layers = Layers(probed, region, cost);
     if (cost.KeptBytes < minKeptBytes || cost.LookBytes * 2 > cost.KeptBytes || cancel) return {};
     QImage look(region.size(), VXViewBitmapFormat);
     if (look.isNull()) return {};
@@ -100,6 +123,13 @@ QImage VXComposeFirstLook(const std::vector<std::unique_ptr<TVXItem>>& items, co
     return cancel ? QImage() : look;
 }
 
+} // namespace
+
+QImage VXComposeFirstLook(const std::vector<std::unique_ptr<TVXItem>>& items, const QRect& region,
+                          const std::atomic<bool>& cancel, qint64 minKeptBytes, int threads) {
+    return Compose(Probe(items), region, cancel, minKeptBytes, threads);
+}
+
 // ---------------------------------------------------------------------------- TVXFirstLook
 
 TVXFirstLook::TVXFirstLook(QObject* parent) : QObject(parent) {}
@@ -114,17 +144,31 @@ void TVXFirstLook::Join() {
 }
 
 void TVXFirstLook::Cancel() {
-    FCancel = true;
+    {
+        std::lock_guard g(FRegionLock);
+        FCancel = true;
+    }
+    FRegionSet.notify_all();
     ++FGeneration;
     FRunning = false;
 }
 
-void TVXFirstLook::Start(const std::vector<TVXItem*>& items, const QRect& region,
+void TVXFirstLook::SetRegion(const QRect& region) {
+    {
+        std::lock_guard g(FRegionLock);
+        if (!FWaiting) return;
+        FRegion = region;
+        FWaiting = false;
+    }
+    FRegionSet.notify_all();
+}
+
+void TVXFirstLook::Start(const std::vector<TVXItem*>& items, const QRect& region, bool later,
                          std::function<void()> done) {
     Cancel();
     Join(); // the last one stops at its next picture
     FCancel = false;
-    if (region.isEmpty() || items.empty() || qsizetype(items.size()) > MaxItems) {
+    if ((region.isEmpty() && !later) || items.empty() || qsizetype(items.size()) > MaxItems) {
         if (done) done();
         emit Finished({}, region);
         return;
@@ -138,13 +182,28 @@ void TVXFirstLook::Start(const std::vector<TVXItem*>& items, const QRect& region
         copy->Picture.Release();
         copies.push_back(std::move(copy));
     }
+    {
+        std::lock_guard g(FRegionLock);
+        FRegion = region;
+        FWaiting = region.isEmpty() && later;
+    }
     const int generation = FGeneration;
     const qint64 minKept = MinKeptBytes;
     FRunning = true;
-    FThread = std::thread([this, copies = std::move(copies), region, generation, minKept,
+    FThread = std::thread([this, copies = std::move(copies), generation, minKept,
                            done = std::move(done)] {
         VXYieldToTheWindow();
-        QImage look = VXComposeFirstLook(copies, region, FCancel, minKept);
+        const std::vector<TProbed> probed = Probe(copies);
+        QRect region;
+        {
+            // Worth waiting for the region only where keeping the pictures takes enough.
+            std::unique_lock g(FRegionLock);
+            if (KeptBytes(probed) >= minKept)
+                FRegionSet.wait(g, [this] { return !FWaiting || FCancel; });
+            region = FWaiting ? QRect() : FRegion;
+            FWaiting = false;
+        }
+        QImage look = Compose(probed, region, FCancel, minKept, 2);
         // At once, not when the window's thread next turns to its events: it may be busy.
         if (done && generation == FGeneration) done();
         QMetaObject::invokeMethod(

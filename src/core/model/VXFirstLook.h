@@ -8,8 +8,10 @@
 #include <QRect>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -32,10 +34,14 @@ public:
     ~TVXFirstLook() override;
 
     // Looks at the region through copies of the items, on a thread of its own, where that is
-    // worth it (VXComposeFirstLook). A look under way is cancelled first. done is called on that
-    // thread once the look needs the processors no more (made or not), unless cancelled first.
-    void Start(const std::vector<TVXItem*>& items, const QRect& region,
+    // worth it (VXComposeFirstLook). An empty region with `later` is given later by SetRegion
+    // (the preview is not laid out yet); the headers are read meanwhile. A look under way is
+    // cancelled first. done is called on that thread once the look needs the processors no more
+    // (made or not), unless cancelled first.
+    void Start(const std::vector<TVXItem*>& items, const QRect& region, bool later = false,
                std::function<void()> done = {});
+    // The region for a look that waits for one; nothing otherwise.
+    void SetRegion(const QRect& region);
     // The look under way is no longer reported; its thread ends soon after.
     void Cancel();
     bool Running() const { return FRunning; }
@@ -55,6 +61,10 @@ private:
 
     std::thread FThread;
     std::atomic<bool> FCancel{false};
+    std::mutex FRegionLock; // guards FRegion and FWaiting
+    std::condition_variable FRegionSet;
+    QRect FRegion;
+    bool FWaiting = false;
     std::atomic<int> FGeneration{0};
     bool FRunning = false;
 };

@@ -271,6 +271,11 @@ void TVXSession::AddError(const QString& text) {
 
 // ---------------------------------------------------------------------------- project
 
+void TVXSession::SetViewRegion(const QRect& region) {
+    FViewRegion = region;
+    FFirstLook.SetRegion(region);
+}
+
 void TVXSession::DropFirstLook() {
     if (!FFirstLook.Running() && FLook.isNull()) return;
     FFirstLook.Cancel();
@@ -333,7 +338,7 @@ void TVXSession::OpenProject(const QString& path, const QString& home) {
     FPictures.Store().Hold(true);
     FPictures.LoadAll();
     FOpening = true;
-    FFirstLook.Start(ComposeItemList(FFrames), FViewRegion,
+    FFirstLook.Start(ComposeItemList(FFrames), FViewRegion, FViewExpected,
                      [&store = FPictures.Store()] { store.Hold(false); });
     RefreshFrameList();
     RefreshInfoList();

@@ -148,7 +148,9 @@ public:
     bool OpeningPicturesPending() const;
     // The part of the picture plane that the preview shows at natural size (empty at any other
     // zoom); a project opened next is first looked at there, before its pictures are kept.
-    void SetViewRegion(const QRect& region) { FViewRegion = region; }
+    void SetViewRegion(const QRect& region);
+    // A preview will tell its region once it is laid out: a project opened before waits for it.
+    void ExpectViewRegion() { FViewExpected = true; }
     const QRect& ViewRegion() const { return FViewRegion; }
     // While a project opens, its composite over the region it was looked at, drawn straight from
     // the files (TVXFirstLook); null before it is made, once the pictures are in, and after any
@@ -314,6 +316,7 @@ private:
     QTimer FRowsTimer; // the rows' refresh while pictures come in
     TVXFirstLook FFirstLook;
     QRect FViewRegion;
+    bool FViewExpected = false;
     QImage FLook;
     QRect FLookRegion;
     QUndoStack FHistory;

@@ -10,9 +10,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QDebug>
-#include <QGuiApplication>
 #include <QHeaderView>
-#include <QScreen>
 #include <QSplitter>
 
 #include <algorithm>
@@ -86,21 +84,9 @@ void TFormMain::ReadLayout(const QString& path) {
     VXSetPictureBudget(qint64(layout.PictureMemoryMB) << 20);
 }
 
-void TFormMain::ReadEarlyLayout(const QString& path) {
-    QSize screen, desktop;
-    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
-        screen = primary->availableSize();
-        desktop = primary->availableVirtualSize();
-    }
+void TFormMain::ReadPictureBudget(const QString& path) {
     TVXLayoutData layout;
-    // ReadLayoutFile throws for a broken file; the screen's size stands then.
-    Session.SetViewRegion(QRect(QPoint(0, 0), screen));
-    if (!ReadLayoutFile(path, layout)) return;
-    VXSetPictureBudget(qint64(layout.PictureMemoryMB) << 20);
-    // A saved size larger than every screen together is not what the window will show.
-    if (!layout.Maximized && layout.Width > 0 && layout.Height > 0)
-        Session.SetViewRegion(QRect(0, 0, std::min(layout.Width, desktop.width()),
-                                    std::min(layout.Height, desktop.height())));
+    if (ReadLayoutFile(path, layout)) VXSetPictureBudget(qint64(layout.PictureMemoryMB) << 20);
 }
 
 void TFormMain::WriteLayout(const QString& path) {

@@ -69,6 +69,8 @@ TFormMain::TFormMain(const QStringList& args, const QString& exeDir)
 
     // One processor stays the window's own until it is up.
     Session.Pictures().Store().SetWorkers(1);
+    // The preview tells what it shows when first painted; a first look waits for that.
+    Session.ExpectViewRegion();
     OpenProjectEarly(args);
     CreateActions();
     CreateControls();
@@ -141,7 +143,7 @@ void TFormMain::OpenProjectEarly(const QStringList& args) {
     if (!FileExistsW(arg) || !IsProjectPath(arg)) return;
     // The pictures count against the budget the user set, from the first.
     try {
-        ReadEarlyLayout(SettingReadPath(rsLayoutFile));
+        ReadPictureBudget(SettingReadPath(rsLayoutFile));
     } catch (...) {
         // Told when the whole layout is read.
     }

@@ -195,10 +195,8 @@ public:
     // Settings-driven tools (VXLayoutFile.cpp, VXCommandMenu.cpp, VXShortcutFile.cpp), the
     // export (VXExportCommand.cpp) and the message list commands (VXInfoCommands.cpp)
     void ReadLayout(const QString& path);
-    // What a project opened before the window is built needs of the layout file: the picture
-    // memory setting, and the window's size (else the screen's), which the preview cannot
-    // exceed, for the first look at the project.
-    void ReadEarlyLayout(const QString& path);
+    // Only the picture memory setting of the layout file.
+    void ReadPictureBudget(const QString& path);
     void WriteLayout(const QString& path);
     void BuildCommandMenu();
     void LoadShortcuts();
