@@ -42,12 +42,13 @@ void CheckFirstRows(const uint8_t* data, size_t size, bool ok, const TVXDecoded&
     if (!ok || whole.Image.height() < 2) return;
     QFile file;
     TVXDecoded part;
-    part.Rows = whole.Image.height() / 2;
+    const int rows = whole.Image.height() / 2;
+    part.Rows = rows; // a request: the decoder fills part anew
     const bool okPart =
         VXFuzzOpen(file, data, size) && VXDecodePngFast(file, part, TVXPngInflate::Banded);
     VXFuzzCheck(okPart, "the first rows of a picture decoded whole fail alone");
     if (!okPart) return;
-    const QImage top = whole.Image.copy(0, 0, whole.Image.width(), part.Rows);
+    const QImage top = whole.Image.copy(0, 0, whole.Image.width(), rows);
     VXFuzzCheck(part.Image.convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
                     top.convertToFormat(QImage::Format_ARGB32_Premultiplied),
                 "the first rows alone differ from the whole picture's");
