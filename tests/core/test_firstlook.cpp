@@ -123,26 +123,38 @@ TEST(FirstLook, ShownWhileThePicturesAreKeptUntilTheyAreInOrTheFirstEdit) {
     TVXSession s(dir.filePath("new.kvt"));
     s.FirstLooks().MinKeptBytes = 0;
     s.SetViewRegion(QRect(0, 0, 100, 60));
+    // What the session shows once the look is in: this runs right after the session took it,
+    // before any picture read since can come in.
+    QImage shown;
+    bool holding = true, editDrops = false;
     QSignalSpy looked(&s.FirstLooks(), &TVXFirstLook::Finished);
+    QObject::connect(&s.FirstLooks(), &TVXFirstLook::Finished, [&] {
+        shown = s.FirstLook();
+        holding = s.Pictures().Store().Holding();
+        EXPECT_EQ(s.FirstLookRegion(), QRect(0, 0, 100, 60));
+        if (editDrops) {
+            // It shows the project as it was read: an edit takes it away.
+            s.SelectFrame(s.Frames().Frames(0));
+            s.MoveItemsBy({0}, 1, 0);
+            EXPECT_TRUE(s.FirstLook().isNull());
+        }
+    });
     s.OpenProject(project);
     ASSERT_TRUE(looked.wait(10000));
-    EXPECT_FALSE(s.Pictures().Store().Holding());
-    ASSERT_FALSE(s.FirstLook().isNull());
-    EXPECT_EQ(s.FirstLookRegion(), QRect(0, 0, 100, 60));
+    EXPECT_FALSE(holding);
+    ASSERT_FALSE(shown.isNull());
     s.WaitForPictures();
     EXPECT_TRUE(s.FirstLook().isNull()); // the pictures themselves from now on
-    {
-        QImage bitmap(100, 60, VXViewBitmapFormat);
-        VXDrawPreview(bitmap, s.DrawList(), {});
-        s.OpenProject(project);
-        ASSERT_TRUE(looked.wait(10000));
-        EXPECT_EQ(s.FirstLook(), bitmap);
-    }
-    // It shows the project as it was read: an edit takes it away.
-    s.SelectFrame(s.Frames().Frames(0));
-    s.MoveItemsBy({0}, 1, 0);
-    EXPECT_TRUE(s.FirstLook().isNull());
+    QImage bitmap(100, 60, VXViewBitmapFormat);
+    VXDrawPreview(bitmap, s.DrawList(), {});
+    EXPECT_EQ(shown, bitmap);
+
+    editDrops = true;
+    s.OpenProject(project);
+    ASSERT_TRUE(looked.wait(10000));
+    EXPECT_EQ(shown, bitmap);
     s.WaitForPictures();
+    EXPECT_EQ(s.Frames().Frames(0)->Items(0)->PosX, 4);
 
     // Opened again, an edit before it is made cancels it and lets the pictures be kept.
     s.OpenProject(project);
@@ -174,8 +186,8 @@ TEST(FirstLook, WaitsForThePreviewsRegionWhenOpenedBeforeIt) {
     EXPECT_EQ(s.Pictures().Store().PendingCount(), 1);
     s.SetViewRegion(QRect(0, 0, 80, 50));
     ASSERT_TRUE(looked.wait(10000));
-    EXPECT_FALSE(s.FirstLook().isNull());
-    EXPECT_EQ(s.FirstLookRegion(), QRect(0, 0, 80, 50));
+    EXPECT_FALSE(looked.last().at(0).value<QImage>().isNull());
+    EXPECT_EQ(looked.last().at(1).toRect(), QRect(0, 0, 80, 50));
     s.WaitForPictures();
     EXPECT_TRUE(Item0Loaded(s));
 }

@@ -108,17 +108,22 @@ TEST_F(Travel, ThePreviewShowsTheFirstLookUntilThePicturesAreIn) {
     form.PaintBoxView->repaint(); // the preview tells what it shows
     ASSERT_FALSE(form.Session.ViewRegion().isEmpty());
     form.Session.FirstLooks().MinKeptBytes = 0;
-    QSignalSpy looked(&form.Session.FirstLooks(), &TVXFirstLook::Finished);
-    form.Session.OpenProject(project);
-    ASSERT_TRUE(looked.wait(10000));
-    ASSERT_FALSE(form.Session.FirstLook().isNull());
-    ASSERT_TRUE(form.Session.OpeningPicturesPending());
     // The preview alone, without the loading note in its corner.
     const auto shot = [&form] {
         form.PaintBoxView->findChild<QWidget*>(QStringLiteral("LoadingNote"))->hide();
         return form.PaintBoxView->grab().toImage();
     };
-    const QImage look = shot();
+    // Taken as soon as the session has the look, before any picture read since comes in.
+    QImage look;
+    QSignalSpy looked(&form.Session.FirstLooks(), &TVXFirstLook::Finished);
+    QObject::connect(&form.Session.FirstLooks(), &TVXFirstLook::Finished, [&] {
+        EXPECT_FALSE(form.Session.FirstLook().isNull());
+        EXPECT_TRUE(form.Session.OpeningPicturesPending());
+        look = shot();
+    });
+    form.Session.OpenProject(project);
+    ASSERT_TRUE(looked.wait(10000));
+    ASSERT_FALSE(look.isNull());
     EXPECT_NE(look.pixel(12, 7), look.pixel(5, 2)); // the picture over the background
     form.Session.WaitForPictures();
     EXPECT_FALSE(form.Session.OpeningPicturesPending());

@@ -204,8 +204,6 @@ void TVXFirstLook::Start(const std::vector<TVXItem*>& items, const QRect& region
             FWaiting = false;
         }
         QImage look = Compose(probed, region, FCancel, minKept, 2);
-        // At once, not when the window's thread next turns to its events: it may be busy.
-        if (done && generation == FGeneration) done();
         QMetaObject::invokeMethod(
             this,
             [this, look = std::move(look), region, generation] {
@@ -214,5 +212,8 @@ void TVXFirstLook::Start(const std::vector<TVXItem*>& items, const QRect& region
                 emit Finished(look, region);
             },
             Qt::QueuedConnection);
+        // At once, not when the window's thread next turns to its events: it may be busy. After
+        // the look is posted, so that it reaches that thread before any picture read now.
+        if (done && generation == FGeneration) done();
     });
 }

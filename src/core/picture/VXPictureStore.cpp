@@ -1,12 +1,12 @@
 #include "VXPictureStore.h"
 
 #include "VXFileNames.h"
+#include "VXFileWatcher.h"
 #include "VXPipeline.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QThread>
 
 #include <sys/stat.h>
@@ -183,11 +183,11 @@ void TVXPictureStore::Drain() {
 
 void TVXPictureStore::Watch(const QString& path) {
     if (!FWatcher) {
-        FWatcher = new QFileSystemWatcher(this);
-        connect(FWatcher, &QFileSystemWatcher::fileChanged, this, &TVXPictureStore::Touch);
+        FWatcher = new TVXFileWatcher(this);
+        connect(FWatcher, &TVXFileWatcher::fileChanged, this, &TVXPictureStore::Touch);
         // A file replaced by another (saved through a temporary file and renamed) or deleted
         // and written again shows only as a change of its folder.
-        connect(FWatcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString& dir) {
+        connect(FWatcher, &TVXFileWatcher::directoryChanged, this, [this](const QString& dir) {
             for (const QString& path : FWatchedDirs.value(dir))
                 if (StampOf(path) != FHeld.value(path).Stamp) Touch(path);
         });

@@ -17,7 +17,7 @@
 #include <mutex>
 #include <vector>
 
-class QFileSystemWatcher;
+class TVXFileWatcher;
 
 // A transparency whose drawable a worker makes along with the picture.
 struct TVXPicKey {
@@ -114,7 +114,7 @@ private:
     int FBatchDone = 0, FBatchTotal = 0;
     qint64 FReads = 0;
 
-    QFileSystemWatcher* FWatcher = nullptr;
+    TVXFileWatcher* FWatcher = nullptr;
     QSet<QString> FWatchedFiles;
     QHash<QString, QSet<QString>> FWatchedDirs; // folder: watched files in it
     QHash<QString, qint64> FTouched;            // path: time of the last change seen

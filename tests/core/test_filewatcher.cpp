@@ -1,0 +1,66 @@
+// The file watcher under the picture store: what it tells of watched files and folders, and the
+// watches it keeps.
+#include "TestSupport.h"
+#include "VXFileWatcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool Append(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::Append) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+TEST(FileWatcher, TellsWritesRemovalsAndFolderEntriesUntilAPathIsRemoved) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.png"), b = dir.filePath("b.png");
+    ASSERT_TRUE(WriteTestFile(a, "1"));
+    ASSERT_TRUE(WriteTestFile(b, "1"));
+    TVXFileWatcher watcher;
+    QSignalSpy files(&watcher, &TVXFileWatcher::fileChanged);
+    QSignalSpy dirs(&watcher, &TVXFileWatcher::directoryChanged);
+    EXPECT_TRUE(watcher.addPath(a));
+    EXPECT_TRUE(watcher.addPath(b));
+    EXPECT_TRUE(watcher.addPath(dir.path()));
+    EXPECT_FALSE(watcher.addPath(a)); // watched already
+    EXPECT_FALSE(watcher.addPath(dir.filePath("none.png")));
+
+    // Written in place: the file alone is told.
+    ASSERT_TRUE(Append(a, "2"));
+    ASSERT_TRUE(files.wait(5000));
+    EXPECT_EQ(files.takeFirst().at(0).toString(), a);
+    EXPECT_TRUE(dirs.isEmpty());
+
+    // A new entry of the folder, a file put in place by renaming: the folder is told.
+    ASSERT_TRUE(WriteTestFile(dir.filePath("c.tmp"), "3"));
+    ASSERT_TRUE(dirs.wait(5000));
+    EXPECT_EQ(dirs.takeFirst().at(0).toString(), dir.path());
+    ASSERT_TRUE(QFile::remove(b));
+    ASSERT_TRUE(QFile::rename(dir.filePath("c.tmp"), b));
+    ASSERT_TRUE(files.wait(5000)); // the old b went
+    EXPECT_EQ(files.takeFirst().at(0).toString(), b);
+
+    // Its watch went with it; the new b is watched when added again.
+    EXPECT_TRUE(watcher.addPath(b));
+    files.clear();
+    ASSERT_TRUE(Append(b, "4"));
+    ASSERT_TRUE(files.wait(5000));
+    EXPECT_EQ(files.takeFirst().at(0).toString(), b);
+
+    // Removed paths are no longer told.
+    EXPECT_TRUE(watcher.removePath(a));
+    EXPECT_FALSE(watcher.removePath(a));
+    files.clear();
+    ASSERT_TRUE(Append(a, "5"));
+    ASSERT_TRUE(Append(b, "5"));
+    ASSERT_TRUE(files.wait(5000));
+    for (const QList<QVariant>& call : files)
+        EXPECT_EQ(call.at(0).toString(), b);
+}
