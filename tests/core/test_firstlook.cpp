@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -178,6 +179,7 @@ TEST(FirstLook, WaitsForThePreviewsRegionWhenOpenedBeforeIt) {
                                .toUtf8());
     TVXSession s(dir.filePath("new.kvt"));
     s.FirstLooks().MinKeptBytes = 0;
+    s.FirstLooks().RegionWaitMs = 60000;
     s.ExpectViewRegion();
     QSignalSpy looked(&s.FirstLooks(), &TVXFirstLook::Finished);
     s.OpenProject(project);
@@ -189,5 +191,29 @@ TEST(FirstLook, WaitsForThePreviewsRegionWhenOpenedBeforeIt) {
     EXPECT_FALSE(looked.last().at(0).value<QImage>().isNull());
     EXPECT_EQ(looked.last().at(1).toRect(), QRect(0, 0, 80, 50));
     s.WaitForPictures();
+    EXPECT_TRUE(Item0Loaded(s));
+}
+
+// A window that never paints gives no region: the look is given up and the pictures are kept.
+TEST(FirstLook, GivesUpARegionThatNeverComes) {
+    QTemporaryDir dir;
+    const QString tall = TallPng(dir.path(), "tall.png", 64, 500, true, 9);
+    const QString project = dir.filePath("p.kvt");
+    WriteTestFile(project, QStringLiteral("[KVT]\r\nFrameCount=1\r\nItemCount=1\r\n[Item_1]\r\n"
+                                          "Name=\"%1\"\r\nVisible=1\r\nFrame=0\r\n")
+                               .arg(tall)
+                               .toUtf8());
+    TVXSession s(dir.filePath("new.kvt"));
+    s.FirstLooks().MinKeptBytes = 0;
+    s.FirstLooks().RegionWaitMs = 50;
+    s.ExpectViewRegion();
+    QSignalSpy looked(&s.FirstLooks(), &TVXFirstLook::Finished);
+    s.OpenProject(project);
+    ASSERT_TRUE(looked.wait(10000));
+    EXPECT_TRUE(looked.last().at(0).value<QImage>().isNull());
+    EXPECT_FALSE(s.Pictures().Store().Holding());
+    // In from the workers, without anyone waiting for them here.
+    for (int i = 0; i < 500 && !Item0Loaded(s); ++i)
+        QTest::qWait(10);
     EXPECT_TRUE(Item0Loaded(s));
 }

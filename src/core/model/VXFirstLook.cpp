@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -189,8 +190,9 @@ void TVXFirstLook::Start(const std::vector<TVXItem*>& items, const QRect& region
     }
     const int generation = FGeneration;
     const qint64 minKept = MinKeptBytes;
+    const int regionWait = RegionWaitMs;
     FRunning = true;
-    FThread = std::thread([this, copies = std::move(copies), generation, minKept,
+    FThread = std::thread([this, copies = std::move(copies), generation, minKept, regionWait,
                            done = std::move(done)] {
         VXYieldToTheWindow();
         const std::vector<TProbed> probed = Probe(copies);
@@ -198,8 +200,11 @@ void TVXFirstLook::Start(const std::vector<TVXItem*>& items, const QRect& region
         {
             // Worth waiting for the region only where keeping the pictures takes enough.
             std::unique_lock g(FRegionLock);
+            // A window that never paints (started minimized, say) does not hold the pictures
+            // back for long.
             if (KeptBytes(probed) >= minKept)
-                FRegionSet.wait(g, [this] { return !FWaiting || FCancel; });
+                FRegionSet.wait_for(g, std::chrono::milliseconds(regionWait),
+                                    [this] { return !FWaiting || FCancel; });
             region = FWaiting ? QRect() : FRegion;
             FWaiting = false;
         }

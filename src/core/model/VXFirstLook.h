@@ -51,6 +51,8 @@ public:
     // every header would hold its pictures back).
     qint64 MinKeptBytes = qint64(256) << 20;
     int MaxItems = 256;
+    // A look waits this long for its region, then gives up.
+    int RegionWaitMs = 1000;
 
 signals:
     // The look, or a null image where none is made (not worth it, or it failed).
