@@ -63,6 +63,18 @@ struct TScene {
     }
 };
 
+// A project of one tall picture drawn transparent at (3, 4), in dir.
+QString TallProject(const QTemporaryDir& dir, quint32 seed) {
+    const QString tall = TallPng(dir.path(), "tall.png", 64, 500, true, seed);
+    const QString project = dir.filePath("p.kvt");
+    WriteTestFile(project, QStringLiteral("[KVT]\r\nFrameCount=1\r\nItemCount=1\r\n[Item_1]\r\n"
+                                          "Name=\"%1\"\r\nVisible=1\r\nFrame=0\r\nTrans=1\r\n"
+                                          "PosX=3\r\nPosY=4\r\n")
+                               .arg(tall)
+                               .toUtf8());
+    return project;
+}
+
 bool Item0Loaded(TVXSession& s) {
     return s.Frames().Frames(0)->Items(0)->Loaded;
 }
@@ -114,13 +126,7 @@ TEST(FirstLook, NotMadeWhereKeepingThePicturesCostsLittleOrWhenCancelled) {
 
 TEST(FirstLook, ShownWhileThePicturesAreKeptUntilTheyAreInOrTheFirstEdit) {
     QTemporaryDir dir;
-    const QString tall = TallPng(dir.path(), "tall.png", 64, 500, true, 6);
-    const QString project = dir.filePath("p.kvt");
-    WriteTestFile(project, QStringLiteral("[KVT]\r\nFrameCount=1\r\nItemCount=1\r\n[Item_1]\r\n"
-                                          "Name=\"%1\"\r\nVisible=1\r\nFrame=0\r\nTrans=1\r\n"
-                                          "PosX=3\r\nPosY=4\r\n")
-                               .arg(tall)
-                               .toUtf8());
+    const QString project = TallProject(dir, 6);
     TVXSession s(dir.filePath("new.kvt"));
     s.FirstLooks().MinKeptBytes = 0;
     s.SetViewRegion(QRect(0, 0, 100, 60));
@@ -167,53 +173,41 @@ TEST(FirstLook, ShownWhileThePicturesAreKeptUntilTheyAreInOrTheFirstEdit) {
     EXPECT_TRUE(s.FirstLook().isNull());
 }
 
-// Opened before the preview is laid out, the look waits for what it shows, and nothing is kept
-// meanwhile.
+// A project opened before the preview is laid out, the session told that one will come.
+struct TOpenedEarly {
+    explicit TOpenedEarly(int regionWaitMs, quint32 seed) {
+        S.FirstLooks().MinKeptBytes = 0;
+        S.FirstLooks().RegionWaitMs = regionWaitMs;
+        S.ExpectViewRegion();
+        S.OpenProject(TallProject(Dir, seed));
+    }
+    QTemporaryDir Dir;
+    TVXSession S{Dir.filePath("new.kvt")};
+    QSignalSpy Looked{&S.FirstLooks(), &TVXFirstLook::Finished};
+};
+
+// The look waits for what the preview shows, and nothing is kept meanwhile.
 TEST(FirstLook, WaitsForThePreviewsRegionWhenOpenedBeforeIt) {
-    QTemporaryDir dir;
-    const QString tall = TallPng(dir.path(), "tall.png", 64, 500, true, 8);
-    const QString project = dir.filePath("p.kvt");
-    WriteTestFile(project, QStringLiteral("[KVT]\r\nFrameCount=1\r\nItemCount=1\r\n[Item_1]\r\n"
-                                          "Name=\"%1\"\r\nVisible=1\r\nFrame=0\r\nTrans=1\r\n")
-                               .arg(tall)
-                               .toUtf8());
-    TVXSession s(dir.filePath("new.kvt"));
-    s.FirstLooks().MinKeptBytes = 0;
-    s.FirstLooks().RegionWaitMs = 60000;
-    s.ExpectViewRegion();
-    QSignalSpy looked(&s.FirstLooks(), &TVXFirstLook::Finished);
-    s.OpenProject(project);
-    EXPECT_FALSE(looked.wait(200));
-    EXPECT_TRUE(s.Pictures().Store().Holding());
-    EXPECT_EQ(s.Pictures().Store().PendingCount(), 1);
-    s.SetViewRegion(QRect(0, 0, 80, 50));
-    ASSERT_TRUE(looked.wait(10000));
-    EXPECT_FALSE(looked.last().at(0).value<QImage>().isNull());
-    EXPECT_EQ(looked.last().at(1).toRect(), QRect(0, 0, 80, 50));
-    s.WaitForPictures();
-    EXPECT_TRUE(Item0Loaded(s));
+    TOpenedEarly early(60000, 8);
+    EXPECT_FALSE(early.Looked.wait(200));
+    EXPECT_TRUE(early.S.Pictures().Store().Holding());
+    EXPECT_EQ(early.S.Pictures().Store().PendingCount(), 1);
+    early.S.SetViewRegion(QRect(0, 0, 80, 50));
+    ASSERT_TRUE(early.Looked.wait(10000));
+    EXPECT_FALSE(early.Looked.last().at(0).value<QImage>().isNull());
+    EXPECT_EQ(early.Looked.last().at(1).toRect(), QRect(0, 0, 80, 50));
+    early.S.WaitForPictures();
+    EXPECT_TRUE(Item0Loaded(early.S));
 }
 
 // A window that never paints gives no region: the look is given up and the pictures are kept.
 TEST(FirstLook, GivesUpARegionThatNeverComes) {
-    QTemporaryDir dir;
-    const QString tall = TallPng(dir.path(), "tall.png", 64, 500, true, 9);
-    const QString project = dir.filePath("p.kvt");
-    WriteTestFile(project, QStringLiteral("[KVT]\r\nFrameCount=1\r\nItemCount=1\r\n[Item_1]\r\n"
-                                          "Name=\"%1\"\r\nVisible=1\r\nFrame=0\r\n")
-                               .arg(tall)
-                               .toUtf8());
-    TVXSession s(dir.filePath("new.kvt"));
-    s.FirstLooks().MinKeptBytes = 0;
-    s.FirstLooks().RegionWaitMs = 50;
-    s.ExpectViewRegion();
-    QSignalSpy looked(&s.FirstLooks(), &TVXFirstLook::Finished);
-    s.OpenProject(project);
-    ASSERT_TRUE(looked.wait(10000));
-    EXPECT_TRUE(looked.last().at(0).value<QImage>().isNull());
-    EXPECT_FALSE(s.Pictures().Store().Holding());
+    TOpenedEarly early(50, 9);
+    ASSERT_TRUE(early.Looked.wait(10000));
+    EXPECT_TRUE(early.Looked.last().at(0).value<QImage>().isNull());
+    EXPECT_FALSE(early.S.Pictures().Store().Holding());
     // In from the workers, without anyone waiting for them here.
-    for (int i = 0; i < 500 && !Item0Loaded(s); ++i)
+    for (int i = 0; i < 500 && !Item0Loaded(early.S); ++i)
         QTest::qWait(10);
-    EXPECT_TRUE(Item0Loaded(s));
+    EXPECT_TRUE(Item0Loaded(early.S));
 }
