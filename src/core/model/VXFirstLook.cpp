@@ -17,22 +17,16 @@ namespace {
 // Larger than any preview (an 8K screen has 33 million pixels): no look.
 constexpr qint64 MaxLookPixels = qint64(1) << 25;
 
-// What a look would cost against keeping the pictures, from the files' headers.
-struct TCost {
-    qint64 KeptBytes = 0; // the pictures that show, each file once
-    qint64 LookBytes = 0; // what the look decodes
-};
-
 // A visible item whose file exists, with its picture's size as its header gives it (invalid when
 // unknown).
 struct TProbed {
-    const TVXItem* Item = nullptr;
+    TVXItem* Item = nullptr;
     QSize Size;
     bool Png = false; // only the PNG decoder stops early
 };
 
 struct TLayer {
-    const TVXItem* Item = nullptr;
+    TVXItem* Item = nullptr;
     int Rows = 0; // the rows to decode; 0 for all
 };
 
@@ -47,36 +41,37 @@ std::vector<TProbed> Probe(const std::vector<std::unique_ptr<TVXItem>>& items) {
     return probed;
 }
 
-// What keeping the pictures of these items takes, wherever they lie.
-qint64 KeptBytes(const std::vector<TProbed>& probed) {
+// Whether the picture reaches into the region; any known picture does where no region is given.
+bool Shows(const TProbed& p, const QRect& region) {
+    return p.Size.isValid() &&
+           (region.isNull() || QRect(QPoint(p.Item->PosX, p.Item->PosY), p.Size).intersects(region));
+}
+
+// What keeping the pictures that show in the region takes (all of them without a region), each
+// file once.
+qint64 KeptBytes(const std::vector<TProbed>& probed, const QRect& region = QRect()) {
     qint64 bytes = 0;
     QSet<QString> counted;
     for (const TProbed& p : probed)
-        if (p.Size.isValid() && !counted.contains(p.Item->Path)) {
+        if (Shows(p, region) && !counted.contains(p.Item->Path)) {
             counted.insert(p.Item->Path);
             bytes += qint64(p.Size.width()) * p.Size.height() * 4;
         }
     return bytes;
 }
 
-// The items that show in the region, with the rows of their pictures that reach into it; the
-// cost of looking and of keeping on the way.
-std::vector<TLayer> Layers(const std::vector<TProbed>& probed, const QRect& region, TCost& cost) {
+// The items that show in the region (and those of unknown size), with the rows of their pictures
+// that reach into it; what decoding them takes on the way.
+std::vector<TLayer> Layers(const std::vector<TProbed>& probed, const QRect& region,
+                           qint64& lookBytes) {
     std::vector<TLayer> layers;
-    QSet<QString> counted;
     const qint64 bottom = qint64(region.y()) + region.height();
     for (const TProbed& p : probed) {
         TLayer layer{p.Item, 0};
         if (p.Size.isValid()) {
-            const QRect rect(p.Item->PosX, p.Item->PosY, p.Size.width(), p.Size.height());
-            if (!rect.intersects(region)) continue;
+            if (!Shows(p, region)) continue;
             layer.Rows = int(std::clamp<qint64>(bottom - p.Item->PosY, 1, p.Size.height()));
-            const qint64 row = qint64(p.Size.width()) * 4;
-            cost.LookBytes += row * (p.Png ? layer.Rows : p.Size.height());
-            if (!counted.contains(p.Item->Path)) {
-                counted.insert(p.Item->Path);
-                cost.KeptBytes += row * p.Size.height();
-            }
+            lookBytes += qint64(p.Size.width()) * 4 * (p.Png ? layer.Rows : p.Size.height());
         }
         layers.push_back(layer);
     }
@@ -86,38 +81,35 @@ std::vector<TLayer> Layers(const std::vector<TProbed>& probed, const QRect& regi
 QImage Compose(const std::vector<TProbed>& probed, const QRect& region,
                const std::atomic<bool>& cancel, qint64 minKeptBytes, int threads) {
     if (region.isEmpty() || qint64(region.width()) * region.height() > MaxLookPixels) return {};
-    TCost cost;
-    const std::vector<TLayer> layers = Layers(probed, region, cost);
-    if (cost.KeptBytes < minKeptBytes || cost.LookBytes * 2 > cost.KeptBytes || cancel) return {};
+    qint64 lookBytes = 0;
+    const std::vector<TLayer> layers = Layers(probed, region, lookBytes);
+    const qint64 keptBytes = KeptBytes(probed, region);
+    if (keptBytes < minKeptBytes || lookBytes * 2 > keptBytes || cancel) return {};
     QImage look(region.size(), VXViewBitmapFormat);
     if (look.isNull()) return {};
     look.fill(VXViewBackground);
-    // Each copy takes its picture on a worker and lets it go once drawn: a few pictures at a
+    // Each item takes its picture on a worker and lets it go once drawn: a few pictures at a
     // time are in memory.
-    std::vector<std::unique_ptr<TVXItem>> copies(layers.size());
     QPainter painter(&look);
     painter.translate(-region.x(), -region.y());
     auto load = [&](size_t i) {
         VXYieldToTheWindow();
+        TVXItem& item = *layers[i].Item;
+        item.Picture.Release();
         if (cancel) return;
         try {
-            const TVXItem& item = *layers[i].Item;
-            auto copy = std::make_unique<TVXItem>();
-            copy->Assign(item);
-            copy->Picture.Release();
             // Drawn with alpha, a PNG need not keep its straight picture.
-            const bool alpha = copy->Trans || !(copy->Loaded || copy->KeepTrans);
-            TVXPicSourcePtr picture =
-                TVXPicture::Decode(copy->Path, nullptr, alpha, layers[i].Rows);
-            if (picture && copy->ApplyPicture(std::move(picture))) copies[i] = std::move(copy);
+            const bool alpha = item.Trans || !(item.Loaded || item.KeepTrans);
+            TVXPicSourcePtr picture = TVXPicture::Decode(item.Path, nullptr, alpha, layers[i].Rows);
+            if (picture && !item.ApplyPicture(std::move(picture))) item.Picture.Release();
         } catch (...) {
-            copies[i].reset(); // left out, as the store leaves out what it cannot read
+            item.Picture.Release(); // left out, as the store leaves out what it cannot read
         }
     };
     auto use = [&](size_t i) {
-        if (cancel || !copies[i]) return;
-        copies[i]->DrawTo(painter);
-        copies[i].reset();
+        TVXItem& item = *layers[i].Item;
+        if (!cancel) item.DrawTo(painter);
+        item.Picture.Release();
     };
     VXRunPipeline(layers.size(), std::max(threads, 1), load, use);
     painter.end();

@@ -338,12 +338,12 @@ void TVXSession::OpenProject(const QString& path, const QString& home) {
     FPictures.Store().Hold(true);
     FPictures.LoadAll();
     FOpening = true;
-    FFirstLook.Start(ComposeItemList(FFrames), FViewRegion, FViewExpected,
-                     [&store = FPictures.Store()] { store.Hold(false); });
     RefreshFrameList();
     RefreshInfoList();
     SelectFrame(FFrames.Count() >= 1 ? FFrames.Frames(0) : nullptr);
     ComposeDrawList();
+    FFirstLook.Start(FDrawList, FViewRegion, FViewExpected,
+                     [&store = FPictures.Store()] { store.Hold(false); });
     if (failure) std::rethrow_exception(failure);
 }
 
