@@ -43,18 +43,16 @@ TVXRows AllRows(int count) {
 
 void BM_NudgeAllSelected(benchmark::State& state) {
     TVXSession session(QStringLiteral("newfile.kvt"));
-    session.SetRecording(state.range(0) != 0);
     Fill(session, ItemCount);
     const TVXRows rows = AllRows(ItemCount);
     for (auto _ : state)
         session.NudgeItems(rows, -1, 0);
     benchmark::DoNotOptimize(session.CurFrame()->Items(0)->PosX);
 }
-BENCHMARK(BM_NudgeAllSelected)->Arg(0)->Arg(1)->ArgName("history")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NudgeAllSelected)->Arg(1)->ArgName("history")->Unit(benchmark::kMillisecond);
 
 void BM_DeleteEveryOtherRow(benchmark::State& state) {
     TVXSession session(QStringLiteral("newfile.kvt"));
-    session.SetRecording(state.range(0) != 0);
     const TVXRows rows = EveryOtherRow(ItemCount);
     for (auto _ : state) {
         state.PauseTiming();
@@ -65,7 +63,6 @@ void BM_DeleteEveryOtherRow(benchmark::State& state) {
     if (session.CurFrame()->Count() != ItemCount / 2) state.SkipWithError("wrong count");
 }
 BENCHMARK(BM_DeleteEveryOtherRow)
-    ->Arg(0)
     ->Arg(1)
     ->ArgName("history")
     ->Unit(benchmark::kMillisecond);
@@ -100,7 +97,6 @@ BENCHMARK(BM_MoveEveryOtherRowToTheBack)->Unit(benchmark::kMillisecond);
 
 void BM_PasteIntoTheMiddle(benchmark::State& state) {
     TVXSession session(QStringLiteral("newfile.kvt"));
-    session.SetRecording(state.range(0) != 0);
     Fill(session, ItemCount);
     session.CopyItems(EveryOtherRow(ItemCount));
     for (auto _ : state) {
@@ -111,7 +107,6 @@ void BM_PasteIntoTheMiddle(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PasteIntoTheMiddle)
-    ->Arg(0)
     ->Arg(1)
     ->ArgName("history")
     ->Unit(benchmark::kMillisecond);

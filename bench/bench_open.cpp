@@ -123,15 +123,15 @@ void ShowWindow(TFormMain& form) {
 
 // The composite is on screen once every picture the preview shows is in, or once a first look
 // at the project covers all the preview shows.
-bool CompositeReady(TVXSession& session) {
-    if (!session.ShownPicturesPending()) return true;
-    return !session.FirstLook().isNull() &&
-           session.FirstLookRegion().contains(session.ViewRegion());
+bool CompositeReady(TVXPreviewState& view) {
+    if (!view.ShownPicturesPending()) return true;
+    return !view.Look().isNull() &&
+           view.LookRegion().contains(view.ViewRegion());
 }
 
 // Until the composite is ready, then the preview painted with it.
 void WaitForComposite(TFormMain& form) {
-    while (!CompositeReady(form.Session))
+    while (!CompositeReady(form.PreviewState))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks until one comes
     form.findChild<QWidget*>(QStringLiteral("PaintBoxView"))->repaint();
 }

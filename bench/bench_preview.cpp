@@ -7,6 +7,7 @@
 // scrolling with the picture files gone.
 #include "VXPicItems.h"
 #include "VXPreview.h"
+#include "VXPreviewState.h"
 #include "VXSession.h"
 
 #include <QApplication>
@@ -61,6 +62,7 @@ struct TRowSelection : TVXItemSelection {
 struct Scene {
     QTemporaryDir dir;
     TVXSession session{QStringLiteral("newfile.kvt")};
+    TVXPreviewState view{session.Document(), session.Pictures()};
     TRowSelection selection;
     std::unique_ptr<TVXPreview> preview;
     TVXList* frame = nullptr;
@@ -78,9 +80,9 @@ struct Scene {
             frame->Add(item);
         }
         session.SelectFrame(frame);
-        session.ComposeDrawList();
+        view.ComposeDrawList();
         // The preview is never shown; it gets the size of a full-HD preview.
-        preview = std::make_unique<TVXPreview>(session, selection);
+        preview = std::make_unique<TVXPreview>(session, view, selection);
         preview->resize(ViewWidth, ViewHeight);
     }
 };
@@ -120,7 +122,7 @@ void BM_PreviewPaint(benchmark::State& state) {
         Paint(preview, screen);
         benchmark::DoNotOptimize(screen.constBits());
     }
-    state.counters["items"] = double(scene.session.DrawList().size());
+    state.counters["items"] = double(scene.view.DrawList().size());
     state.counters["pixels"] = double(preview.ViewBitmap.width()) * preview.ViewBitmap.height();
 }
 BENCHMARK(BM_PreviewPaint)->Arg(0)->Arg(1)->ArgName("allAlpha")->Unit(benchmark::kMillisecond);
@@ -167,7 +169,7 @@ void BM_PreviewDragPaint(benchmark::State& state) {
     state.counters["preparations"] = preview.DragCache().Preparations();
     SendMouse(preview, QEvent::MouseButtonRelease, start, Qt::RightButton, Qt::NoButton);
     preview.ZoomNatural();
-    if (!scene.session.ViewDirty() || preview.Dragging) state.SkipWithError("the drag did not run");
+    if (!scene.view.ViewDirty() || preview.Dragging) state.SkipWithError("the drag did not run");
 }
 BENCHMARK(BM_PreviewDragPaint)
     ->Args({skMixed, ItemCount, 100})
@@ -188,7 +190,7 @@ void BM_BitmapFormat(benchmark::State& state) {
     QImage bitmap(ViewWidth, ViewHeight, format);
     QImage screen(ViewWidth, ViewHeight, QImage::Format_RGB32);
     for (auto _ : state) {
-        VXDrawPreview(bitmap, scene.session.DrawList(), {});
+        VXDrawPreview(bitmap, scene.view.DrawList(), {});
         QPainter canvas(&screen);
         canvas.drawImage(QPoint(0, 0), bitmap);
         canvas.end();
@@ -267,7 +269,7 @@ void BM_DrawEveryItemWhole(benchmark::State& state) {
     for (auto _ : state) {
         bitmap.fill(VXViewBackground);
         QPainter painter(&bitmap);
-        DrawItemList(painter, scene.session.DrawList());
+        DrawItemList(painter, scene.view.DrawList());
         painter.end();
         benchmark::DoNotOptimize(bitmap.constBits());
     }
@@ -284,6 +286,7 @@ BENCHMARK(BM_DrawEveryItemWhole)
 struct TManyItems {
     QTemporaryDir dir;
     TVXSession session{QStringLiteral("newfile.kvt")};
+    TVXPreviewState view{session.Document(), session.Pictures()};
     TRowSelection selection;
     std::unique_ptr<TVXPreview> preview;
 
@@ -311,8 +314,8 @@ struct TManyItems {
             item->PosY = int(rng.bounded(ViewHeight * 8 - 128));
             frame->Add(item);
         }
-        session.ComposeDrawList();
-        preview = std::make_unique<TVXPreview>(session, selection);
+        view.ComposeDrawList();
+        preview = std::make_unique<TVXPreview>(session, view, selection);
         preview->resize(ViewWidth, ViewHeight);
     }
 };
@@ -335,7 +338,7 @@ void BM_PreviewPaintOneEighth(benchmark::State& state) {
         Paint(preview, screen);
         benchmark::DoNotOptimize(screen.constBits());
     }
-    state.counters["items"] = double(scene.session.DrawList().size());
+    state.counters["items"] = double(scene.view.DrawList().size());
     preview.ZoomNatural();
 }
 BENCHMARK(BM_PreviewPaintOneEighth)->Unit(benchmark::kMillisecond);
@@ -349,7 +352,7 @@ void BM_PaintOneEighthScalingEveryPicture(benchmark::State& state) {
         QPainter painter(&bitmap);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.scale(0.125, 0.125);
-        DrawItemList(painter, scene.session.DrawList());
+        DrawItemList(painter, scene.view.DrawList());
         painter.end();
         benchmark::DoNotOptimize(bitmap.constBits());
     }
@@ -367,7 +370,7 @@ void BM_ZoomAndScroll(benchmark::State& state) {
     for (const QString& name : files.entryList(QDir::Files))
         files.remove(name);
     std::vector<qint64> keys;
-    for (const TVXItem* item : scene.session.DrawList())
+    for (const TVXItem* item : scene.view.DrawList())
         keys.push_back(item->Picture.Drawable().cacheKey());
     QImage screen(ViewWidth, ViewHeight, QImage::Format_RGB32);
     int step = 0;
@@ -381,7 +384,7 @@ void BM_ZoomAndScroll(benchmark::State& state) {
     }
     int changed = 0;
     for (size_t i = 0; i < keys.size(); ++i) {
-        const QImage& picture = scene.session.DrawList()[i]->Picture.Drawable();
+        const QImage& picture = scene.view.DrawList()[i]->Picture.Drawable();
         changed += picture.isNull() || picture.cacheKey() != keys[i];
     }
     state.counters["changed_pictures"] = changed;

@@ -5,6 +5,7 @@
 #include "VXComposeView.h"
 #include "VXFirstLook.h"
 #include "VXPicItems.h"
+#include "VXPreviewState.h"
 #include "VXSession.h"
 
 #include <QFile>
@@ -128,22 +129,23 @@ TEST(FirstLook, ShownWhileThePicturesAreKeptUntilTheyAreInOrTheFirstEdit) {
     QTemporaryDir dir;
     const QString project = TallProject(dir, 6);
     TVXSession s(dir.filePath("new.kvt"));
-    s.FirstLooks().MinKeptBytes = 0;
-    s.SetViewRegion(QRect(0, 0, 100, 60));
+    TVXPreviewState v(s.Document(), s.Pictures());
+    v.Looker().MinKeptBytes = 0;
+    v.SetViewRegion(QRect(0, 0, 100, 60));
     // What the session shows once the look is in: this runs right after the session took it,
     // before any picture read since can come in.
     QImage shown;
     bool holding = true, editDrops = false;
-    QSignalSpy looked(&s.FirstLooks(), &TVXFirstLook::Finished);
-    QObject::connect(&s.FirstLooks(), &TVXFirstLook::Finished, [&] {
-        shown = s.FirstLook();
+    QSignalSpy looked(&v.Looker(), &TVXFirstLook::Finished);
+    QObject::connect(&v.Looker(), &TVXFirstLook::Finished, [&] {
+        shown = v.Look();
         holding = s.Pictures().Store().Holding();
-        EXPECT_EQ(s.FirstLookRegion(), QRect(0, 0, 100, 60));
+        EXPECT_EQ(v.LookRegion(), QRect(0, 0, 100, 60));
         if (editDrops) {
             // It shows the project as it was read: an edit takes it away.
             s.SelectFrame(s.Frames().Frames(0));
             s.MoveItemsBy({0}, 1, 0);
-            EXPECT_TRUE(s.FirstLook().isNull());
+            EXPECT_TRUE(v.Look().isNull());
         }
     });
     s.OpenProject(project);
@@ -151,9 +153,9 @@ TEST(FirstLook, ShownWhileThePicturesAreKeptUntilTheyAreInOrTheFirstEdit) {
     EXPECT_FALSE(holding);
     ASSERT_FALSE(shown.isNull());
     s.WaitForPictures();
-    EXPECT_TRUE(s.FirstLook().isNull()); // the pictures themselves from now on
+    EXPECT_TRUE(v.Look().isNull()); // the pictures themselves from now on
     QImage bitmap(100, 60, VXViewBitmapFormat);
-    VXDrawPreview(bitmap, s.DrawList(), {});
+    VXDrawPreview(bitmap, v.DrawList(), {});
     EXPECT_EQ(shown, bitmap);
 
     editDrops = true;
@@ -168,22 +170,23 @@ TEST(FirstLook, ShownWhileThePicturesAreKeptUntilTheyAreInOrTheFirstEdit) {
     s.SelectFrame(s.Frames().Frames(0));
     s.MoveItemsBy({0}, 1, 0);
     EXPECT_FALSE(s.Pictures().Store().Holding());
-    EXPECT_FALSE(s.FirstLooks().Running());
+    EXPECT_FALSE(v.Looker().Running());
     s.WaitForPictures();
-    EXPECT_TRUE(s.FirstLook().isNull());
+    EXPECT_TRUE(v.Look().isNull());
 }
 
 // A project opened before the preview is laid out, the session told that one will come.
 struct TOpenedEarly {
     explicit TOpenedEarly(int regionWaitMs, quint32 seed) {
-        S.FirstLooks().MinKeptBytes = 0;
-        S.FirstLooks().RegionWaitMs = regionWaitMs;
-        S.ExpectViewRegion();
+        V.Looker().MinKeptBytes = 0;
+        V.Looker().RegionWaitMs = regionWaitMs;
+        V.ExpectViewRegion();
         S.OpenProject(TallProject(Dir, seed));
     }
     QTemporaryDir Dir;
     TVXSession S{Dir.filePath("new.kvt")};
-    QSignalSpy Looked{&S.FirstLooks(), &TVXFirstLook::Finished};
+    TVXPreviewState V{S.Document(), S.Pictures()};
+    QSignalSpy Looked{&V.Looker(), &TVXFirstLook::Finished};
 };
 
 // The look waits for what the preview shows, and nothing is kept meanwhile.
@@ -192,7 +195,7 @@ TEST(FirstLook, WaitsForThePreviewsRegionWhenOpenedBeforeIt) {
     EXPECT_FALSE(early.Looked.wait(200));
     EXPECT_TRUE(early.S.Pictures().Store().Holding());
     EXPECT_EQ(early.S.Pictures().Store().PendingCount(), 1);
-    early.S.SetViewRegion(QRect(0, 0, 80, 50));
+    early.V.SetViewRegion(QRect(0, 0, 80, 50));
     ASSERT_TRUE(early.Looked.wait(10000));
     EXPECT_FALSE(early.Looked.last().at(0).value<QImage>().isNull());
     EXPECT_EQ(early.Looked.last().at(1).toRect(), QRect(0, 0, 80, 50));

@@ -7,6 +7,7 @@
 #include "VXPicFormats.h"
 #include "VXProject.h"
 #include "VXRelocate.h"
+#include "VXPreviewState.h"
 #include "VXSession.h"
 
 #include <QDir>
@@ -84,6 +85,7 @@ TEST(PicStore, TransparencyStaysThroughHideShowAndARewriteOnDisk) {
     QTemporaryDir dir;
     const QString pic = KeyedBitmap(dir.path(), "house.bmp", qRgb(0, 0, 255));
     TVXSession s(dir.filePath("new.kvt"));
+    TVXPreviewState v(s.Document(), s.Pictures());
     s.Pictures().Store().SetSettleTime(50);
     s.OpenProject(Project(dir.filePath("p.kvt"), {pic}));
     s.WaitForPictures();
@@ -109,7 +111,7 @@ TEST(PicStore, TransparencyStaysThroughHideShowAndARewriteOnDisk) {
     EXPECT_TRUE(item->Trans);
     EXPECT_EQ(qAlpha(item->Picture.Drawable().pixel(0, 2)), 0);
     EXPECT_EQ(item->Picture.Drawable().pixel(1, 0), qRgb(255, 0, 0));
-    EXPECT_TRUE(s.ViewDirty()); // the preview recomposes
+    EXPECT_TRUE(v.ViewDirty()); // the preview recomposes
 
     // Gone: the last picture stays on screen.
     QSignalSpy vanished(&s.Pictures().Store(), &TVXPictureStore::Vanished);
@@ -176,6 +178,7 @@ TEST(PicStore, AnItemPutBackWhoseFileIsGoneWaitsForNothing) {
     QTemporaryDir dir;
     const QString pic = MakePicture(dir.path(), "a.png");
     TVXSession s(dir.filePath("new.kvt"));
+    TVXPreviewState v(s.Document(), s.Pictures());
     s.OpenProject(Project(dir.filePath("p.kvt"), {pic}));
     ASSERT_TRUE(Item(s, 0)->Pending);
     s.DeleteItems({0}); // before its picture came in
@@ -184,7 +187,7 @@ TEST(PicStore, AnItemPutBackWhoseFileIsGoneWaitsForNothing) {
     s.Undo();
     ASSERT_EQ(s.CurFrame()->Count(), 1);
     EXPECT_FALSE(Item(s, 0)->Pending);
-    EXPECT_FALSE(s.ShownPicturesPending()); // the composite follows pictures that come in
+    EXPECT_FALSE(v.ShownPicturesPending()); // the composite follows pictures that come in
 }
 
 // Only the opening of a project holds the composite back until its pictures are in; a picture
@@ -193,22 +196,23 @@ TEST(PicStore, OnlyAProjectJustOpenedWaitsForItsPicturesBeforeItIsDrawn) {
     QTemporaryDir dir;
     const QString pic = MakePicture(dir.path(), "a.png");
     TVXSession s(dir.filePath("new.kvt"));
+    TVXPreviewState v(s.Document(), s.Pictures());
     s.OpenProject(Project(dir.filePath("p.kvt"), {pic}));
-    EXPECT_TRUE(s.OpeningPicturesPending());
+    EXPECT_TRUE(v.OpeningPicturesPending());
     s.WaitForPictures();
-    EXPECT_FALSE(s.OpeningPicturesPending());
+    EXPECT_FALSE(v.OpeningPicturesPending());
     s.SelectFrame(s.Frames().Frames(0));
     s.SetItemsVisible({0}, false);
     s.SetItemsVisible({0}, true);
     EXPECT_TRUE(Item(s, 0)->Pending);
-    EXPECT_FALSE(s.OpeningPicturesPending());
+    EXPECT_FALSE(v.OpeningPicturesPending());
     s.WaitForPictures();
     // A project opened while the first still loads waits for its own pictures.
     s.OpenProject(Project(dir.filePath("q.kvt"), {pic}));
     s.OpenProject(Project(dir.filePath("p.kvt"), {pic}));
-    EXPECT_TRUE(s.OpeningPicturesPending());
+    EXPECT_TRUE(v.OpeningPicturesPending());
     s.ClearProject();
-    EXPECT_FALSE(s.OpeningPicturesPending());
+    EXPECT_FALSE(v.OpeningPicturesPending());
 }
 
 TEST(PicStore, APictureBeyondTheBudgetHidesItsItemWithAMemoryLine) {

@@ -28,12 +28,12 @@ TEST_F(Session, OpeningAProjectSelectsTheFirstFrameAndComposesTheDrawList) {
         WriteProjectFile(frames, Dir.filePath("p.kvt"));
     }
     S.Infos().AddMessage("old");
-    S.InvalidateDrawList();
+    V.InvalidateDrawList();
     QSignalSpy title(&S, &TVXSession::ProjectFileChanged);
-    QSignalSpy current(&S, &TVXSession::CurFrameChanged);
-    QSignalSpy frameList(&S, &TVXSession::FrameListChanged);
+    TChanges current(S, TChanges::CurrentFrame);
+    TChanges frameList(S, TChanges::FrameList);
     QSignalSpy infoList(&S, &TVXSession::InfoListChanged);
-    QSignalSpy preview(&S, &TVXSession::PreviewInvalidated);
+    QSignalSpy preview(&V, &TVXPreviewState::Invalidated);
 
     S.OpenProject(Dir.filePath("p.kvt"));
 
@@ -41,13 +41,13 @@ TEST_F(Session, OpeningAProjectSelectsTheFirstFrameAndComposesTheDrawList) {
     EXPECT_EQ(Current(), "A");
     EXPECT_EQ(S.ProjectFile(), Dir.filePath("p.kvt"));
     EXPECT_EQ(S.Infos().LineCount(), 0);
-    ASSERT_EQ(S.DrawList().size(), 1u); // hidden items and hidden frames are not drawn
-    EXPECT_EQ(S.DrawList()[0], S.Frames().Frames(0)->Items(0));
-    EXPECT_FALSE(S.DrawListDirty());
+    ASSERT_EQ(V.DrawList().size(), 1u); // hidden items and hidden frames are not drawn
+    EXPECT_EQ(V.DrawList()[0], S.Frames().Frames(0)->Items(0));
+    EXPECT_FALSE(V.DrawListDirty());
     ASSERT_EQ(title.size(), 1);
     EXPECT_EQ(title[0][0].toString(), Dir.filePath("p.kvt"));
     ASSERT_GE(current.size(), 1);
-    EXPECT_EQ(current.last()[0].value<TVXList*>(), S.Frames().Frames(0));
+    EXPECT_EQ(current.last().Frame, S.Frames().Frames(0)->Id);
     EXPECT_GE(frameList.size(), 1);
     EXPECT_GE(infoList.size(), 1);
     EXPECT_EQ(preview.size(), 1);
@@ -58,7 +58,7 @@ TEST_F(Session, OpeningAProjectSelectsTheFirstFrameAndComposesTheDrawList) {
     S.OpenProject(Dir.filePath("none.KVT"));
     EXPECT_EQ(Names(), "");
     EXPECT_EQ(S.CurFrame(), nullptr);
-    EXPECT_TRUE(S.DrawList().empty());
+    EXPECT_TRUE(V.DrawList().empty());
     EXPECT_EQ(S.ProjectFile(), Dir.filePath("none.KVT"));
 }
 
@@ -73,7 +73,7 @@ TEST_F(Session, AnItemOfNoFrameIsReportedAndTheRestAgrees) {
     EXPECT_EQ(S.CurFrame(), S.Frames().Frames(0));
     EXPECT_EQ(S.CurFrame()->Count(), 1);
     EXPECT_EQ(S.Infos().LineCount(), 2); // and one line for the missing picture
-    EXPECT_FALSE(S.DrawListDirty());
+    EXPECT_FALSE(V.DrawListDirty());
 }
 
 TEST_F(Session, ClearingKeepsTheClipboardAndNamesTheNewProject) {
@@ -81,8 +81,8 @@ TEST_F(Session, ClearingKeepsTheClipboardAndNamesTheNewProject) {
     S.SelectFrame(S.Frames().Frames(1));
     AddItem(&S.ItemClipboard(), "/x/copy.png");
     S.Infos().AddError("e");
-    S.ComposeDrawList();
-    QSignalSpy itemList(&S, &TVXSession::ItemListChanged);
+    V.ComposeDrawList();
+    TChanges itemList(S, TChanges::ItemList);
 
     S.ClearProject();
 
@@ -90,7 +90,7 @@ TEST_F(Session, ClearingKeepsTheClipboardAndNamesTheNewProject) {
     EXPECT_EQ(S.CurFrame(), nullptr);
     EXPECT_EQ(S.Infos().LineCount(), 0);
     EXPECT_EQ(S.ItemClipboard().Count(), 1);
-    EXPECT_TRUE(S.ViewDirty());
+    EXPECT_TRUE(V.ViewDirty());
     EXPECT_EQ(S.ProjectFile(), "/program/newfile.kvt");
     EXPECT_GE(itemList.size(), 1);
 }
@@ -109,15 +109,15 @@ TEST_F(Session, SaveWritesOnlyKvtPathsAndRenamesTheProject) {
 
 TEST_F(Session, SelectFrameTellsTheFrameBeforeAndRefreshesTheItems) {
     MakeFrames("AB");
-    QSignalSpy current(&S, &TVXSession::CurFrameChanged);
-    QSignalSpy itemList(&S, &TVXSession::ItemListChanged);
+    TChanges current(S, TChanges::CurrentFrame);
+    TChanges itemList(S, TChanges::ItemList);
     S.SelectFrame(S.Frames().Frames(1));
     S.SelectFrame(S.Frames().Frames(1));
     S.SelectFrame(nullptr);
     ASSERT_EQ(current.size(), 3);
-    EXPECT_EQ(current[0][1].value<TVXList*>(), nullptr);
-    EXPECT_EQ(current[1][0].value<TVXList*>(), current[1][1].value<TVXList*>());
-    EXPECT_EQ(current[2][0].value<TVXList*>(), nullptr);
+    EXPECT_EQ(current[0].Previous, 0u);
+    EXPECT_EQ(current[1].Frame, current[1].Previous);
+    EXPECT_EQ(current[2].Frame, 0u);
     EXPECT_EQ(itemList.size(), 3);
     EXPECT_FALSE(S.HasCurFrame());
 }
@@ -146,7 +146,7 @@ TEST_F(Session, FrameOperations) {
         MakeFrames(QString::fromLatin1(c.Frames));
         if (S.Frames().Count() > 0) S.SelectFrame(S.Frames().Frames(0));
         const QString before = Current();
-        S.ComposeDrawList();
+        V.ComposeDrawList();
         switch (c.Operation[0]) {
         case 'a':
             S.AddFrame(c.Row);
@@ -171,13 +171,13 @@ TEST_F(Session, FrameOperations) {
         QString current = Current();
         current.replace("Frame", "");
         EXPECT_EQ(current, *c.Current ? QString::fromLatin1(c.Current) : before);
-        EXPECT_EQ(S.DrawListDirty(), c.DrawListDirty);
+        EXPECT_EQ(V.DrawListDirty(), c.DrawListDirty);
     }
 }
 
 TEST_F(Session, RenameTakesAnyTextAndRefreshesTheFrameList) {
     MakeFrames("AB");
-    QSignalSpy frameList(&S, &TVXSession::FrameListChanged);
+    TChanges frameList(S, TChanges::FrameList);
     S.RenameFrame(1, "");
     S.RenameFrame(0, "");
     S.RenameFrame(2, "x");
@@ -207,7 +207,7 @@ TEST_F(Session, DeletingAFrameLeavesNoMessageLinePointingIntoIt) {
     EXPECT_FALSE(S.FindItemOwner(first->ItemId, f, i));
     EXPECT_TRUE(S.FindItemOwner(second->ItemId, f, i));
     EXPECT_EQ(S.FindItem(second->ItemId), kept);
-    EXPECT_EQ(S.DrawList().size(), 0u); // nothing visible, nothing freed reachable
+    EXPECT_EQ(V.DrawList().size(), 0u); // nothing visible, nothing freed reachable
 
     S.Undo();
     ASSERT_TRUE(S.FindItemOwner(goneId, f, i));
@@ -219,7 +219,7 @@ TEST_F(Session, DeletingAFrameLeavesNoMessageLinePointingIntoIt) {
 TEST_F(Session, AddItemFileNeedsACurrentFrameAndIsOneStep) {
     const QString picture = Picture("a.png");
     MakeFrames("A");
-    QSignalSpy itemList(&S, &TVXSession::ItemListChanged);
+    TChanges itemList(S, TChanges::ItemList);
     S.AddItemFile(picture);
     EXPECT_EQ(S.Frames().Frames(0)->Count(), 0);
     S.SelectFrame(S.Frames().Frames(0));
@@ -268,25 +268,25 @@ TEST_F(Session, VisibilityMarksTheDrawListAndMovesOnlyTheView) {
     S.SelectFrame(S.Frames().Frames(0));
     TVXItem* a = AddItem(S.CurFrame(), Picture("a.png"));
     TVXItem* b = AddItem(S.CurFrame(), Picture("b.png"));
-    S.ComposeDrawList();
-    EXPECT_TRUE(S.DrawList().empty());
+    V.ComposeDrawList();
+    EXPECT_TRUE(V.DrawList().empty());
 
     S.SetItemsVisible({1, 5, -1}, true); // rows that name no item are passed over
-    EXPECT_TRUE(S.DrawListDirty());
+    EXPECT_TRUE(V.DrawListDirty());
     S.WaitForPictures();
     EXPECT_TRUE(b->Loaded);
     EXPECT_FALSE(a->Visible);
-    S.ComposeDrawList();
-    EXPECT_EQ(S.DrawList(), (TVXDrawList{b}));
+    V.ComposeDrawList();
+    EXPECT_EQ(V.DrawList(), (TVXDrawList{b}));
 
     S.SetItemsTrans({0}, true);
-    EXPECT_TRUE(S.DrawListDirty());
+    EXPECT_TRUE(V.DrawListDirty());
     EXPECT_TRUE(a->Trans);
 
-    S.ComposeDrawList();
+    V.ComposeDrawList();
     S.MoveItemsBy({0, 1}, -3, 2);
-    EXPECT_TRUE(S.ViewDirty());
-    EXPECT_FALSE(S.DrawListDirty());
+    EXPECT_TRUE(V.ViewDirty());
+    EXPECT_FALSE(V.DrawListDirty());
     EXPECT_EQ(QPoint(a->PosX, a->PosY), QPoint(-3, 2));
     EXPECT_EQ(QPoint(b->PosX, b->PosY), QPoint(-3, 2));
     // Positions stop at the ends of their range instead of wrapping round.

@@ -55,7 +55,7 @@ TEST_F(SessionItems, DeleteCutPasteAndReorderAsTheRowsSay) {
         S.ItemClipboard().ClearItems();
         AddItem(&S.ItemClipboard(), "X");
         AddItem(&S.ItemClipboard(), "Y");
-        S.ComposeDrawList();
+        V.ComposeDrawList();
         TVXRows selection;
         switch (c.Operation[0]) {
         case 'd':
@@ -78,7 +78,7 @@ TEST_F(SessionItems, DeleteCutPasteAndReorderAsTheRowsSay) {
         }
         EXPECT_EQ(Letters(*S.CurFrame()), c.After);
         if (c.Operation[0] == 'b' || c.Operation[0] == 'f') EXPECT_EQ(selection, c.Selection);
-        EXPECT_EQ(S.DrawListDirty(), c.Changed);
+        EXPECT_EQ(V.DrawListDirty(), c.Changed);
     }
 }
 
@@ -89,7 +89,7 @@ TEST_F(SessionItems, TheClipboardHoldsIndependentCopiesThatOutliveTheProject) {
     a->PosX = 5;
     S.CopyItems({0, 1});
     EXPECT_EQ(Letters(*S.CurFrame()), "AB"); // copy leaves the frame alone
-    EXPECT_FALSE(S.DrawListDirty());
+    EXPECT_FALSE(V.DrawListDirty());
     a->Memo1 = "changed";
     S.DeleteItems({0});
     ASSERT_EQ(Letters(S.ItemClipboard()), "AB");
@@ -112,8 +112,8 @@ TEST_F(SessionItems, TheClipboardHoldsIndependentCopiesThatOutliveTheProject) {
 TEST_F(SessionItems, DeletedItemsLeaveNoMessageLineAndNoDrawListEntry) {
     Stack("AB");
     S.SetItemsVisible({0, 1}, true); // files that do not exist: visible, nothing loaded
-    S.ComposeDrawList();
-    ASSERT_EQ(S.DrawList().size(), 2u);
+    V.ComposeDrawList();
+    ASSERT_EQ(V.DrawList().size(), 2u);
     const TVXInfoGroupId group = S.Infos().AddItemSearch("[Item検索] A");
     S.Infos().AddItemHit(group, 0, 0, S.CurFrame()->Items(0)->Id);
     S.Infos().AddItemHit(group, 0, 1, S.CurFrame()->Items(1)->Id);
@@ -123,21 +123,21 @@ TEST_F(SessionItems, DeletedItemsLeaveNoMessageLineAndNoDrawListEntry) {
     };
     EXPECT_EQ(hit(1), nullptr);
     EXPECT_EQ(hit(2), S.CurFrame()->Items(0));
-    EXPECT_TRUE(S.DrawListDirty());
-    EXPECT_EQ(S.DrawList(), TVXDrawList{S.CurFrame()->Items(0)});
+    EXPECT_TRUE(V.DrawListDirty());
+    EXPECT_EQ(V.DrawList(), TVXDrawList{S.CurFrame()->Items(0)});
 }
 
 TEST_F(SessionItems, NudgesMoveByOnePixelWithoutBound) {
     Stack("ABC");
-    QSignalSpy itemList(&S, &TVXSession::ItemListChanged);
+    TChanges itemList(S, TChanges::ItemList);
     for (int i = 0; i < 3; ++i)
         S.NudgeItems({0, 2}, -1, 0);
     S.NudgeItems({0}, 0, +1);
     EXPECT_EQ(QPoint(S.CurFrame()->Items(0)->PosX, S.CurFrame()->Items(0)->PosY), QPoint(-3, 1));
     EXPECT_EQ(S.CurFrame()->Items(1)->PosX, 0);
     EXPECT_EQ(S.CurFrame()->Items(2)->PosX, -3);
-    EXPECT_TRUE(S.ViewDirty());
-    EXPECT_FALSE(S.DrawListDirty());
+    EXPECT_TRUE(V.ViewDirty());
+    EXPECT_FALSE(V.DrawListDirty());
     EXPECT_EQ(itemList.size(), 4);
 }
 
@@ -160,12 +160,12 @@ TEST_F(SessionItems, TypedPositionsFollowTheNumberRules) {
         Stack("AB");
         for (TVXItem* item : S.CurFrame()->List())
             item->PosX = 7;
-        S.ViewPainted();
+        V.ViewPainted();
         S.InputItems({0, 1}, TVXItemField::PosX, c.Answer);
         EXPECT_EQ(S.CurFrame()->Items(0)->PosX, c.X);
         EXPECT_EQ(S.CurFrame()->Items(1)->PosX, c.X);
         EXPECT_EQ(S.CurFrame()->Items(0)->PosY, 0);
-        EXPECT_TRUE(S.ViewDirty()); // on Cancel and bad input as well
+        EXPECT_TRUE(V.ViewDirty()); // on Cancel and bad input as well
     }
 }
 
@@ -174,7 +174,7 @@ TEST_F(SessionItems, PromptsStartFromTheCurrentRowAndMemosTakeAnyText) {
     S.CurFrame()->Items(1)->PosX = -4;
     S.CurFrame()->Items(1)->PosY = 9;
     S.CurFrame()->Items(1)->Memo2 = "two";
-    S.ViewPainted();
+    V.ViewPainted();
     EXPECT_EQ(S.ItemFieldText(1, TVXItemField::PosX), "-4");
     EXPECT_EQ(S.ItemFieldText(1, TVXItemField::PosY), "9");
     EXPECT_EQ(S.ItemFieldText(1, TVXItemField::Memo2), "two");
@@ -189,8 +189,8 @@ TEST_F(SessionItems, PromptsStartFromTheCurrentRowAndMemosTakeAnyText) {
         EXPECT_EQ(item->Memo2, "");
         EXPECT_EQ(item->Memo1, "");
     }
-    EXPECT_FALSE(S.ViewDirty()); // memos do not touch the preview
-    EXPECT_FALSE(S.DrawListDirty());
+    EXPECT_FALSE(V.ViewDirty()); // memos do not touch the preview
+    EXPECT_FALSE(V.DrawListDirty());
 }
 
 TEST_F(SessionItems, VisibleOnReloadsThePictureAndKeepsTheUsersTransparency) {
@@ -209,12 +209,12 @@ TEST_F(SessionItems, VisibleOnReloadsThePictureAndKeepsTheUsersTransparency) {
     EXPECT_EQ(item->Width, 6);
     EXPECT_TRUE(item->Trans); // only the first load takes the file's values
     EXPECT_EQ(item->TrColor, 0x00123456);
-    EXPECT_TRUE(S.DrawListDirty());
+    EXPECT_TRUE(V.DrawListDirty());
 
-    S.ComposeDrawList();
+    V.ComposeDrawList();
     S.SetItemsTrans({0}, true);
     EXPECT_TRUE(item->Trans);
-    EXPECT_TRUE(S.DrawListDirty());
+    EXPECT_TRUE(V.DrawListDirty());
     S.SetItemsVisible({0}, false);
     EXPECT_TRUE(item->Picture.IsEmpty());
 }
@@ -227,8 +227,8 @@ TEST_F(SessionItems, TheTransparentColourGoesToHiddenItemsTooAndOnlyRepaints) {
     S.SetItemsTrColor({0, 1}, 0x00FF00FF);
     for (const TVXItem* item : S.CurFrame()->List())
         EXPECT_EQ(item->TrColor, 0x00FF00FFu);
-    EXPECT_TRUE(S.ViewDirty());
-    EXPECT_FALSE(S.DrawListDirty());
+    EXPECT_TRUE(V.ViewDirty());
+    EXPECT_FALSE(V.DrawListDirty());
 }
 
 TEST_F(SessionItems, FileNameListsListHiddenFramesAndItemsToo) {
@@ -252,13 +252,13 @@ TEST_F(SessionItems, OperationsWithoutAnItemDoNothing) {
     S.SetItemsVisible({0}, true);
     S.SetItemsTrColor({0}, 1);
     EXPECT_EQ(S.MoveItemsBack({1}), TVXRows{});
-    EXPECT_FALSE(S.ViewDirty());
-    EXPECT_FALSE(S.DrawListDirty());
+    EXPECT_FALSE(V.ViewDirty());
+    EXPECT_FALSE(V.DrawListDirty());
     Stack("AB");
-    S.ViewPainted();
+    V.ViewPainted();
     S.NudgeItems({}, 1, 1);
     S.InputItems({5}, TVXItemField::PosX, std::nullopt);
-    EXPECT_FALSE(S.ViewDirty());
+    EXPECT_FALSE(V.ViewDirty());
 }
 
 } // namespace

@@ -205,7 +205,7 @@ TEST_F(SessionUndo, RandomUndoAndRedoAgreeWithAReplayOfTheStandingSteps) {
         QRandomGenerator rng(seed);
         std::vector<TGroup> groups;
         size_t done = 0;
-        QSignalSpy changed(&S, &TVXSession::Changed);
+        QSignalSpy changed(&S.Document(), &TVXDocument::Changed);
         for (int i = 0; i < 120; ++i) {
             const quint32 action = rng.bounded(10);
             if (action < 6) {
@@ -249,7 +249,7 @@ TEST_F(SessionUndo, StepsAreNamedAndRestoreTheFrameAndTheRows) {
         for (int i = 0; i < 3; ++i)
             AddItem(S.Frames().Frames(f), Pictures[i]);
     S.SelectFrame(S.Frames().Frames(0));
-    QSignalSpy rows(&S, &TVXSession::RowsRestored);
+    QSignalSpy rows(&S.Document(), &TVXDocument::RowsRestored);
     EXPECT_FALSE(S.CanUndo());
     EXPECT_FALSE(S.IsModified());
 
@@ -294,7 +294,7 @@ TEST_F(SessionUndo, StepsAreNamedAndRestoreTheFrameAndTheRows) {
     EXPECT_EQ(S.CurFrame()->Items(1)->PosX, 5);
 
     // Saving marks the history clean; New and Open start an empty one.
-    QSignalSpy modified(&S, &TVXSession::ModifiedChanged);
+    QSignalSpy modified(&S.Document(), &TVXDocument::ModifiedChanged);
     S.SaveProject(Dir.filePath("saved.kvt"));
     EXPECT_FALSE(S.IsModified());
     S.Undo();
@@ -314,46 +314,46 @@ TEST_F(SessionUndo, HitsFollowItemsThroughDeletesAndUndos) {
     AddItem(S.Frames().Frames(1), Pictures[1], true);
     const TVXItemId id = a->Id;
     S.SelectFrame(S.Frames().Frames(1));
-    S.InvalidateDrawList(); // the items were added past the session
-    ASSERT_EQ(S.DrawList().size(), 2u);
+    V.InvalidateDrawList(); // the items were added past the session
+    ASSERT_EQ(V.DrawList().size(), 2u);
     int f = -1, i = -1;
 
     S.DeleteItems({0});
     EXPECT_FALSE(S.FindItemOwner(id, f, i));
-    EXPECT_EQ(S.DrawList().size(), 1u);
+    EXPECT_EQ(V.DrawList().size(), 1u);
     S.Undo();
     ASSERT_TRUE(S.FindItemOwner(id, f, i));
     EXPECT_EQ(f, 1);
     EXPECT_EQ(i, 0);
-    EXPECT_EQ(S.DrawList().size(), 2u);
+    EXPECT_EQ(V.DrawList().size(), 2u);
 
     S.DeleteFrame(1);
     EXPECT_FALSE(S.FindItemOwner(id, f, i));
-    EXPECT_TRUE(S.DrawList().empty());
+    EXPECT_TRUE(V.DrawList().empty());
     S.Undo();
     EXPECT_EQ(S.FindItem(id), a);
-    EXPECT_EQ(S.DrawList().size(), 2u);
+    EXPECT_EQ(V.DrawList().size(), 2u);
     S.Redo();
-    EXPECT_TRUE(S.DrawList().empty());
+    EXPECT_TRUE(V.DrawList().empty());
     // Forgetting the history frees the frame with its items: nothing reaches them.
     S.ClearHistory();
     EXPECT_EQ(S.FindItem(id), nullptr);
-    EXPECT_TRUE(S.DrawList().empty());
+    EXPECT_TRUE(V.DrawList().empty());
 
     // Pasted items that an undo took out are freed when a new edit drops that step.
     S.SelectFrame(S.Frames().Frames(0));
     AddItem(S.CurFrame(), Pictures[2], true);
-    S.InvalidateDrawList();
+    V.InvalidateDrawList();
     S.CopyItems({0});
     S.PasteItems(0);
     const TVXItemId pasted = S.CurFrame()->Items(1)->Id;
-    EXPECT_EQ(S.DrawList().size(), 2u);
+    EXPECT_EQ(V.DrawList().size(), 2u);
     S.Undo();
-    EXPECT_EQ(S.DrawList().size(), 1u);
+    EXPECT_EQ(V.DrawList().size(), 1u);
     S.NudgeItems({0}, 1, 1);
     EXPECT_FALSE(S.CanRedo());
     EXPECT_EQ(S.FindItem(pasted), nullptr);
-    EXPECT_EQ(S.DrawList().size(), 1u);
+    EXPECT_EQ(V.DrawList().size(), 1u);
 }
 
 // Relinking many items of several frames is one step, and visible items show the new files.

@@ -206,12 +206,12 @@ TEST(CommandTable, RowsNotBuiltYetShowDisabled) {
 
 TEST_F(Commands, DirtyFlagsBecomeOneRepaintOfThePreview) {
     TFormMain& form = Start();
-    form.Session.InvalidateView();
+    form.PreviewState.InvalidateView();
     form.AppEventsVXIdle();
-    EXPECT_FALSE(form.Session.ViewDirty());
-    form.Session.InvalidateDrawList();
+    EXPECT_FALSE(form.PreviewState.ViewDirty());
+    form.PreviewState.InvalidateDrawList();
     form.AppEventsVXIdle();
-    EXPECT_TRUE(form.Session.DrawListDirty()); // only the preview's paint rebuilds the draw list
+    EXPECT_TRUE(form.PreviewState.DrawListDirty()); // only the preview's paint rebuilds the draw list
 }
 
 } // namespace

@@ -231,7 +231,7 @@ TEST_F(FileCommands, OpenProjectIgnoresOtherExtensionsAndNamesAMissingFile) {
     EXPECT_EQ(form.Session.CurFrame(), nullptr);
     EXPECT_EQ(form.ListBoxFrames->Count(), 0);
     EXPECT_EQ(form.ListBoxItems->Count(), 0);
-    EXPECT_TRUE(form.Session.DrawList().empty());
+    EXPECT_TRUE(form.PreviewState.DrawList().empty());
     EXPECT_EQ(form.Session.ProjectFile(), missing);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - Missing.KVT"));
 }
@@ -290,8 +290,8 @@ TEST_F(FileCommands, BrokenProjectsOpenWithErrorLinesAndConsistentLists) {
     EXPECT_EQ(form.ListBoxFrames->ItemIndex(), 0);
     EXPECT_EQ(form.ListBoxItems->Count(), 2);
     EXPECT_EQ(form.ListBoxItems->SelCount(), 0);
-    EXPECT_FALSE(form.Session.DrawListDirty());
-    EXPECT_EQ(form.Session.DrawList(), TVXDrawList{frame->Items(0)});
+    EXPECT_FALSE(form.PreviewState.DrawListDirty());
+    EXPECT_EQ(form.PreviewState.DrawList(), TVXDrawList{frame->Items(0)});
     ASSERT_EQ(form.Session.Infos().LineCount(), 1);
     EXPECT_EQ(form.Session.Infos().LineAt(0)->Kind, ikError);
     EXPECT_EQ(LineText(0),
@@ -306,7 +306,7 @@ TEST_F(FileCommands, BrokenProjectsOpenWithErrorLinesAndConsistentLists) {
     EXPECT_EQ(form.Session.Frames().Count(), 0);
     EXPECT_EQ(form.Session.CurFrame(), nullptr);
     EXPECT_EQ(form.ListBoxItems->Count(), 0);
-    EXPECT_TRUE(form.Session.DrawList().empty());
+    EXPECT_TRUE(form.PreviewState.DrawList().empty());
     EXPECT_EQ(form.Session.Infos().LineCount(), 2);
 
     // Nothing but garbage: an empty project under that name.
@@ -351,7 +351,7 @@ TEST_F(FileCommands, CommandLineProjectShowsItsComposite) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.Session.WaitForPictures(); // read on workers
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Vextal2 - Scene.KVT"));
-    EXPECT_EQ(form.Session.DrawList().size(), 2u);
+    EXPECT_EQ(form.PreviewState.DrawList().size(), 2u);
     const QImage shot = form.PaintBoxView->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
     QImage expected(shot.size(), QImage::Format_RGB32);

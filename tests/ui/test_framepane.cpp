@@ -63,8 +63,8 @@ TEST_F(FramePane, AddNamesTheFrameAndInsertsAfterTheSelectedRow) {
     EXPECT_EQ(CurName(), "Frame2");
     EXPECT_EQ(Form->ListBoxFrames->ItemIndex(), 2);
     EXPECT_EQ(Form->ListBoxFrames->Count(), 4);
-    EXPECT_FALSE(Form->Session.DrawListDirty()); // an empty frame draws nothing
-    EXPECT_FALSE(Form->Session.ViewDirty());
+    EXPECT_FALSE(Form->PreviewState.DrawListDirty()); // an empty frame draws nothing
+    EXPECT_FALSE(Form->PreviewState.ViewDirty());
 }
 
 TEST_F(FramePane, AddWithoutSelectedRowAppends) {
@@ -95,7 +95,7 @@ TEST_F(FramePane, DeleteChoosesTheNextCurrentFrame) {
         Select(c.Row);
         AddItem(Form->Session.CurFrame(), "/a.png");
         Form->Session.RefreshItemList();
-        Form->Session.ComposeDrawList();
+        Form->PreviewState.ComposeDrawList();
         Prompts.Log.clear();
         Prompts.ConfirmAnswers = {true};
         Form->Act_frame_Delete->trigger();
@@ -107,7 +107,7 @@ TEST_F(FramePane, DeleteChoosesTheNextCurrentFrame) {
             EXPECT_EQ(Form->ListBoxFrames->ItemIndex(),
                       Form->Session.Frames().IndexOf(Form->Session.CurFrame()));
         EXPECT_EQ(Form->ListBoxItems->Count(), 0); // the remaining frames are empty
-        EXPECT_TRUE(Form->Session.DrawListDirty());
+        EXPECT_TRUE(Form->PreviewState.DrawListDirty());
     }
 }
 
@@ -119,7 +119,7 @@ TEST_F(FramePane, DeleteCancelledOrWithoutRowChangesNothing) {
     EXPECT_EQ(Names(), (QStringList{"A", "B"}));
     EXPECT_EQ(CurName(), "B");
     EXPECT_EQ(Form->ListBoxFrames->ItemIndex(), 1);
-    EXPECT_FALSE(Form->Session.DrawListDirty());
+    EXPECT_FALSE(Form->PreviewState.DrawListDirty());
 
     Form->ListBoxFrames->SetItemIndex(-1);
     Prompts.Log.clear();
@@ -161,29 +161,29 @@ TEST_F(FramePane, MoveUpAndDownByShortcutKeepTheCurrentFrame) {
     Form->AppEventsVXIdle();
     QTest::keyClick(Form->ListBoxFrames, Qt::Key_U, Qt::ControlModifier); // disabled on row 0
     EXPECT_EQ(Names(), (QStringList{"A", "B", "C"}));
-    EXPECT_FALSE(Form->Session.DrawListDirty());
+    EXPECT_FALSE(Form->PreviewState.DrawListDirty());
 
     QTest::keyClick(Form->ListBoxFrames, Qt::Key_J, Qt::ControlModifier);
     EXPECT_EQ(Names(), (QStringList{"B", "A", "C"}));
     EXPECT_EQ(Form->ListBoxFrames->ItemIndex(), 1);
     EXPECT_EQ(CurName(), "A");
-    EXPECT_TRUE(Form->Session.DrawListDirty());
+    EXPECT_TRUE(Form->PreviewState.DrawListDirty());
 
-    Form->Session.ComposeDrawList();
+    Form->PreviewState.ComposeDrawList();
     Form->Act_frame_MoveDown->trigger();
     EXPECT_EQ(Names(), (QStringList{"B", "C", "A"}));
-    Form->Session.ComposeDrawList();
+    Form->PreviewState.ComposeDrawList();
     Form->AppEventsVXIdle();
     QTest::keyClick(Form->ListBoxFrames, Qt::Key_J, Qt::ControlModifier); // disabled at the end
     Form->FramePane->Act_frame_MoveDownExecute(); // the command checks for itself as well
     EXPECT_EQ(Names(), (QStringList{"B", "C", "A"}));
-    EXPECT_FALSE(Form->Session.DrawListDirty());
+    EXPECT_FALSE(Form->PreviewState.DrawListDirty());
 
     QTest::keyClick(Form->ListBoxFrames, Qt::Key_U, Qt::ControlModifier);
     EXPECT_EQ(Names(), (QStringList{"B", "A", "C"}));
     EXPECT_EQ(Form->ListBoxFrames->ItemIndex(), 1);
     EXPECT_EQ(CurName(), "A");
-    EXPECT_TRUE(Form->Session.DrawListDirty());
+    EXPECT_TRUE(Form->PreviewState.DrawListDirty());
 }
 
 TEST_F(FramePane, RenameTakesAnyTextAndDoubleClickAsks) {
@@ -203,8 +203,8 @@ TEST_F(FramePane, RenameTakesAnyTextAndDoubleClickAsks) {
                   QStringList{"Input|フレーム名変更|名前を入力してください|" + before});
         EXPECT_EQ(CurName(), c.Name);
     }
-    EXPECT_FALSE(Form->Session.DrawListDirty());
-    EXPECT_FALSE(Form->Session.ViewDirty());
+    EXPECT_FALSE(Form->PreviewState.DrawListDirty());
+    EXPECT_FALSE(Form->PreviewState.ViewDirty());
 
     Prompts.Log.clear();
     Prompts.InputAnswers = {"Z"};
@@ -234,18 +234,18 @@ TEST_F(FramePane, VisibilityBoxLeftOfX24WithTheLeftButton) {
         SCOPED_TRACE("row " + std::to_string(c.Row) + " x " + std::to_string(c.X));
         TVXList* frame = Form->Session.Frames().Frames(c.Row);
         const bool before = frame->Visible;
-        Form->Session.ComposeDrawList();
+        Form->PreviewState.ComposeDrawList();
         Click(c.Row, c.X, c.Button);
         EXPECT_EQ(frame->Visible, before != c.Toggles);
-        EXPECT_EQ(Form->Session.DrawListDirty(), c.Toggles);
+        EXPECT_EQ(Form->PreviewState.DrawListDirty(), c.Toggles);
     }
     EXPECT_EQ(CurName(), "B"); // the left click on row 1 made it current
 
     // Below the last row there is no row to toggle.
-    Form->Session.ComposeDrawList();
+    Form->PreviewState.ComposeDrawList();
     QTest::mouseClick(Form->ListBoxFrames->viewport(), Qt::LeftButton, {},
                       QPoint(10, Form->ListBoxFrames->ItemRect(1).bottom() + 20));
-    EXPECT_FALSE(Form->Session.DrawListDirty());
+    EXPECT_FALSE(Form->PreviewState.DrawListDirty());
 }
 
 TEST_F(FramePane, SelectingARowMakesItsFrameCurrent) {

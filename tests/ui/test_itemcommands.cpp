@@ -77,7 +77,7 @@ TEST_F(ItemCommands, DeleteAsksFirstAndRemovesTheSelectedRows) {
     ASSERT_TRUE(Run(Form->Act_item_Delete));
     EXPECT_EQ(Letters(*Frame), "ACE");
     EXPECT_EQ(List->Count(), 3);
-    EXPECT_TRUE(Form->Session.DrawListDirty());
+    EXPECT_TRUE(Form->PreviewState.DrawListDirty());
 }
 
 TEST_F(ItemCommands, CutThenPasteAfterTheCurrentRowFromThePopupMenu) {
@@ -137,7 +137,7 @@ TEST_F(ItemCommands, CtrlArrowsNudgeTheSelectedItemsByOnePixel) {
     }
     EXPECT_EQ(Frame->Items(1)->PosX, 0);
     EXPECT_EQ(List->SelectedRows(), (std::vector<int>{0, 2, 3})); // the keys moved no row
-    EXPECT_TRUE(Form->Session.ViewDirty());
+    EXPECT_TRUE(Form->PreviewState.ViewDirty());
     // The tool bar buttons run the same commands.
     Form->AppEventsVXIdle();
     QTest::mouseClick(Form->ToolBarPic->widgetForAction(Form->Act_item_PosR), Qt::LeftButton);
@@ -148,10 +148,10 @@ TEST_F(ItemCommands, XInputStartsAtTheCurrentRowAndCancelStillRepaints) {
     Frame->Items(3)->PosX = 42;
     ClickRows({1, 3}); // row 3 is current
     Prompts.InputAnswers = {std::nullopt, QString(" -5"), QString("12 ")};
-    Form->Session.ViewPainted();
+    Form->PreviewState.ViewPainted();
     ASSERT_TRUE(Run(Form->Act_item_InputX));
     EXPECT_EQ(Prompts.Log.last(), "Input|Item X 入力|X の値を入力してください|42");
-    EXPECT_TRUE(Form->Session.ViewDirty());
+    EXPECT_TRUE(Form->PreviewState.ViewDirty());
     EXPECT_EQ(Frame->Items(1)->PosX, 0);
     ASSERT_TRUE(Run(Form->Act_item_InputX));
     EXPECT_EQ(Frame->Items(1)->PosX, -5);
@@ -201,7 +201,7 @@ TEST_F(ItemCommands, MemoInputWithEmptyTextClearsTheMemoOfEverySelectedItem) {
     EXPECT_EQ(Frame->Items(1)->Memo1, "");
     EXPECT_EQ(Frame->Items(2)->Memo1, "");
     EXPECT_EQ(Frame->Items(3)->Memo1, "x");
-    EXPECT_FALSE(Form->Session.ViewDirty());
+    EXPECT_FALSE(Form->PreviewState.ViewDirty());
 }
 
 TEST_F(ItemCommands, TransparentColourShowsInTheSwatchAtOnce) {
@@ -236,11 +236,11 @@ TEST_F(ItemCommands, VisibilityAndTransparencyCommandsMarkTheDrawList) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Command->objectName().toStdString());
-        Form->Session.ComposeDrawList();
+        Form->PreviewState.ComposeDrawList();
         ASSERT_TRUE(Run(c.Command));
         EXPECT_EQ(Frame->Items(4)->Visible, c.Visible);
         EXPECT_EQ(Frame->Items(4)->Trans, c.Trans);
-        EXPECT_TRUE(Form->Session.DrawListDirty());
+        EXPECT_TRUE(Form->PreviewState.DrawListDirty());
     }
     Form->Session.WaitForPictures();
     EXPECT_TRUE(Frame->Items(4)->Loaded);

@@ -141,13 +141,13 @@ TEST_F(ItemPane, BoxTogglesAtTheBoxEdges) {
         TVXItem* item = Item(1);
         const bool visible = item->Visible, trans = item->Trans;
         Form->Session.WaitForPictures(); // a picture the case before showed comes in first
-        Form->Session.ComposeDrawList();
-        Form->Session.ViewPainted();
+        Form->PreviewState.ComposeDrawList();
+        Form->PreviewState.ViewPainted();
         Click(1, c.Section, c.Dx, c.Button);
         EXPECT_EQ(item->Visible, visible != c.Visible);
         EXPECT_EQ(item->Trans, trans != c.Trans);
-        EXPECT_EQ(Form->Session.DrawListDirty(), c.Visible || c.Trans);
-        EXPECT_FALSE(Form->Session.ViewDirty());
+        EXPECT_EQ(Form->PreviewState.DrawListDirty(), c.Visible || c.Trans);
+        EXPECT_FALSE(Form->PreviewState.ViewDirty());
     }
 }
 
@@ -279,7 +279,7 @@ TEST_F(ItemPane, DoubleClickOpensTheCommandOfTheColumn) {
     QTest::mouseClick(List->viewport(), Qt::LeftButton, {},
                       QPoint(Pane->SectionLeft(P::colName) + 10, 5));
     EXPECT_TRUE(Prompts.Log.isEmpty());
-    EXPECT_FALSE(Form->Session.DrawListDirty());
+    EXPECT_FALSE(Form->PreviewState.DrawListDirty());
 }
 
 TEST_F(ItemPane, ASingleSelectedRowIsShownInTheImageView) {

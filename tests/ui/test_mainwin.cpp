@@ -177,17 +177,17 @@ TEST_F(MainWindow, NewWithOkEmptiesProjectAndMessagesButKeepsClipboard) {
     form.Session.RefreshItemList();
     form.Session.Infos().AddError(QStringLiteral("old"));
     form.Session.RefreshInfoList();
-    form.Session.ViewPainted();
+    form.PreviewState.ViewPainted();
     Prompts.ConfirmAnswers = {true};
 
     form.Act_file_New->trigger();
 
     EXPECT_EQ(form.Session.Frames().Count(), 0);
     EXPECT_EQ(form.Session.CurFrame(), nullptr);
-    EXPECT_TRUE(form.Session.DrawList().empty());
+    EXPECT_TRUE(form.PreviewState.DrawList().empty());
     EXPECT_EQ(form.Session.Infos().LineCount(), 0);
     EXPECT_EQ(form.Session.ItemClipboard().Count(), 1);
-    EXPECT_TRUE(form.Session.ViewDirty());
+    EXPECT_TRUE(form.PreviewState.ViewDirty());
     EXPECT_EQ(form.ListBoxFrames->Count(), 0);
     EXPECT_EQ(form.ListBoxItems->Count(), 0);
     EXPECT_EQ(form.ListBoxInfos->Count(), 0);
@@ -274,11 +274,11 @@ TEST_F(MainWindow, PreviewPaintRebuildsAStaleDrawList) {
     TVXList* frame = AddFrame();
     AddItem(frame, QStringLiteral("/x/a.png"))->Visible = true;
     AddItem(frame, QStringLiteral("/x/b.png"));
-    form.Session.InvalidateDrawList();
+    form.PreviewState.InvalidateDrawList();
     form.AppEventsVXIdle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Session.DrawListDirty(); }));
-    ASSERT_EQ(form.Session.DrawList().size(), 1u);
-    EXPECT_EQ(form.Session.DrawList()[0], frame->Items(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.PreviewState.DrawListDirty(); }));
+    ASSERT_EQ(form.PreviewState.DrawList().size(), 1u);
+    EXPECT_EQ(form.PreviewState.DrawList()[0], frame->Items(0));
 }
 
 TEST_F(MainWindow, FindItemOwnerById) {
@@ -330,7 +330,7 @@ TEST_F(MainWindow, DroppedPicturesNeedACurrentFrame) {
     EXPECT_EQ(form.Session.Infos().LineCount(), 0);
 
     TVXList* frame = AddFrame();
-    form.Session.ComposeDrawList();
+    form.PreviewState.ComposeDrawList();
     Drop({a, missing, Dir.path(), QStringLiteral("http://example.com/c.png"), b});
     ASSERT_EQ(frame->Count(), 2);
     EXPECT_EQ(frame->Items(0)->Path, a);
@@ -340,7 +340,7 @@ TEST_F(MainWindow, DroppedPicturesNeedACurrentFrame) {
         EXPECT_FALSE(item->Loaded);
     }
     EXPECT_EQ(form.ListBoxItems->Count(), 2);
-    EXPECT_FALSE(form.Session.DrawListDirty());
+    EXPECT_FALSE(form.PreviewState.DrawListDirty());
     EXPECT_EQ(form.Session.Infos().LineCount(), 0);
 }
 

@@ -38,17 +38,17 @@ TEST_F(Preview, LaterFrameLiesOnTopAndHidingItShowsTheOneBelow) {
     TVXList* upper = AddFrame();
     AddPicture(lower, qRgb(255, 0, 0), 10, 10, 8, 6);
     AddPicture(upper, qRgb(0, 255, 0), 10, 10, 8, 6);
-    form.Session.InvalidateDrawList();
+    form.PreviewState.InvalidateDrawList();
 
     QImage shot = Grab();
-    EXPECT_FALSE(form.Session.DrawListDirty());
+    EXPECT_FALSE(form.PreviewState.DrawListDirty());
     EXPECT_EQ(shot.pixel(10, 10), qRgb(0, 255, 0));
     EXPECT_EQ(shot.pixel(17, 15), qRgb(0, 255, 0));
     EXPECT_EQ(shot.pixel(18, 15), Grey); // right and bottom limits excluded
     EXPECT_EQ(shot.pixel(17, 16), Grey);
 
     upper->Visible = false;
-    form.Session.InvalidateDrawList();
+    form.PreviewState.InvalidateDrawList();
     shot = Grab();
     EXPECT_EQ(shot.pixel(10, 10), qRgb(255, 0, 0));
     EXPECT_EQ(shot.pixel(17, 15), qRgb(255, 0, 0));
@@ -112,7 +112,7 @@ TEST_F(Preview, LeftClickOnEmptySpaceDeselectsEverythingAndStartsNoDrag) {
     TVXItem* a = AddPicture(frame, qRgb(255, 0, 0), 10, 10, 8, 8);
     TVXItem* b = AddPicture(frame, qRgb(0, 255, 0), 30, 10, 8, 8);
     form.Session.RefreshItemList();
-    form.Session.InvalidateDrawList();
+    form.PreviewState.InvalidateDrawList();
     SelectRows({0, 1});
     // The outlines follow the selection at the next paint, whoever changes it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.Preview->ViewBitmap.pixel(10, 10) == Blue; }));
@@ -152,7 +152,7 @@ TEST_F(Preview, LeftClickOnAnItemOfAnotherFrameMakesItCurrentSelectsAndDrags) {
     EXPECT_EQ(Pos(second->Items(0)), QPoint(100, 100));
     Release(Qt::LeftButton, 45, 41);
     EXPECT_FALSE(form.Preview->Dragging);
-    EXPECT_TRUE(form.Session.ViewDirty());
+    EXPECT_TRUE(form.PreviewState.ViewDirty());
 
     // A second left click in the same frame adds to the selection.
     Press(Qt::LeftButton, 101, 101);
@@ -255,7 +255,7 @@ TEST_F(Preview, OutlineOfASelectedItemIsCoveredByLaterPictures) {
     AddPicture(frame, qRgb(0, 255, 0), 15, 15, 10, 10);
     form.Session.RefreshItemList();
     SelectRows({0});
-    form.Session.InvalidateDrawList();
+    form.PreviewState.InvalidateDrawList();
     const QImage shot = Grab();
 
     // Every other pixel of the outline is a dot, starting at the top-left corner.
@@ -293,7 +293,7 @@ TEST_F(Preview, ItemWithoutPictureDrawsNothingButIsOutlinedAtItsLastSize) {
     never->PosY = 20;
     form.Session.RefreshItemList();
     SelectRows({0, 1});
-    form.Session.InvalidateDrawList();
+    form.PreviewState.InvalidateDrawList();
     const QImage shot = Grab();
 
     for (int y = 18; y <= 31; ++y)

@@ -20,7 +20,7 @@ protected:
     TVXItem* AddShown(TVXList* frame, QRgb color, int x, int y, int width, int height,
                       bool alpha = false) {
         TVXItem* item = AddPicture(frame, color, x, y, width, height, alpha);
-        Form->Session.InvalidateDrawList();
+        Form->PreviewState.InvalidateDrawList();
         return item;
     }
     const TVXViewMap& Map() { return View().ViewMap(); }
@@ -50,7 +50,7 @@ protected:
     QImage WholeRepaint() {
         QImage bitmap(View().ViewBitmap.size(), VXViewBitmapFormat);
         TVXZoomCache cache;
-        VXDrawView(bitmap, Form->Session.DrawList(), View().SelectedItems(), Map(), cache);
+        VXDrawView(bitmap, Form->PreviewState.DrawList(), View().SelectedItems(), Map(), cache);
         return bitmap;
     }
     // The view rectangle of an item, unclipped.
@@ -67,7 +67,7 @@ TEST_F(PreviewZoom, OneHundredPercentAtTheOriginIsTodaysPreviewAndOtherLevelsAre
     AddShown(frame, qRgb(0, 0, 255), 25, 15, 30, 20, true);
     form.Session.RefreshItemList();
     SelectRows({0});
-    form.Session.InvalidateDrawList();
+    form.PreviewState.InvalidateDrawList();
     const QImage today = Grab();
     EXPECT_FALSE(View().LabelZoom->isVisible());
 
@@ -142,7 +142,7 @@ TEST_F(PreviewZoom, CtrlWheelZoomsAroundTheCursorWithCrispPixels) {
 
     // Every view pixel shows the picture pixel it lies on, whole pixels of two by two.
     const QImage shot = Grab();
-    const QImage picture = Form->Session.DrawList()[0]->Picture.Drawable();
+    const QImage picture = Form->PreviewState.DrawList()[0]->Picture.Drawable();
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x) {
             const qint64 px = Map().PictureX(x) - 30, py = Map().PictureY(y) - 20;
@@ -160,7 +160,7 @@ TEST_F(PreviewZoom, ScrollBarsReachWhatLiesLeftOfAndAboveTheOrigin) {
     AddShown(frame, qRgb(255, 0, 0), -300, -200, 20, 20);
     AddShown(frame, qRgb(0, 255, 0), 1500, 40, 10, 10);
     form.Session.RefreshItemList();
-    form.Session.InvalidateDrawList();
+    form.PreviewState.InvalidateDrawList();
     Grab();
     ASSERT_TRUE(View().ScrollBarH->isVisible());
     ASSERT_TRUE(View().ScrollBarV->isVisible());
@@ -192,7 +192,7 @@ TEST_F(PreviewZoom, ScrollBarsReachWhatLiesLeftOfAndAboveTheOrigin) {
     // Back at the origin with nothing outside, the bars go.
     frame->Items(0)->SetVisible(false);
     frame->Items(1)->SetVisible(false);
-    form.Session.InvalidateDrawList();
+    form.PreviewState.InvalidateDrawList();
     View().ZoomNatural();
     Grab();
     EXPECT_FALSE(View().ScrollBarH->isVisible());
@@ -320,7 +320,7 @@ TEST_F(PreviewZoom, FitShowsEveryVisibleItemAtTheHighestLevelThatHoldsThem) {
     EXPECT_EQ(Map(), TVXViewMap());
     TVXList* frame = AddFrame();
     TVXItem* small = AddShown(frame, qRgb(255, 0, 0), 300, 100, 6, 4);
-    form.Session.InvalidateDrawList();
+    form.PreviewState.InvalidateDrawList();
     View().ZoomFit();
     EXPECT_EQ(View().ZoomLevel(), VXZoomLevelCount - 1);
     EXPECT_TRUE(View().ViewRect().contains(ViewRectOf(small)));
@@ -329,7 +329,7 @@ TEST_F(PreviewZoom, FitShowsEveryVisibleItemAtTheHighestLevelThatHoldsThem) {
                                       AddShown(frame, qRgb(0, 0, 255), 900, 600, 50, 50)};
     TVXItem* hidden = AddShown(frame, qRgb(9, 9, 9), 90000, 90000, 5, 5);
     hidden->SetVisible(false);
-    form.Session.InvalidateDrawList();
+    form.PreviewState.InvalidateDrawList();
     View().ZoomFit();
     const QImage shot = Grab();
     EXPECT_LT(View().ZoomLevel(), VXZoomNatural);
@@ -355,7 +355,7 @@ TEST_F(PreviewZoom, ZoomingAndScrollingNeverDecodeAgain) {
         keys.push_back(item->Picture.Drawable().cacheKey());
         ASSERT_TRUE(QFile::remove(item->Path)); // a decode now would fail and empty the item
     }
-    form.Session.InvalidateDrawList();
+    form.PreviewState.InvalidateDrawList();
     for (int level = 0; level < VXZoomLevelCount; ++level) {
         View().SetZoom(level, QPoint(10, 10));
         Grab();

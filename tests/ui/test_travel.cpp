@@ -106,8 +106,8 @@ TEST_F(Travel, ThePreviewShowsTheFirstLookUntilThePicturesAreIn) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.PaintBoxView->repaint(); // the preview tells what it shows
-    ASSERT_FALSE(form.Session.ViewRegion().isEmpty());
-    form.Session.FirstLooks().MinKeptBytes = 0;
+    ASSERT_FALSE(form.PreviewState.ViewRegion().isEmpty());
+    form.PreviewState.Looker().MinKeptBytes = 0;
     // The preview alone, without the loading note in its corner.
     const auto shot = [&form] {
         form.PaintBoxView->findChild<QWidget*>(QStringLiteral("LoadingNote"))->hide();
@@ -115,10 +115,10 @@ TEST_F(Travel, ThePreviewShowsTheFirstLookUntilThePicturesAreIn) {
     };
     // Taken as soon as the session has the look, before any picture read since comes in.
     QImage look;
-    QSignalSpy looked(&form.Session.FirstLooks(), &TVXFirstLook::Finished);
-    QObject::connect(&form.Session.FirstLooks(), &TVXFirstLook::Finished, [&] {
-        EXPECT_FALSE(form.Session.FirstLook().isNull());
-        EXPECT_TRUE(form.Session.OpeningPicturesPending());
+    QSignalSpy looked(&form.PreviewState.Looker(), &TVXFirstLook::Finished);
+    QObject::connect(&form.PreviewState.Looker(), &TVXFirstLook::Finished, [&] {
+        EXPECT_FALSE(form.PreviewState.Look().isNull());
+        EXPECT_TRUE(form.PreviewState.OpeningPicturesPending());
         look = shot();
     });
     form.Session.OpenProject(project);
@@ -126,8 +126,8 @@ TEST_F(Travel, ThePreviewShowsTheFirstLookUntilThePicturesAreIn) {
     ASSERT_FALSE(look.isNull());
     EXPECT_NE(look.pixel(12, 7), look.pixel(5, 2)); // the picture over the background
     form.Session.WaitForPictures();
-    EXPECT_FALSE(form.Session.OpeningPicturesPending());
-    EXPECT_TRUE(form.Session.FirstLook().isNull());
+    EXPECT_FALSE(form.PreviewState.OpeningPicturesPending());
+    EXPECT_TRUE(form.PreviewState.Look().isNull());
     // Left of the scroll bar that the picture's height now calls for.
     const QRect left(0, 0, look.width() - 40, look.height());
     EXPECT_EQ(shot().copy(left), look.copy(left));

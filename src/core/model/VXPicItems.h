@@ -59,14 +59,14 @@ public:
     QString Memo3;
 };
 
-// A frame: an ordered stack of owned items (index 0 at the bottom). Extract and Clear hand items
-// over without freeing them; ClearItems, DeleteItem and the destructor free them.
+// A frame: an ordered stack of owned items (index 0 at the bottom). Extract and TakeAll hand
+// items over without freeing them; ClearItems, DeleteItem and the destructor free them.
 class TVXList : public TVXOwnedList<TVXItem> {
 public:
     // The item at index; throws EVXError outside 0 .. Count() - 1.
     TVXItem* Items(qsizetype index) const { return At(index); }
     // Removes every item without freeing it: the caller takes them over.
-    [[nodiscard]] std::vector<std::unique_ptr<TVXItem>> Clear() { return ExtractAll(); }
+    [[nodiscard]] std::vector<std::unique_ptr<TVXItem>> TakeAll() { return ExtractAll(); }
     void ClearItems() { FreeAll(); }
     void DeleteItem(qsizetype index) { FreeAt(index); } // out of range: nothing
 
@@ -87,6 +87,8 @@ public:
     qsizetype IndexOfName(const QString& name) const;
     void DeleteFrame(qsizetype index) { FreeAt(index); } // out of range: nothing
     void Clear() { FreeAll(); }
+    // Removes every frame without freeing it: the caller takes them over.
+    [[nodiscard]] std::vector<std::unique_ptr<TVXList>> TakeAll() { return ExtractAll(); }
 };
 
 // Appends a hidden, unloaded item for an existing file; -1 (and nothing added) otherwise, and for

@@ -5,8 +5,8 @@
 
 #include <QHash>
 
-TVXPicLoader::TVXPicLoader(const TVXFrames& frames, QObject* parent)
-    : QObject(parent), FFrames(frames) {
+TVXPicLoader::TVXPicLoader(const TVXDocument& document, QObject* parent)
+    : QObject(parent), FDocument(document) {
     FThrottle.setSingleShot(true);
     FThrottle.setInterval(250);
     connect(&FThrottle, &QTimer::timeout, this, [this] {
@@ -29,19 +29,19 @@ TVXPicLoader::TVXPicLoader(const TVXFrames& frames, QObject* parent)
 }
 
 template <class F> void TVXPicLoader::ForItemsOf(const QString& path, F f) {
-    for (const TVXList* frame : FFrames.List())
+    for (const TVXList* frame : FDocument.Frames().List())
         for (TVXItem* item : frame->List())
             if (item->Path == path) f(item);
 }
 
 template <class F> void TVXPicLoader::ForWaitingOf(const QString& path, bool all, F f) {
     const std::vector<TVXItemId> ids = FWaiting.take(path);
-    if (all || !FFind) {
+    if (all) {
         ForItemsOf(path, f);
         return;
     }
     for (const TVXItemId id : ids) {
-        TVXItem* item = FFind(id);
+        TVXItem* item = FDocument.FindItem(id);
         if (item == nullptr) {
             // Gone, or not found where its owner thinks it is: the walk settles it (what f has
             // done already, it leaves as it is).
@@ -84,9 +84,17 @@ void TVXPicLoader::Load(const std::vector<TVXItem*>& items, bool fresh) {
     if (changed) Changed(hidden);
 }
 
+void TVXPicLoader::ReadNow(TVXItem& item) {
+    item.Pending = false; // a read here ends any wait for the workers' one
+    if (!FileExistsW(item.Path)) return;
+    TVXPicFailure failure = TVXPicFailure::None;
+    TVXPicSourcePtr picture = FStore.ReadNow(item.Path, &failure);
+    if (!picture || !item.ApplyPicture(std::move(picture))) item.FailPicture();
+}
+
 void TVXPicLoader::LoadAll() {
     std::vector<TVXItem*> first, later;
-    for (const TVXList* frame : FFrames.List())
+    for (const TVXList* frame : FDocument.Frames().List())
         for (TVXItem* item : frame->List())
             if (item->Visible) (frame->Visible ? first : later).push_back(item);
     first.insert(first.end(), later.begin(), later.end());
@@ -96,7 +104,7 @@ void TVXPicLoader::LoadAll() {
 void TVXPicLoader::Cancel() {
     FStore.Cancel();
     FWaiting.clear();
-    for (const TVXList* frame : FFrames.List())
+    for (const TVXList* frame : FDocument.Frames().List())
         for (TVXItem* item : frame->List())
             item->Pending = false;
 }

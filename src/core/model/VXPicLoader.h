@@ -2,6 +2,7 @@
 // Brings the pictures of items in from the picture store: items wait (Pending) while their files
 // are read on workers, take the pictures when they come in, keep their transparency when a file
 // is read again, and keep their last picture when the file disappears.
+#include "VXDocument.h"
 #include "VXPicItems.h"
 #include "VXPictureStore.h"
 
@@ -9,18 +10,21 @@
 #include <QObject>
 #include <QTimer>
 
-#include <functional>
 #include <vector>
 
-class TVXPicLoader : public QObject {
+// Every read of a document's pictures goes through here, and so through the store: pictures are
+// shared by path, watched and counted against one budget however they were asked for.
+class TVXPicLoader : public QObject, public TVXPictureRoad {
     Q_OBJECT
 public:
-    explicit TVXPicLoader(const TVXFrames& frames, QObject* parent = nullptr);
+    explicit TVXPicLoader(const TVXDocument& document, QObject* parent = nullptr);
 
     TVXPictureStore& Store() { return FStore; }
-    // How the items' owner finds an item by its id (null when no frame holds it); without it,
-    // each picture that comes in walks over every item to find those waiting for it.
-    void SetFinder(std::function<TVXItem*(TVXItemId)> find) { FFind = std::move(find); }
+    // The item's picture before this returns: the one the store holds for its file, else read
+    // now on this thread. A first load takes the picture's own transparency; a file that does
+    // not exist leaves the item without a picture, one that cannot be read hides it.
+    void ReadNow(TVXItem& item) override;
+    void ReadLater(const std::vector<TVXItem*>& items) override { Load(items, true); }
     // The visible items among these get their pictures: at once when the store holds the file's
     // picture (unless `fresh` asks for the file to be read again), else from a worker. A file
     // that does not exist leaves its item visible without a picture.
@@ -54,9 +58,8 @@ private:
     // for them or one that waited cannot be found.
     template <class F> void ForWaitingOf(const QString& path, bool all, F f);
 
-    const TVXFrames& FFrames;
+    const TVXDocument& FDocument;
     TVXPictureStore FStore;
-    std::function<TVXItem*(TVXItemId)> FFind;
     QHash<QString, std::vector<TVXItemId>> FWaiting; // path: the items Load left waiting for it
     QTimer FThrottle;
     bool FChangedSince = false;

@@ -78,13 +78,14 @@ TVXRecoveryKeeper::TVXRecoveryKeeper(TVXSession& session, const QString& setting
     FTimer.setInterval(DefaultDelayMs);
     connect(&FTimer, &QTimer::timeout, this, [this] { Flush(); });
     // Every edit starts the wait again, so a burst of edits is written once, after it.
-    connect(&FSession, &TVXSession::Changed, this, [this] {
-        if (FSession.IsModified()) FTimer.start();
+    TVXDocument& document = FSession.Document();
+    connect(&document, &TVXDocument::Changed, this, [this](const TVXChange& change) {
+        if (change.Edit() && !change.Live && FSession.IsModified()) FTimer.start();
     });
-    connect(&FSession, &TVXSession::ModifiedChanged, this,
+    connect(&document, &TVXDocument::ModifiedChanged, this,
             [this](bool modified) { ModifiedChanged(modified); });
     // The copy of the document being replaced stays on disk: it is the work New or Open drop.
-    connect(&FSession, &TVXSession::AboutToReplace, this, [this] {
+    connect(&document, &TVXDocument::AboutToReplace, this, [this] {
         Flush();
         FWritten.clear();
     });

@@ -1,31 +1,20 @@
 #pragma once
-// The editing session: the document of the main window (the frames, the message list, the item
-// clipboard, the preview's draw list and the project file) and every operation on it that needs
-// no window. Windows read its state, change it through its operations and follow it through its
-// signals. Every change of the document is one step of its history (VXSessionEdits.cpp), which
-// undoes and redoes it.
-#include "VXCompose.h"
-#include "VXFirstLook.h"
+// The editing session: a document (VXDocument.h: the frames, the current frame, the history)
+// with the message list, the item clipboard, the pictures' loader and the project file, and
+// every operation on them that needs no window. Each operation makes one step of the
+// document's history (VXDocumentEdits.h); windows follow the document's Changed event.
+#include "VXDocument.h"
 #include "VXInfoList.h"
 #include "VXPicItems.h"
 #include "VXPicLoader.h"
 
-#include <QHash>
-#include <QImage>
 #include <QObject>
-#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <QUndoStack>
 
 #include <optional>
 #include <vector>
-
-// Rows of the current frame's item list, ascending and distinct; rows that name no item of the
-// current frame are passed over.
-using TVXRows = std::vector<int>;
-
 // The item fields that a text prompt edits.
 enum class TVXItemField { PosX, PosY, Memo1, Memo2, Memo3 };
 
@@ -33,21 +22,6 @@ enum class TVXItemField { PosX, PosY, Memo1, Memo2, Memo3 };
 // "0x" or "0X" (the bit pattern, up to 8 digits), with blanks and a sign allowed before it and
 // nothing after it. False when the text is not such a number or out of range.
 bool VXReadTypedInt32(const QString& text, qint32& value);
-
-// What a change of the document touched, as the session's Changed signal names it.
-enum class TVXChangeKind : quint8 {
-    Frames,     // frames added, removed, moved, renamed, shown or hidden
-    Items,      // items inserted, removed or reordered in one frame
-    ItemFields, // fields of items (positions, memos, visibility, transparency, paths)
-};
-
-struct TVXChange {
-    TVXChangeKind Kind = TVXChangeKind::Items;
-    TVXFrameId Frame = 0;         // the frame concerned; 0 for changes of the frame list
-    std::vector<TVXItemId> Items; // the items inserted, removed, reordered or changed
-    bool Recompose = false;       // the preview's draw list must be built again
-    bool Repaint = false;         // the preview must be painted again (positions, colours)
-};
 
 // A new file for an item, which may stand in any frame.
 struct TVXPathChange {
@@ -62,102 +36,61 @@ public:
     explicit TVXSession(const QString& newProjectFile, QObject* parent = nullptr);
     ~TVXSession() override;
 
-    // The most steps the history keeps, and the bytes of pictures it keeps alive for items that
-    // only a step holds; past the second, the oldest steps let go of their pictures first (they
-    // are read from their files again when such a step is undone).
-    static constexpr int HistoryLimit = 1000;
-    static constexpr qint64 HistoryPictureBytes = qint64(512) << 20;
-
     // ---- State, read only: it changes through the operations below
     const QString NewProjectFile;
+    TVXDocument& Document() { return FDocument; }
+    const TVXDocument& Document() const { return FDocument; }
     const QString& ProjectFile() const { return FProjectFile; }
-    const TVXFrames& Frames() const { return FFrames; }
+    const TVXFrames& Frames() const { return FDocument.Frames(); }
     TVXInfoList& Infos() { return FInfos; }
     const TVXInfoList& Infos() const { return FInfos; }
-    TVXList* CurFrame() const { return FCurFrame; } // none or a member of Frames
+    TVXList* CurFrame() const { return FDocument.CurFrame(); } // none or a member of Frames
+    bool HasCurFrame() const { return CurFrame() != nullptr; }
     // Copies of the items last cut or copied; not part of the document.
     TVXList& ItemClipboard() { return FItemClipboard; }
     const TVXList& ItemClipboard() const { return FItemClipboard; }
-    // The visible items of the visible frames in drawing order, rebuilt here when stale.
-    const TVXDrawList& DrawList();
-    bool DrawListDirty() const { return FDrawListDirty; } // the preview's next paint recomposes
-    bool ViewDirty() const { return FViewDirty; }         // the preview is repainted when idle
-    // The draw list is built again before it is next used (and the preview repainted).
-    void InvalidateDrawList();
-    // The preview is painted again at the next idle moment; ViewPainted lowers the flag.
-    void InvalidateView() { FViewDirty = true; }
-    void ViewPainted() { FViewDirty = false; }
+    // Reads the items' pictures through the picture store.
+    TVXPicLoader& Pictures() { return FPictures; }
+    // Where the item with this id stands now; false when no frame holds it.
+    bool FindItemOwner(TVXItemId item, int& frameIndex, int& itemIndex) const {
+        return FDocument.FindItemOwner(item, frameIndex, itemIndex);
+    }
+    TVXItem* FindItem(TVXItemId item) const { return FDocument.FindItem(item); }
+    // The row of the frame with this id in Frames, -1 when none.
+    int FrameRow(TVXFrameId frame) const { return FDocument.FrameRow(frame); }
 
     // ---- History
-    bool CanUndo() const { return FHistory.canUndo(); }
-    bool CanRedo() const { return FHistory.canRedo(); }
-    // What the step that Undo or Redo would take back or do again is called; empty without one.
-    QString UndoText() const { return FHistory.undoText(); }
-    QString RedoText() const { return FHistory.redoText(); }
-    // Takes back the last step (or does the last step taken back again), makes its frame
-    // current and asks the item list to select the rows it touched. A drag in progress ends first.
+    bool CanUndo() const { return FDocument.CanUndo(); }
+    bool CanRedo() const { return FDocument.CanRedo(); }
+    QString UndoText() const { return FDocument.UndoText(); }
+    QString RedoText() const { return FDocument.RedoText(); }
+    // Takes back the last step (or does it again), makes its frame current and selects the rows
+    // it touched. A drag in progress ends first.
     void Undo();
     void Redo();
-    // True when the document differs from the one last opened, saved or cleared: the history
-    // stands elsewhere than at its clean index.
-    bool IsModified() const { return !FHistory.isClean(); }
-    // The history, to read (count, index, clean index).
-    const QUndoStack& History() const { return FHistory; }
+    bool IsModified() const { return FDocument.IsModified(); }
+    const QUndoStack& History() const { return FDocument.History(); }
     // Forgets every step: the document as it stands is the unmodified one.
     void ClearHistory();
-    // The document counts as modified until it is saved, whatever the history does (a project
-    // put back from a recovery copy, paths found again at open).
-    void MarkModified() { FHistory.resetClean(); }
-    // Off: every edit is carried out and forgotten at once, freeing what it removed (the
-    // benchmarks' measure of what the history costs). On by default.
-    void SetRecording(bool on) { FRecording = on; }
-    // Reads the items' pictures on workers.
-    TVXPicLoader& Pictures() { return FPictures; }
+    void MarkModified() { FDocument.MarkModified(); }
 
     // ---- Shared operations
-    bool HasCurFrame() const { return FCurFrame != nullptr; }
-    // Makes the frame (a member of Frames) or none current, then RefreshItemList.
+    // Makes the frame (a member of Frames) or none current; the item list shows its items.
     void SelectFrame(TVXList* frame);
-    // Tell the lists to show the frames, the current frame's items or the message lines again.
+    // The lists show the frames, the current frame's items or the message lines again.
     void RefreshFrameList();
     void RefreshItemList();
     void RefreshInfoList();
     // Appends a hidden, unloaded item for each existing file to the current frame, as one step;
-    // nothing without a current frame. The item list is shown again. A path whose name the
-    // system's encoding cannot represent adds nothing and gives one error line naming it.
+    // nothing without a current frame. A path whose name the system's encoding cannot represent
+    // adds nothing and gives one error line naming it.
     void AddItemFile(const QString& path);
     void AddItemFiles(const QStringList& paths);
     void SetProjectFile(const QString& path);
-    // Where the item with this id stands now; false when no frame holds it (it was removed,
-    // perhaps by a step that an undo brings back). A look-up, not a walk over the items.
-    bool FindItemOwner(TVXItemId item, int& frameIndex, int& itemIndex) const;
-    TVXItem* FindItem(TVXItemId item) const;
-    // The row of the frame with this id in Frames, -1 when none.
-    int FrameRow(TVXFrameId frame) const;
-    // Rebuilds DrawList from the visible items of the visible frames, lowers DrawListDirty and
-    // asks for a repaint of the preview.
-    void ComposeDrawList();
     // An error line at the end of the message list, shown at once.
     void AddError(const QString& text);
     // Every picture asked for is in its items before this returns (tests, scripts).
     void WaitForPictures() { FPictures.WaitForAll(); }
-    // A visible item of a visible frame still waits for its picture.
-    bool ShownPicturesPending() const;
-    // A project just opened still waits for pictures it shows: the composite is not drawn in
-    // part meanwhile, since it would be drawn again at once.
-    bool OpeningPicturesPending() const;
-    // The part of the picture plane that the preview shows at natural size (empty at any other
-    // zoom); a project opened next is first looked at there, before its pictures are kept.
-    void SetViewRegion(const QRect& region);
-    // A preview will tell its region once it is laid out: a project opened before waits for it.
-    void ExpectViewRegion() { FViewExpected = true; }
-    const QRect& ViewRegion() const { return FViewRegion; }
-    // While a project opens, its composite over the region it was looked at, drawn straight from
-    // the files (TVXFirstLook); null before it is made, once the pictures are in, and after any
-    // edit. The store reads no picture to keep while the look is made.
-    const QImage& FirstLook() const { return FLook; }
-    const QRect& FirstLookRegion() const { return FLookRegion; }
-    TVXFirstLook& FirstLooks() { return FFirstLook; }
 
     // ---- Project; each of these starts an empty history (SaveProject marks it clean)
     // Empties the project (the item clipboard stays) and names it NewProjectFile; the caller has
@@ -169,10 +102,10 @@ public:
     // `home`: the project file whose folder pictures that moved are looked for from, when `path`
     // is a copy kept elsewhere.
     void OpenProject(const QString& path, const QString& home = QString());
-    // Tells every listener the whole state again (project file, lists, current frame, preview,
-    // history): for views made after the project was opened.
+    // Tells every listener the whole state again: for views made after the project was opened.
     void AnnounceAll();
     // Writes the project to a ".kvt" path (any other path does nothing) and names it so.
+    // Pictures still being read whose colour key the file does not give yet are waited for.
     void SaveProject(const QString& path);
     // Opens a recovery copy as the project it came from, modified: Save writes it there.
     void OpenRecoveryCopy(const QString& copyPath, const QString& projectFile);
@@ -207,7 +140,7 @@ public:
     TVXRows MoveItemsBack(const TVXRows& rows);
     TVXRows MoveItemsFront(const TVXRows& rows);
     // A drag: BeginDrag notes where the items of the rows stand, MoveItemsBy moves them on every
-    // step (raising only ViewDirty), EndDrag makes the whole drag one step and shows the new
+    // step (the preview alone follows), EndDrag makes the whole drag one step and shows the new
     // positions. Outside a drag MoveItemsBy is a step of its own. Positions stop at the ends of
     // the 32-bit range.
     void BeginDrag(const TVXRows& rows);
@@ -221,7 +154,7 @@ public:
     QString ItemFieldText(int row, TVXItemField field) const;
     // The answer of a prompt for the field (none for Cancel) goes to every item. A position takes
     // a 32-bit number as VXReadTypedInt32 reads it, except -99999; anything else changes nothing.
-    // Positions raise ViewDirty, also on Cancel; the item list is shown again in every case.
+    // Positions repaint the preview, also on Cancel; the item list is shown again in every case.
     void InputItems(const TVXRows& rows, TVXItemField field, const std::optional<QString>& answer);
     void SetItemsVisible(const TVXRows& rows, bool visible); // true reloads from the file
     void SetItemsTrans(const TVXRows& rows, bool trans);
@@ -240,9 +173,6 @@ public:
     // its new path in one step (SetItemPaths); one message line tells how many were found and
     // not found. Returns how many were found.
     int RelinkMissing(const QString& folder);
-    // The item's picture, read now (from the picture another item shows, when one does); a first
-    // read takes the picture's own transparency.
-    void ReadPictureNow(TVXItem& item);
 
     // ---- File-name lists
     // For every frame: its name, the paths of its items, an empty line. Hidden ones too.
@@ -251,27 +181,11 @@ public:
     QStringList FileNames(const TVXRows& rows) const;
 
 signals:
-    // Every change of the document, by an edit, an undo or a redo.
-    void Changed(const TVXChange& change);
-    // The history moved: what Undo and Redo offer may have changed.
-    void HistoryChanged();
-    // IsModified changed.
-    void ModifiedChanged(bool modified);
-    // New or Open is about to replace the document (the old one is still there to read).
-    void AboutToReplace();
-    // After an undo or a redo: the rows of the current frame that the step touched.
-    void RowsRestored(const TVXRows& rows);
     void ProjectFileChanged(const QString& path);
-    void FrameListChanged();
-    void ItemListChanged();
+    // The message list has new lines.
     void InfoListChanged();
-    // From SelectFrame: the frame now current (or none) and the one before, which may be the same.
-    void CurFrameChanged(TVXList* frame, TVXList* previous);
-    // The draw list was rebuilt: the preview must be painted again.
-    void PreviewInvalidated();
 
 private:
-    friend class TVXEdit;
     struct TVXDragStart {
         TVXFrameId Frame = 0;
         TVXRows Rows;
@@ -282,55 +196,28 @@ private:
     // replacement characters for the bytes that are no text).
     bool NameIsText(const QString& path);
     // After a project was read: pictures missing at their paths are looked for from the folder of
-    // `projectFile`, then the missing ones are counted, each with one message line.
-    void FindMovedPictures(const QString& projectFile);
-    // The rows that name items of the current frame, ascending and distinct.
-    TVXRows ValidRows(const TVXRows& rows) const;
+    // `projectFile`, then the missing ones are counted, each with one message line. True when
+    // some were found (the project is modified then).
+    bool FindMovedPictures(const TVXFrames& frames, const QString& projectFile);
+    TVXRows ValidRows(const TVXRows& rows) const { return FDocument.ValidRows(CurFrame(), rows); }
     // The items of the current frame on these rows, in row order.
     std::vector<TVXItem*> RowItems(const TVXRows& rows) const;
     // MoveItemsBack (step -1) and MoveItemsFront (step +1).
     TVXRows ShiftItems(const TVXRows& rows, int step);
-    // Moves the items of valid rows without recording a step; false when none moved.
-    bool ShiftPositions(const TVXRows& valid, qint64 dx, qint64 dy);
-    // Pushes a step that the session has (or has not yet) carried out, then holds the pictures
-    // that only steps keep within their budget.
-    void Push(class QUndoCommand* step);
-    // What every step calls after it changed the document: the flags, the index and the signals.
-    void Touched(const TVXChange& change);
-    // A frame made current by a step; the same frame changes nothing.
-    void SelectFrameById(TVXFrameId frame);
-    void ResetDocument();
-    void DropFirstLook();
+    // The positions of the items of valid rows moved by (dx, dy), stopping at the 32-bit ends.
+    std::vector<std::pair<qint32, qint32>> Shifted(const TVXRows& valid, qint64 dx,
+                                                   qint64 dy) const;
+    // Items whose first load is still to come and whose colour key the project left to it.
+    bool ColourKeysPending() const;
+    void OnPicturesChanged(bool hidden);
+    void ResetDocument(std::vector<std::unique_ptr<TVXList>> frames, bool read);
 
+    TVXDocument FDocument;
     QString FProjectFile;
-    TVXFrames FFrames;
     TVXInfoList FInfos;
-    TVXList* FCurFrame = nullptr;
     TVXList FItemClipboard;
-    TVXDrawList FDrawList; // items of FFrames, not owned; empty or stale while FDrawListDirty
-    bool FDrawListDirty = false;
-    bool FViewDirty = false;
-    TVXPicLoader FPictures{FFrames};
+    TVXPicLoader FPictures{FDocument};
     bool FPicturesHidden = false; // items hid while pictures came in: the draw list is stale
-    mutable bool FOpening = false; // the project opened last may still wait for its pictures
     QTimer FRowsTimer; // the rows' refresh while pictures come in
-    TVXFirstLook FFirstLook;
-    QRect FViewRegion;
-    bool FViewExpected = false;
-    QImage FLook;
-    QRect FLookRegion;
-    QUndoStack FHistory;
-    bool FReplaying = false; // inside Undo or Redo
-    bool FRecording = true;
     std::optional<TVXDragStart> FDrag;
-
-    // Where each item stands, built again after the frames' structure changed.
-    struct TVXWhere {
-        int Frame;
-        int Row;
-    };
-    mutable QHash<TVXItemId, TVXWhere> FWhere;
-    mutable bool FWhereStale = true;
-    mutable qsizetype FWhereItems = -1;
-    void UpdateWhere() const;
 };

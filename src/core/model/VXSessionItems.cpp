@@ -9,7 +9,7 @@
 
 #include "VXConst.h"
 #include "VXIniFile.h"
-#include "VXSessionEdits.h"
+#include "VXDocumentEdits.h"
 
 #include <algorithm>
 #include <limits>
@@ -70,24 +70,12 @@ bool VXReadTypedInt32(const QString& text, qint32& value) {
 
 // ---------------------------------------------------------------------------- rows
 
-TVXRows TVXSession::ValidRows(const TVXRows& rows) const {
-    TVXRows valid;
-    if (FCurFrame == nullptr) return valid;
-    const qsizetype count = FCurFrame->Count();
-    valid.reserve(rows.size());
-    for (int row : rows)
-        if (row >= 0 && row < count) valid.push_back(row);
-    if (!std::is_sorted(valid.begin(), valid.end())) std::sort(valid.begin(), valid.end());
-    valid.erase(std::unique(valid.begin(), valid.end()), valid.end());
-    return valid;
-}
-
 std::vector<TVXItem*> TVXSession::RowItems(const TVXRows& rows) const {
     std::vector<TVXItem*> items;
     const TVXRows valid = ValidRows(rows);
     items.reserve(valid.size());
     for (int row : valid)
-        items.push_back(FCurFrame->Items(row));
+        items.push_back(CurFrame()->Items(row));
     return items;
 }
 
@@ -96,7 +84,7 @@ std::vector<TVXItem*> TVXSession::RowItems(const TVXRows& rows) const {
 void TVXSession::DeleteItems(const TVXRows& rows) {
     TVXRows valid = ValidRows(rows);
     if (valid.empty()) return;
-    Push(new TVXRowsEdit(*this, rsStepDelete, *FCurFrame, std::move(valid), {}));
+    FDocument.Push(new TVXRowsEdit(FDocument, rsStepDelete, *CurFrame(), std::move(valid), {}));
 }
 
 void TVXSession::CopyItems(const TVXRows& rows) {
@@ -116,12 +104,13 @@ void TVXSession::CutItems(const TVXRows& rows) {
     TVXRows valid = ValidRows(rows);
     if (valid.empty()) return;
     CopyItems(valid);
-    Push(new TVXRowsEdit(*this, rsStepCut, *FCurFrame, std::move(valid), {}));
+    FDocument.Push(new TVXRowsEdit(FDocument, rsStepCut, *CurFrame(), std::move(valid), {}));
 }
 
 void TVXSession::PasteItems(int currentRow) {
-    if (FCurFrame == nullptr || FItemClipboard.Count() == 0) return;
-    const qsizetype at = std::clamp<qsizetype>(qsizetype(currentRow) + 1, 0, FCurFrame->Count());
+    TVXList* frame = CurFrame();
+    if (frame == nullptr || FItemClipboard.Count() == 0) return;
+    const qsizetype at = std::clamp<qsizetype>(qsizetype(currentRow) + 1, 0, frame->Count());
     TVXOwnedItems copies;
     copies.reserve(size_t(FItemClipboard.Count()));
     TVXRows rows;
@@ -129,7 +118,8 @@ void TVXSession::PasteItems(int currentRow) {
         rows.push_back(int(at) + int(copies.size()));
         copies.push_back(CopyOf(*item));
     }
-    Push(new TVXRowsEdit(*this, rsStepPaste, *FCurFrame, std::move(rows), std::move(copies)));
+    FDocument.Push(
+        new TVXRowsEdit(FDocument, rsStepPaste, *frame, std::move(rows), std::move(copies)));
 }
 
 // ---------------------------------------------------------------------------- order
@@ -137,7 +127,7 @@ void TVXSession::PasteItems(int currentRow) {
 TVXRows TVXSession::ShiftItems(const TVXRows& rows, int step) {
     const TVXRows valid = ValidRows(rows);
     if (valid.empty()) return valid;
-    const int count = int(FCurFrame->Count());
+    const int count = int(CurFrame()->Count());
     if (step < 0 ? valid.front() == 0 : valid.back() == count - 1) return valid;
     // Each item changes place with its neighbour on that side, the nearest to the edge first, and
     // its selection mark goes with it: a block of rows moves as one.
@@ -160,8 +150,8 @@ TVXRows TVXSession::ShiftItems(const TVXRows& rows, int step) {
     TVXRows moved;
     for (size_t i = 0; i < marked.size(); ++i)
         if (marked[i]) moved.push_back(from + int(i));
-    Push(new TVXOrderEdit(*this, step < 0 ? rsStepToBack : rsStepToFront, *FCurFrame, from,
-                          std::move(order), valid, moved));
+    FDocument.Push(new TVXOrderEdit(FDocument, step < 0 ? rsStepToBack : rsStepToFront, *CurFrame(),
+                                    from, std::move(order), valid, moved));
     return moved;
 }
 
@@ -175,19 +165,6 @@ TVXRows TVXSession::MoveItemsFront(const TVXRows& rows) {
 
 // ---------------------------------------------------------------------------- positions
 
-bool TVXSession::ShiftPositions(const TVXRows& valid, qint64 dx, qint64 dy) {
-    bool moved = false;
-    const auto items = FCurFrame->List();
-    for (int row : valid) {
-        TVXItem* item = items[size_t(row)];
-        const qint32 x = Saturate(item->PosX + dx), y = Saturate(item->PosY + dy);
-        moved = moved || x != item->PosX || y != item->PosY;
-        item->PosX = x;
-        item->PosY = y;
-    }
-    return moved;
-}
-
 namespace {
 
 TVXMoveEdit::TPositions PositionsOf(const TVXList& frame, const TVXRows& valid) {
@@ -200,61 +177,87 @@ TVXMoveEdit::TPositions PositionsOf(const TVXList& frame, const TVXRows& valid) 
     return positions;
 }
 
+std::vector<TVXItemId> IdsOf(const TVXList& frame, const TVXRows& valid) {
+    std::vector<TVXItemId> ids;
+    ids.reserve(valid.size());
+    for (int row : valid)
+        ids.push_back(frame.Items(row)->Id);
+    return ids;
+}
+
 } // namespace
+
+std::vector<std::pair<qint32, qint32>> TVXSession::Shifted(const TVXRows& valid, qint64 dx,
+                                                           qint64 dy) const {
+    std::vector<std::pair<qint32, qint32>> positions = PositionsOf(*CurFrame(), valid);
+    for (auto& [x, y] : positions) {
+        x = Saturate(x + dx);
+        y = Saturate(y + dy);
+    }
+    return positions;
+}
 
 void TVXSession::BeginDrag(const TVXRows& rows) {
     if (InDrag()) EndDrag();
-    if (FCurFrame == nullptr) return;
+    TVXList* frame = CurFrame();
+    if (frame == nullptr) return;
     TVXDragStart start;
-    start.Frame = FCurFrame->Id;
+    start.Frame = frame->Id;
     start.Rows = ValidRows(rows);
-    start.Positions = PositionsOf(*FCurFrame, start.Rows);
+    start.Positions = PositionsOf(*frame, start.Rows);
     FDrag = std::move(start);
 }
 
 void TVXSession::MoveItemsBy(const TVXRows& rows, qint64 dx, qint64 dy) {
     TVXRows valid = ValidRows(rows);
-    if (FDrag && FCurFrame && FCurFrame->Id == FDrag->Frame && valid == FDrag->Rows) {
+    TVXList* frame = CurFrame();
+    if (FDrag && frame && frame->Id == FDrag->Frame && valid == FDrag->Rows) {
         // One step of a drag: the step is made when it ends.
-        DropFirstLook();
-        ShiftPositions(valid, dx, dy);
-        FViewDirty = true;
+        FDocument.PlaceItems(frame->Id, IdsOf(*frame, valid), valid, Shifted(valid, dx, dy), true);
         return;
     }
-    FViewDirty = true;
-    if (valid.empty()) return;
-    TVXMoveEdit::TPositions before = PositionsOf(*FCurFrame, valid);
-    if (!ShiftPositions(valid, dx, dy)) return;
-    Push(new TVXMoveEdit(*this, rsStepMove, *FCurFrame, std::move(valid), std::move(before),
-                         false));
+    if (valid.empty()) {
+        FDocument.Show(FDocument.CurFrameId(), true);
+        return;
+    }
+    TVXMoveEdit::TPositions before = PositionsOf(*frame, valid), after = Shifted(valid, dx, dy);
+    if (before == after) {
+        FDocument.Show(frame->Id, true);
+        return;
+    }
+    FDocument.Push(new TVXMoveEdit(FDocument, rsStepMove, *frame, std::move(valid),
+                                   std::move(before), std::move(after), false));
 }
 
 void TVXSession::EndDrag() {
     if (!FDrag) return;
     TVXDragStart start = std::move(*FDrag);
     FDrag.reset();
-    FViewDirty = true;
-    if (FCurFrame == nullptr || FCurFrame->Id != start.Frame || start.Rows.empty() ||
+    TVXList* frame = CurFrame();
+    if (frame == nullptr || frame->Id != start.Frame || start.Rows.empty() ||
         ValidRows(start.Rows) != start.Rows ||
-        PositionsOf(*FCurFrame, start.Rows) == start.Positions) {
+        PositionsOf(*frame, start.Rows) == start.Positions) {
         // Nothing moved: the item list shows the positions all the same.
-        RefreshItemList();
+        FDocument.Show(FDocument.CurFrameId(), true);
         return;
     }
-    Push(new TVXMoveEdit(*this, rsStepMove, *FCurFrame, std::move(start.Rows),
-                         std::move(start.Positions), false));
+    TVXMoveEdit::TPositions after = PositionsOf(*frame, start.Rows);
+    // The items stand where the drag left them: the step is made after the fact.
+    FDocument.Push(new TVXMoveEdit(FDocument, rsStepMove, *frame, std::move(start.Rows),
+                                   std::move(start.Positions), std::move(after), false, true));
 }
 
 void TVXSession::NudgeItems(const TVXRows& rows, int dx, int dy) {
     TVXRows valid = ValidRows(rows);
     if (valid.empty()) return;
-    TVXMoveEdit::TPositions before = PositionsOf(*FCurFrame, valid);
-    FViewDirty = true;
-    if (!ShiftPositions(valid, dx, dy)) {
-        RefreshItemList();
+    TVXList* frame = CurFrame();
+    TVXMoveEdit::TPositions before = PositionsOf(*frame, valid), after = Shifted(valid, dx, dy);
+    if (before == after) {
+        FDocument.Show(frame->Id, true);
         return;
     }
-    Push(new TVXMoveEdit(*this, rsStepMove, *FCurFrame, std::move(valid), std::move(before), true));
+    FDocument.Push(new TVXMoveEdit(FDocument, rsStepMove, *frame, std::move(valid),
+                                   std::move(before), std::move(after), true));
 }
 
 // ---------------------------------------------------------------------------- fields
@@ -265,12 +268,20 @@ namespace {
 std::vector<TVXFieldsEdit::TEntry> Entries(const std::vector<TVXItem*>& items) {
     std::vector<TVXFieldsEdit::TEntry> entries;
     entries.reserve(items.size());
-    for (const TVXItem* item : items)
-        entries.push_back({item->Id, TVXItemState::Of(*item), {}});
+    for (const TVXItem* item : items) {
+        const TVXItemState state = TVXItemState::Of(*item);
+        entries.push_back({item->Id, state, state});
+    }
     return entries;
 }
 
-// The items' new states; false when none changed.
+// The entries whose state would change; the others are left out.
+bool Changing(std::vector<TVXFieldsEdit::TEntry>& entries) {
+    std::erase_if(entries, [](const TVXFieldsEdit::TEntry& e) { return e.Before == e.After; });
+    return !entries.empty();
+}
+
+// The items' states as they stand now, after a change made in place; false when none changed.
 bool Finish(std::vector<TVXFieldsEdit::TEntry>& entries, const std::vector<TVXItem*>& items) {
     bool changed = false;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -278,6 +289,12 @@ bool Finish(std::vector<TVXFieldsEdit::TEntry>& entries, const std::vector<TVXIt
         changed = changed || !(entries[i].After == entries[i].Before);
     }
     return changed;
+}
+
+QString& MemoOf(TVXItemState& state, TVXItemField field) {
+    return field == TVXItemField::Memo1   ? state.Memo1
+           : field == TVXItemField::Memo2 ? state.Memo2
+                                          : state.Memo3;
 }
 
 } // namespace
@@ -302,28 +319,31 @@ void TVXSession::InputItems(const TVXRows& rows, TVXItemField field,
                             const std::optional<QString>& answer) {
     TVXRows valid = ValidRows(rows);
     if (valid.empty()) return;
-    const std::vector<TVXItem*> items = RowItems(valid);
+    TVXList* frame = CurFrame();
     const bool position = field == TVXItemField::PosX || field == TVXItemField::PosY;
     if (position) {
-        FViewDirty = true;
         qint32 value = 0;
         if (answer && VXReadTypedInt32(*answer, value) && value != NoPosition) {
-            TVXMoveEdit::TPositions before = PositionsOf(*FCurFrame, valid);
-            for (TVXItem* item : items)
-                (field == TVXItemField::PosX ? item->PosX : item->PosY) = value;
-            if (before != PositionsOf(*FCurFrame, valid)) {
-                Push(new TVXMoveEdit(*this, rsStepPosition, *FCurFrame, std::move(valid),
-                                     std::move(before), false));
+            TVXMoveEdit::TPositions before = PositionsOf(*frame, valid), after = before;
+            for (auto& [x, y] : after)
+                (field == TVXItemField::PosX ? x : y) = value;
+            if (before != after) {
+                FDocument.Push(new TVXMoveEdit(FDocument, rsStepPosition, *frame,
+                                               std::move(valid), std::move(before),
+                                               std::move(after), false));
                 return;
             }
         }
-    } else if (answer) {
-        std::vector<TVXFieldsEdit::TEntry> entries = Entries(items);
-        for (TVXItem* item : items)
-            MemoOf(*item, field) = *answer;
-        if (Finish(entries, items)) {
-            Push(new TVXFieldsEdit(*this, rsStepMemo, FCurFrame, std::move(valid),
-                                   std::move(entries), false, false));
+        FDocument.Show(frame->Id, true);
+        return;
+    }
+    if (answer) {
+        std::vector<TVXFieldsEdit::TEntry> entries = Entries(RowItems(valid));
+        for (auto& entry : entries)
+            MemoOf(entry.After, field) = *answer;
+        if (Changing(entries)) {
+            FDocument.Push(new TVXFieldsEdit(FDocument, rsStepMemo, frame, std::move(valid),
+                                             std::move(entries), false, false));
             return;
         }
     }
@@ -333,45 +353,30 @@ void TVXSession::InputItems(const TVXRows& rows, TVXItemField field,
 void TVXSession::SetItemsVisible(const TVXRows& rows, bool visible) {
     TVXRows valid = ValidRows(rows);
     if (valid.empty()) return;
+    TVXList* frame = CurFrame();
     const std::vector<TVXItem*> items = RowItems(valid);
     std::vector<TVXFieldsEdit::TEntry> entries = Entries(items);
-    std::vector<TVXItem*> again; // read again on the workers; their transparency stays
-    for (TVXItem* item : items) {
-        if (!visible) {
-            item->SetVisible(false); // frees the picture
-        } else if (item->Loaded || item->KeepTrans) {
-            item->Visible = true;
-            again.push_back(item);
-        } else {
-            // A first read takes the picture's own transparency, which the step must record.
-            ReadPictureNow(*item);
-        }
-    }
-    if (!again.empty()) FPictures.Load(again, true);
-    if (!Finish(entries, items)) {
-        // A picture read again changes the preview, though no field changed: no step.
-        InvalidateDrawList();
-        RefreshItemList();
-        return;
-    }
-    Push(new TVXFieldsEdit(*this, visible ? rsStepShow : rsStepHide, FCurFrame, std::move(valid),
-                           std::move(entries), true, false));
+    // A first read takes the picture's own transparency, which the step must record: the step
+    // is made after the fact. A picture read again changes the preview, though no field did.
+    FDocument.ShowItems(frame->Id, valid, visible);
+    if (!Finish(entries, items)) return;
+    FDocument.Push(new TVXFieldsEdit(FDocument, visible ? rsStepShow : rsStepHide, frame,
+                                     std::move(valid), std::move(entries), true, false, true));
 }
 
 void TVXSession::SetItemsTrans(const TVXRows& rows, bool trans) {
     TVXRows valid = ValidRows(rows);
     if (valid.empty()) return;
-    const std::vector<TVXItem*> items = RowItems(valid);
-    std::vector<TVXFieldsEdit::TEntry> entries = Entries(items);
-    for (TVXItem* item : items)
-        item->SetTrans(trans);
-    if (!Finish(entries, items)) {
-        InvalidateDrawList();
-        RefreshItemList();
+    std::vector<TVXFieldsEdit::TEntry> entries = Entries(RowItems(valid));
+    for (auto& entry : entries)
+        entry.After.Trans = trans;
+    if (!Changing(entries)) {
+        FDocument.Show(FDocument.CurFrameId(), false, true);
         return;
     }
-    Push(new TVXFieldsEdit(*this, trans ? rsStepTransOn : rsStepTransOff, FCurFrame,
-                           std::move(valid), std::move(entries), true, false));
+    FDocument.Push(new TVXFieldsEdit(FDocument, trans ? rsStepTransOn : rsStepTransOff,
+                                     CurFrame(), std::move(valid), std::move(entries), true,
+                                     false));
 }
 
 TVXColor TVXSession::ItemTrColor(int row) const {
@@ -382,46 +387,41 @@ TVXColor TVXSession::ItemTrColor(int row) const {
 void TVXSession::SetItemsTrColor(const TVXRows& rows, TVXColor color) {
     TVXRows valid = ValidRows(rows);
     if (valid.empty()) return;
-    const std::vector<TVXItem*> items = RowItems(valid);
-    std::vector<TVXFieldsEdit::TEntry> entries = Entries(items);
-    for (TVXItem* item : items)
-        item->SetTrColor(color);
-    if (!Finish(entries, items)) {
-        FViewDirty = true;
-        RefreshItemList();
+    std::vector<TVXFieldsEdit::TEntry> entries = Entries(RowItems(valid));
+    for (auto& entry : entries)
+        entry.After.TrColor = color;
+    if (!Changing(entries)) {
+        FDocument.Show(FDocument.CurFrameId(), true);
         return;
     }
-    Push(new TVXFieldsEdit(*this, rsStepTrColor, FCurFrame, std::move(valid), std::move(entries),
-                           false));
+    FDocument.Push(new TVXFieldsEdit(FDocument, rsStepTrColor, CurFrame(), std::move(valid),
+                                     std::move(entries), false, true));
 }
 
 void TVXSession::SetItemPaths(const std::vector<TVXPathChange>& changes, const QString& stepName) {
     std::vector<TVXItem*> items;
+    std::vector<std::pair<TVXItemId, QString>> paths;
     items.reserve(changes.size());
     for (const TVXPathChange& change : changes)
-        if (TVXItem* item = FindItem(change.Item)) items.push_back(item);
+        if (TVXItem* item = FindItem(change.Item)) {
+            items.push_back(item);
+            paths.emplace_back(change.Item, change.Path);
+        }
     if (items.empty()) return;
     std::vector<TVXFieldsEdit::TEntry> entries = Entries(items);
-    size_t i = 0;
-    for (const TVXPathChange& change : changes) {
-        if (i == items.size() || items[i]->Id != change.Item) continue;
-        TVXItem& item = *items[i++];
-        item.SetPath(change.Path);
-        if (!item.Visible) continue;
-        // The old file's picture goes, also when the new file cannot be read; the transparency
-        // stays, except that an item never read before takes the new picture's own.
-        item.Picture.Release();
-        ReadPictureNow(item);
-    }
+    // A visible item never read before takes the new picture's own transparency: the step is
+    // made after the fact.
+    FDocument.SetItemPaths(paths);
     if (!Finish(entries, items)) return;
-    Push(new TVXFieldsEdit(*this, stepName, nullptr, {}, std::move(entries), true, false));
+    FDocument.Push(new TVXFieldsEdit(FDocument, stepName, nullptr, {}, std::move(entries), true,
+                                     false, true));
 }
 
 // ---------------------------------------------------------------------------- file names
 
 QStringList TVXSession::AllFileNames() const {
     QStringList lines;
-    for (const TVXList* frame : FFrames.List()) {
+    for (const TVXList* frame : Frames().List()) {
         lines << frame->Name;
         for (const TVXItem* item : frame->List())
             lines << item->Path;

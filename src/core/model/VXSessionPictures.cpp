@@ -5,15 +5,11 @@
 #include "FileUtilsW.h"
 #include "VXConst.h"
 #include "VXRelocate.h"
-#include "VXSessionEdits.h"
+#include "VXDocumentEdits.h"
 
-void TVXSession::FindMovedPictures(const QString& projectFile) {
-    // Those found are written with their new paths at the next save.
-    TVXMoveReport report = VXFindMovedItems(FFrames, projectFile);
-    if (report.Found > 0) {
-        FInfos.AddMessage(rsFoundAgain.arg(report.Found));
-        MarkModified();
-    }
+bool TVXSession::FindMovedPictures(const TVXFrames& frames, const QString& projectFile) {
+    TVXMoveReport report = VXFindMovedItems(frames, projectFile);
+    if (report.Found > 0) FInfos.AddMessage(rsFoundAgain.arg(report.Found));
     if (report.Missing > 0) {
         const bool more = report.Names.size() > TVXMoveReport::NamesShown;
         if (more) report.Names.removeLast();
@@ -21,19 +17,12 @@ void TVXSession::FindMovedPictures(const QString& projectFile) {
                                            report.Names.join(QStringLiteral(", ")) +
                                                (more ? rsMissingMore : QString())));
     }
-}
-
-void TVXSession::ReadPictureNow(TVXItem& item) {
-    item.Visible = true;
-    if (TVXPicSourcePtr held = FPictures.Store().Held(item.Path)) {
-        if (!item.ApplyPicture(std::move(held))) item.FailPicture();
-    } else {
-        item.LoadPicture();
-    }
+    return report.Found > 0;
 }
 
 int TVXSession::AddFilesAt(const QStringList& paths, qint32 x, qint32 y) {
-    if (FCurFrame == nullptr) return 0;
+    TVXList* frame = CurFrame();
+    if (frame == nullptr) return 0;
     TVXList staging;
     for (const QString& path : paths) {
         if (!NameIsText(path)) continue;
@@ -43,22 +32,24 @@ int TVXSession::AddFilesAt(const QStringList& paths, qint32 x, qint32 y) {
         item->PosX = x;
         item->PosY = y;
         // Read before the step is made, so that it holds the picture's own transparency.
-        ReadPictureNow(*item);
+        item->Visible = true;
+        FPictures.ReadNow(*item);
     }
     const int added = int(staging.Count());
     if (added == 0) return 0;
-    TVXOwnedItems items = staging.Clear();
+    TVXOwnedItems items = staging.TakeAll();
     TVXRows rows(items.size());
     for (size_t i = 0; i < rows.size(); ++i)
-        rows[i] = int(FCurFrame->Count() + qsizetype(i));
-    Push(new TVXRowsEdit(*this, rsStepDrop, *FCurFrame, std::move(rows), std::move(items), true));
+        rows[i] = int(frame->Count() + qsizetype(i));
+    FDocument.Push(
+        new TVXRowsEdit(FDocument, rsStepDrop, *frame, std::move(rows), std::move(items), true));
     return added;
 }
 
 int TVXSession::RelinkMissing(const QString& folder) {
     std::vector<TVXItemId> missing;
     QStringList old;
-    for (const TVXList* frame : FFrames.List())
+    for (const TVXList* frame : Frames().List())
         for (const TVXItem* item : frame->List())
             if (!item->Path.isEmpty() && !FileExistsW(item->Path)) {
                 missing.push_back(item->Id);

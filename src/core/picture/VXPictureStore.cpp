@@ -56,6 +56,23 @@ void TVXPictureStore::Request(const QString& path, const QList<TVXPicKey>& keys)
     Start(path, keys, true);
 }
 
+TVXPicSourcePtr TVXPictureStore::ReadNow(const QString& path, TVXPicFailure* failure) {
+    if (TVXPicSourcePtr held = Held(path)) return held;
+    const TStamp stamp = StampOf(path);
+    TVXPicSourcePtr picture;
+    try {
+        picture = TVXPicture::Decode(path, failure);
+    } catch (const std::bad_alloc&) {
+        if (failure) *failure = TVXPicFailure::NoMemory;
+        return nullptr;
+    }
+    if (!picture) return nullptr;
+    picture->Drawable(picture->Transparent, picture->TrColor);
+    FHeld.insert(path, {picture, stamp});
+    Watch(path);
+    return picture;
+}
+
 void TVXPictureStore::Start(const QString& path, const QList<TVXPicKey>& keys, bool mayRelease) {
     FPending.insert(path, keys);
     ++FBatchTotal;

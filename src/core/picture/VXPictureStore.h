@@ -38,6 +38,9 @@ public:
     // object's thread. The drawables of the keys (and of the file's own transparency) are made on
     // the worker too.
     void Request(const QString& path, const QList<TVXPicKey>& keys = {});
+    // The file's picture before this returns: the one held, else read on this thread (and held
+    // and watched as a worker's read is). Null when it cannot be read, with the reason.
+    TVXPicSourcePtr ReadNow(const QString& path, TVXPicFailure* failure = nullptr);
     // Reads not started are dropped and those under way are no longer reported.
     void Cancel();
     bool IsPending(const QString& path) const { return FPending.contains(path); }

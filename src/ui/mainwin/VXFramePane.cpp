@@ -50,20 +50,43 @@ TVXFramePane::TVXFramePane(TVXSession& session, TVXPaneHost& host, QWidget* pare
     // A double click on the frame list renames the frame.
     list.OnDblClick = [this] { Act_frame_RenameExecute(); };
 
-    connect(&FSession, &TVXSession::FrameListChanged, this, [this] { RefreshFrameList(); });
-    // The item counts in parentheses follow the current frame's items.
-    connect(&FSession, &TVXSession::ItemListChanged, this, [this] { ListBoxFrames->Invalidate(); });
-    connect(&FSession, &TVXSession::CurFrameChanged, this,
-            [this](TVXList* frame) { CurFrameChanged(frame); });
+    connect(&FSession.Document(), &TVXDocument::Changed, this,
+            [this](const TVXChange& change) { DocumentChanged(change); });
+}
+
+void TVXFramePane::DocumentChanged(const TVXChange& change) {
+    switch (change.Kind) {
+    case TVXChangeKind::Frames:
+    case TVXChangeKind::Replaced:
+        RefreshFrameList();
+        ListBoxFrames->Invalidate();
+        FollowCurFrame();
+        break;
+    case TVXChangeKind::Current:
+        FollowCurFrame();
+        break;
+    case TVXChangeKind::Shown:
+        if (change.Frame == 0) RefreshFrameList();
+        ListBoxFrames->Invalidate();
+        break;
+    case TVXChangeKind::Items:
+    case TVXChangeKind::Pictures:
+        // The item counts in parentheses follow the items.
+        ListBoxFrames->Invalidate();
+        break;
+    case TVXChangeKind::ItemFields:
+        break;
+    }
 }
 
 void TVXFramePane::RefreshFrameList() {
     ListBoxFrames->SetCount(int(FSession.Frames().Count()));
 }
 
-void TVXFramePane::CurFrameChanged(TVXList* frame) {
+void TVXFramePane::FollowCurFrame() {
     // None leaves the highlighted row where it was.
-    if (frame) ListBoxFrames->SetItemIndex(int(FSession.Frames().IndexOf(frame)));
+    const int row = FSession.Document().FrameRow(FSession.Document().CurFrameId());
+    if (row >= 0 && row != ListBoxFrames->ItemIndex()) ListBoxFrames->SetItemIndex(row);
 }
 
 int TVXFramePane::SelectedRow() const {

@@ -11,6 +11,7 @@ class TVXList;
 class TVXListBox;
 class TVXPaneHost;
 class TVXSession;
+struct TVXChange;
 struct TVXDrawItemState;
 
 class TVXFramePane : public QWidget {
@@ -50,9 +51,10 @@ private:
     // The selected frame row, -1 when none (or when it names no frame).
     int SelectedRow() const;
     void MoveSelected(int delta);
-    // Session events: the rows follow the frames, the selected row the current frame.
+    // The rows follow the frames, the selected row the current frame's row, whatever moved it.
+    void DocumentChanged(const TVXChange& change);
     void RefreshFrameList();
-    void CurFrameChanged(TVXList* frame);
+    void FollowCurFrame();
 
     TVXSession& FSession;
     TVXPaneHost& FHost;

@@ -46,8 +46,11 @@ TVXInfoPanel::TVXInfoPanel(TVXSession& session, TVXPaneHost& host, TVXItemSelect
 
     connect(&FSession, &TVXSession::InfoListChanged, this, [this] { RefreshInfoList(); });
     // Item hits name their frame and row as they are now.
-    for (auto signal : {&TVXSession::FrameListChanged, &TVXSession::ItemListChanged})
-        connect(&FSession, signal, this, [this] { ListBoxInfos->Invalidate(); });
+    connect(&FSession.Document(), &TVXDocument::Changed, this, [this](const TVXChange& change) {
+        if (change.Kind == TVXChangeKind::Frames || change.Kind == TVXChangeKind::Items ||
+            change.Kind == TVXChangeKind::Replaced)
+            ListBoxInfos->Invalidate();
+    });
 }
 
 void TVXInfoPanel::RefreshInfoList() {
@@ -190,7 +193,7 @@ void TVXInfoPanel::JumpToItemHit(const TVXInfoFindItemSub& hit) {
     // The found row joins the selection, as a click in the preview does.
     FItems.SelectRow(p);
     // The preview outlines the selected items of the current frame, which have just changed.
-    FSession.InvalidateView();
+    FSession.Document().Show(FSession.Document().CurFrameId(), true);
 }
 
 void TVXInfoPanel::AddFileHitAsItem(const TVXInfoFindFileSub& hit) {

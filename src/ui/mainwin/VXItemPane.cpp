@@ -53,11 +53,10 @@ TVXItemPane::TVXItemPane(TVXSession& session, TVXPaneHost& host, TVXActionList& 
     connect(list.selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TVXItemPane::SelectionChanged);
 
-    connect(&FSession, &TVXSession::ItemListChanged, this, [this] { RefreshItemList(); });
-    connect(&FSession, &TVXSession::CurFrameChanged, this,
-            [this](TVXList* frame, TVXList* previous) { CurFrameChanged(frame, previous); });
+    connect(&FSession.Document(), &TVXDocument::Changed, this,
+            [this](const TVXChange& change) { DocumentChanged(change); });
     // An undo or a redo shows the rows its step touched, selected.
-    connect(&FSession, &TVXSession::RowsRestored, this, [this](const TVXRows& rows) {
+    connect(&FSession.Document(), &TVXDocument::RowsRestored, this, [this](const TVXRows& rows) {
         if (!rows.empty()) ListBoxItems->SetItemIndex(rows.front());
         ListBoxItems->SetSelectedRows(rows);
     });
@@ -69,7 +68,45 @@ void TVXItemPane::RefreshItemList() {
     ListBoxItems->SetCount(FSession.CurFrame() ? int(FSession.CurFrame()->Count()) : 0);
 }
 
-void TVXItemPane::CurFrameChanged(TVXList* frame, TVXList* previous) {
+void TVXItemPane::DocumentChanged(const TVXChange& change) {
+    const TVXFrameId current = FSession.Document().CurFrameId();
+    switch (change.Kind) {
+    case TVXChangeKind::Current:
+        CurFrameChanged(change.Frame, change.Previous);
+        RefreshItemList();
+        break;
+    case TVXChangeKind::Replaced:
+        CurFrameChanged(0, 1);
+        RefreshItemList();
+        break;
+    case TVXChangeKind::Items:
+    case TVXChangeKind::Shown:
+    case TVXChangeKind::Pictures:
+        if (change.Frame == current || change.Kind == TVXChangeKind::Pictures) RefreshItemList();
+        break;
+    case TVXChangeKind::ItemFields: {
+        // A drag shows its positions when it ends.
+        if (change.Live || current == 0) break;
+        // The rows the change names, where few; the whole list otherwise.
+        constexpr size_t FewRows = 64;
+        if (change.Items.size() > FewRows) {
+            ListBoxItems->Invalidate();
+            break;
+        }
+        const int frameRow = FSession.Document().FrameRow(current);
+        for (const TVXItemId id : change.Items) {
+            int f = 0, row = 0;
+            if (FSession.FindItemOwner(id, f, row) && f == frameRow)
+                ListBoxItems->InvalidateItem(row);
+        }
+        break;
+    }
+    case TVXChangeKind::Frames:
+        break;
+    }
+}
+
+void TVXItemPane::CurFrameChanged(TVXFrameId frame, TVXFrameId previous) {
     // Selection marks belong to rows: the rows of another frame start unselected.
     if (frame != previous) {
         ListBoxItems->ClearSelection();

@@ -131,10 +131,11 @@ private:
     void Nudge(int dx, int dy);
     // The item on a row of the list, null when no frame is current or the row names no item.
     TVXItem* RowItem(int row) const;
-    // Session events: the rows follow the current frame's items; another frame's rows start
-    // unselected.
+    // The rows follow the current frame's items: the count when items come or go, the rows an
+    // edit names when fields change; another frame's rows start unselected.
+    void DocumentChanged(const TVXChange& change);
     void RefreshItemList();
-    void CurFrameChanged(TVXList* frame, TVXList* previous);
+    void CurFrameChanged(TVXFrameId frame, TVXFrameId previous);
 
     TVXSession& FSession;
     TVXPaneHost& FHost;

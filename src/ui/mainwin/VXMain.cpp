@@ -70,7 +70,7 @@ TFormMain::TFormMain(const QStringList& args, const QString& exeDir)
     // One processor stays the window's own until it is up.
     Session.Pictures().Store().SetWorkers(1);
     // The preview tells what it shows when first painted; a first look waits for that.
-    Session.ExpectViewRegion();
+    PreviewState.ExpectViewRegion();
     OpenProjectEarly(args);
     CreateActions();
     CreateControls();
@@ -261,9 +261,9 @@ void TFormMain::AppEventsVXIdle() {
             Session.Pictures().Store().SetWorkers(0);
         }
         ActionListMain->UpdateActions();
-        if (Session.ViewDirty() || Session.DrawListDirty()) {
+        if (PreviewState.ViewDirty() || PreviewState.DrawListDirty()) {
             Preview->update();
-            Session.ViewPainted();
+            PreviewState.ViewPainted();
         }
     } catch (...) {
         TVXApplication::HandleCurrentException();

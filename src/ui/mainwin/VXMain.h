@@ -5,6 +5,7 @@
 #include "VXActions.h"
 #include "VXPaneHost.h"
 #include "VXRecovery.h"
+#include "VXPreviewState.h"
 #include "VXSession.h"
 
 #include <QMainWindow>
@@ -49,7 +50,9 @@ public:
     // Where the file dialogs and the file browser start and a new project is named: the
     // program's folder where the user can write there (VXStartDir).
     const QString StartDir;
-    TVXSession Session; // the document
+    TVXSession Session; // the document and its operations
+    // What the preview shows: the draw list and its flags, the view region, the first look.
+    TVXPreviewState PreviewState{Session.Document(), Session.Pictures()};
 
     // ---- Shared operations that need the window
     // No current frame, or no item row selected.

@@ -74,7 +74,7 @@ void TFormMain::CreateEditMenu() {
     addActions({menu_edit_Undo, menu_edit_Redo});
     connect(menu_edit_Undo, &QAction::triggered, this, [this] { Session.Undo(); });
     connect(menu_edit_Redo, &QAction::triggered, this, [this] { Session.Redo(); });
-    connect(&Session, &TVXSession::HistoryChanged, this, [this] { UpdateEditMenu(); });
+    connect(&Session.Document(), &TVXDocument::HistoryChanged, this, [this] { UpdateEditMenu(); });
     UpdateEditMenu();
 }
 
@@ -110,7 +110,7 @@ void TFormMain::CreateControls() {
     PanelItems = ItemPane;
     HeaderItems = ItemPane->HeaderItems;
     ListBoxItems = ItemPane->ListBoxItems;
-    Preview = new TVXPreview(Session, *ItemPane, SplitterR);
+    Preview = new TVXPreview(Session, PreviewState, *ItemPane, SplitterR);
     PaintBoxView = Preview;
     // The outlines follow the selection of the item list, however it changes. Only the view is
     // invalidated (Qt folds any number of these into one paint); the dirty flags stay the

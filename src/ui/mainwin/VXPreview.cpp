@@ -5,6 +5,7 @@
 #include "VXDecoders.h"
 #include "VXPicFormats.h"
 #include "VXPicItems.h"
+#include "VXPreviewState.h"
 #include "VXSession.h"
 
 #include <QDir>
@@ -26,8 +27,9 @@ qint32 ToInt32(qint64 value) {
 
 } // namespace
 
-TVXPreview::TVXPreview(TVXSession& session, TVXItemSelection& selection, QWidget* parent)
-    : TVXPaintBox(parent), FSession(session), FSelection(selection) {
+TVXPreview::TVXPreview(TVXSession& session, TVXPreviewState& state, TVXItemSelection& selection,
+                       QWidget* parent)
+    : TVXPaintBox(parent), FSession(session), FState(state), FSelection(selection) {
     setObjectName(QStringLiteral("PaintBoxView"));
     OnPaint = [this](QPainter& canvas) { PaintBoxViewPaint(canvas); };
     setAcceptDrops(true);
@@ -71,7 +73,7 @@ TVXPreview::TVXPreview(TVXSession& session, TVXItemSelection& selection, QWidget
         else
             PaintBoxViewMouseUp(b, x, y);
     };
-    connect(&FSession, &TVXSession::PreviewInvalidated, this, [this] { update(); });
+    connect(&FState, &TVXPreviewState::Invalidated, this, [this] { update(); });
     CreateZoomControls();
 }
 
@@ -107,7 +109,7 @@ std::vector<const TVXItem*> TVXPreview::SelectedItems() const {
 }
 
 void TVXPreview::ComposeIfDirty() {
-    FSession.DrawList(); // rebuilt when stale
+    FState.DrawList(); // rebuilt when stale
 }
 
 void TVXPreview::RenderViewBitmap() {
@@ -118,14 +120,14 @@ void TVXPreview::RenderViewBitmap() {
     // While items are dragged only what they cover is drawn again, over what lies below and
     // under what lies above them, drawn once when the drag started.
     if (Dragging && FSession.CurFrame() != nullptr) {
-        FDragCache.Draw(ViewBitmap, FSession.DrawList(), SelectedItems(), FMap, FZoomCache);
-    } else if (FSession.OpeningPicturesPending()) {
+        FDragCache.Draw(ViewBitmap, FState.DrawList(), SelectedItems(), FMap, FZoomCache);
+    } else if (FState.OpeningPicturesPending()) {
         // The background, and the first look at the project where one was made, until the
         // pictures are in.
         VXDrawView(ViewBitmap, {}, {}, FMap, FZoomCache);
-        const QImage& look = FSession.FirstLook();
+        const QImage& look = FState.Look();
         if (!look.isNull() && FMap.Zoom().Natural()) {
-            const QRect& region = FSession.FirstLookRegion();
+            const QRect& region = FState.LookRegion();
             const qint64 x = FMap.ViewX(region.x()), y = FMap.ViewY(region.y());
             if (QRect(0, 0, FViewSize.width(), FViewSize.height())
                     .intersects(QRect(ToInt32(x), ToInt32(y), look.width(), look.height()))) {
@@ -135,8 +137,8 @@ void TVXPreview::RenderViewBitmap() {
         }
     } else {
         const std::vector<const TVXItem*> selected = SelectedItems();
-        VXDrawView(ViewBitmap, FSession.DrawList(), selected, FMap, FZoomCache);
-        FDragCache.Rest(ViewBitmap, FSession.DrawList(), selected, FMap);
+        VXDrawView(ViewBitmap, FState.DrawList(), selected, FMap, FZoomCache);
+        FDragCache.Rest(ViewBitmap, FState.DrawList(), selected, FMap);
     }
 }
 
@@ -146,7 +148,7 @@ void TVXPreview::PaintBoxViewPaint(QPainter& canvas) {
     ComposeIfDirty();
     UpdateScrollArea();
     // Where a project opened next is first looked at.
-    FSession.SetViewRegion(FMap.Zoom().Natural() ? QRect(ToInt32(FMap.ScrollX),
+    FState.SetViewRegion(FMap.Zoom().Natural() ? QRect(ToInt32(FMap.ScrollX),
                                                           ToInt32(FMap.ScrollY), FViewSize.width(),
                                                           FViewSize.height())
                                                   : QRect());
@@ -225,7 +227,7 @@ void TVXPreview::dropEvent(QDropEvent* event) {
 void TVXPreview::PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y) {
     if (button != Qt::LeftButton && button != Qt::RightButton && button != Qt::MiddleButton) return;
     Dragging = false;
-    FSession.ViewPainted();
+    FState.ViewPainted();
     FPressX = x + FMap.ScrollX;
     FPressY = y + FMap.ScrollY;
     FPressPictureX = FMap.PictureX(x);

@@ -21,6 +21,7 @@ class QLabel;
 class QPainter;
 class QScrollBar;
 class TVXItem;
+class TVXPreviewState;
 
 // The entries of the "表示(&S)" menu that zoom the preview.
 inline const QString rsZoomIn = QStringLiteral("拡大");
@@ -31,10 +32,12 @@ inline const QString rsZoomFit = QStringLiteral("全体を表示");
 // The preview (PaintBoxView): its paint and mouse handlers and its own state, the drag, the view
 // (zoom and scroll position) and the off-screen bitmap. It paints the session's draw list and
 // moves the selected items of the current frame.
+// It paints what the preview state (VXPreviewState.h) holds.
 class TVXPreview : public TVXPaintBox {
     Q_OBJECT
 public:
-    TVXPreview(TVXSession& session, TVXItemSelection& selection, QWidget* parent = nullptr);
+    TVXPreview(TVXSession& session, TVXPreviewState& state, TVXItemSelection& selection,
+               QWidget* parent = nullptr);
 
     bool Dragging = false; // a drag is moving the selected items
     qint32 DragX = 0;      // mouse position at the last step of the drag, in picture pixels
@@ -109,6 +112,7 @@ private:
     void PanMouseUp();
 
     TVXSession& FSession;
+    TVXPreviewState& FState;
     TVXItemSelection& FSelection;
     TVXViewMap FMap;
     QSize FViewSize;

@@ -2,6 +2,7 @@
 // their menu entries, the wheel and panning with Space.
 #include "VXPicItems.h"
 #include "VXPreview.h"
+#include "VXPreviewState.h"
 #include "VXSession.h"
 
 #include <QAction>
@@ -86,7 +87,7 @@ void TVXPreview::CreateZoomControls() {
 void TVXPreview::UpdateScrollArea(bool strict) {
     ComposeIfDirty();
     TSpan x, y;
-    for (const TVXItem* item : FSession.DrawList()) {
+    for (const TVXItem* item : FState.DrawList()) {
         if (item == nullptr || item->Width <= 0 || item->Height <= 0) continue;
         x.Add(FMap.Scale(item->PosX), FMap.Scale(qint64(item->PosX) + item->Width));
         y.Add(FMap.Scale(item->PosY), FMap.Scale(qint64(item->PosY) + item->Height));
@@ -200,7 +201,7 @@ void TVXPreview::ZoomFit() {
     ComposeIfDirty();
     bool any = false;
     qint64 left = 0, top = 0, right = 0, bottom = 0; // picture pixels
-    for (const TVXItem* item : FSession.DrawList()) {
+    for (const TVXItem* item : FState.DrawList()) {
         if (item == nullptr || item->Width <= 0 || item->Height <= 0) continue;
         const qint64 r = qint64(item->PosX) + item->Width, b = qint64(item->PosY) + item->Height;
         left = any ? std::min<qint64>(left, item->PosX) : item->PosX;
