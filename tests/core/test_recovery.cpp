@@ -175,3 +175,31 @@ TEST_F(RecoveryKeeper, ARelativeNameComesBackFromTheCopyAsTheProjectWroteIt) {
     S.SaveProject(project);
     EXPECT_TRUE(QString::fromUtf8(ReadTestFile(project)).contains("Name=\"sub/a.png\""));
 }
+
+// A project whose pictures were found again is modified; the next project, untouched, is not,
+// and leaves no copy behind.
+TEST_F(RecoveryKeeper, AnUntouchedProjectAfterOneFoundAgainLeavesNoCopy) {
+    const QString picture = MakePicture(Dir.path(), "a.png");
+    const QString project = Dir.filePath("moved.kvt");
+    WriteTestFile(project, QStringLiteral("[KVT]\r\nFrameCount=1\r\nItemCount=1\r\n"
+                                          "[Frame_1]\r\nName=\"A\"\r\nVisible=1\r\n"
+                                          "[Item_1]\r\nName=\"/nowhere/old/a.png\"\r\n"
+                                          "Visible=1\r\nFrame=0\r\n")
+                               .toUtf8());
+    TVXRecoveryKeeper keeper(S, Setting());
+    keeper.SetDelay(0);
+    S.OpenProject(project);
+    ASSERT_EQ(S.Frames().Frames(0)->Items(0)->Path, picture);
+    EXPECT_TRUE(S.IsModified()); // the new path is written at the next save
+
+    S.ClearProject(); // the found-again project is kept, as work New drops
+    EXPECT_EQ(CopiesFor(), QStringList({project}));
+    QFile::remove(VXRecoveryPath(Setting(), project));
+    EXPECT_FALSE(S.IsModified());
+    S.OpenProject(Dir.filePath("untouched.kvt"));
+    EXPECT_FALSE(S.IsModified());
+    Idle();
+    S.ClearProject();
+    EXPECT_FALSE(S.IsModified());
+    EXPECT_TRUE(CopiesFor().isEmpty());
+}

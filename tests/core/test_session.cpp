@@ -296,3 +296,46 @@ TEST_F(Session, VisibilityMarksTheDrawListAndMovesOnlyTheView) {
 }
 
 } // namespace
+
+// A Save while pictures are still being read writes each item's colour key as its picture gives
+// it, exactly as a Save after the load: the file left the key to the picture.
+TEST_F(Session, SaveWhilePicturesLoadWritesThePicturesOwnColourKey) {
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setPixel(0, 2, qRgb(255, 0, 0)); // the bottom-left pixel keys a bitmap
+    const QString bmp = SavePicture(Dir.path(), "red.bmp", image);
+    const QString project = Dir.filePath("p.kvt");
+    WriteTestFile(project, QStringLiteral("[KVT]\r\nFrameCount=1\r\nItemCount=1\r\n"
+                                          "[Frame_1]\r\nName=\"A\"\r\nVisible=1\r\n"
+                                          "[Item_1]\r\nName=\"%1\"\r\nVisible=1\r\nFrame=0\r\n")
+                               .arg(bmp)
+                               .toUtf8());
+    S.OpenProject(project);
+    ASSERT_TRUE(S.Frames().Frames(0)->Items(0)->Pending); // nothing has come in yet
+    const QString saved = Dir.filePath("saved.kvt");
+    S.SaveProject(saved);
+    TVXFrames read;
+    ReadProjectFile(read, saved);
+    ASSERT_EQ(read.Count(), 1);
+    ASSERT_EQ(read.Frames(0)->Count(), 1);
+    const TVXItem* item = read.Frames(0)->Items(0);
+    EXPECT_EQ(item->TrColor, 33554687u); // red, as the picture's own key
+    EXPECT_FALSE(S.IsModified());
+}
+
+// Undo and redo of a frame move leave the current frame current, wherever its row went.
+TEST_F(Session, UndoOfAFrameMoveKeepsTheCurrentFrameAndTellsItsRow) {
+    MakeFrames("ABC");
+    S.SelectFrame(S.Frames().Frames(2));
+    TChanges frames(S, TChanges::FrameList);
+    ASSERT_TRUE(S.MoveFrame(2, 1));
+    EXPECT_EQ(Names(), "ACB");
+    S.Undo();
+    EXPECT_EQ(Names(), "ABC");
+    EXPECT_EQ(Current(), "C");
+    EXPECT_EQ(S.FrameRow(S.CurFrame()->Id), 2);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames.last().Rows, (TVXRows{1, 2})); // C went from row 1 back to row 2
+    ASSERT_TRUE(S.MoveFrame(2, 1));
+    EXPECT_EQ(Names(), "ACB");
+}

@@ -186,6 +186,34 @@ TEST_F(FramePane, MoveUpAndDownByShortcutKeepTheCurrentFrame) {
     EXPECT_TRUE(Form->PreviewState.DrawListDirty());
 }
 
+// The highlight follows the current frame's row whatever moved it, an undo included: the next
+// move and delete work on the frame that is shown current.
+TEST_F(FramePane, UndoOfAMoveKeepsTheHighlightOnTheCurrentFrame) {
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    Frames({"A", "B", "C"});
+    Click(2, 40);
+    ASSERT_EQ(CurName(), "C");
+    Form->AppEventsVXIdle();
+    QTest::keyClick(Form->ListBoxFrames, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(Names(), (QStringList{"A", "C", "B"}));
+    EXPECT_EQ(Form->ListBoxFrames->ItemIndex(), 1);
+    Form->AppEventsVXIdle();
+    QTest::keyClick(Form->ListBoxFrames, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Names(), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(CurName(), "C");
+    EXPECT_EQ(Form->ListBoxFrames->ItemIndex(), 2);
+    Form->AppEventsVXIdle();
+    QTest::keyClick(Form->ListBoxFrames, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(Names(), (QStringList{"A", "C", "B"}));
+    Form->AppEventsVXIdle();
+    QTest::keyClick(Form->ListBoxFrames, Qt::Key_Y, Qt::ControlModifier); // nothing to redo
+    QTest::keyClick(Form->ListBoxFrames, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(Form->ListBoxFrames, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Names(), (QStringList{"A", "C", "B"}));
+    EXPECT_EQ(Form->ListBoxFrames->ItemIndex(), 1);
+}
+
 TEST_F(FramePane, RenameTakesAnyTextAndDoubleClickAsks) {
     Frames({"A", "B"});
     Select(1);
