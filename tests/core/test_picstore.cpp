@@ -58,6 +58,19 @@ TEST(PicFormats, TableKnowsExtensionsDecodersAndHeaderSizes) {
     EXPECT_EQ(VXPicFormatOfPath("a.png/b"), nullptr);
     EXPECT_TRUE(IsPictureExt(".gif"));
     EXPECT_FALSE(IsPictureExt(".ico")); // decoded, but not a picture file of the lists
+    EXPECT_EQ(VXPictureDialogFilter(),
+              QStringLiteral("画像ファイル|*.bmp;*.jpg;*.jpeg;*.gif;*.png"));
+    // The decoders stand on the file types, one for one; whatever the lists show can be read.
+    ASSERT_EQ(VXPicFormats().size(), VXFileTypes().size());
+    for (size_t i = 0; i < VXFileTypes().size(); ++i) {
+        const TVXPicFormat& f = VXPicFormats()[i];
+        EXPECT_EQ(f.Type, &VXFileTypes()[i]);
+        EXPECT_EQ(VXPicFormatOfExt(f.Type->Exts.constLast()), &f);
+        if (f.Type->Listed) {
+            EXPECT_NE(f.Kind, pkNone) << qPrintable(f.Type->Name);
+            EXPECT_NE(f.Decode, nullptr) << qPrintable(f.Type->Name);
+        }
+    }
     QTemporaryDir dir;
     for (const char* name : {"p.png", "p.bmp", "p.jpg"})
         EXPECT_EQ(VXProbePictureSize(MakePicture(dir.path(), name, 7, 5)), QSize(7, 5)) << name;
