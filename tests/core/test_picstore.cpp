@@ -172,7 +172,9 @@ TEST(PicStore, APictureDrawnOnlyTransparentKeepsOneCopyAndReadsItsFileForAnother
         EXPECT_EQ(VXPictureMemoryUsed(), qint64(2048) * 1024 * 4 + qint64(512) * 512 * 4);
         EXPECT_EQ(item->Width, 2048);
 
-        if (!fileStays) ASSERT_TRUE(QFile::remove(pic));
+        if (!fileStays) {
+            ASSERT_TRUE(QFile::remove(pic));
+        }
         s.SelectFrame(s.Frames().Frames(0));
         s.SetItemsTrans({0}, false); // drawn opaque: the colours under the alpha are needed
         const QImage opaque = item->Picture.Drawable();
