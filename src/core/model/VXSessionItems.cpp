@@ -9,6 +9,7 @@
 
 #include "VXConst.h"
 #include "VXIniFile.h"
+#include "VXSaturate.h"
 #include "VXSessionEdits.h"
 
 #include <algorithm>
@@ -17,12 +18,6 @@
 #include <numeric>
 
 namespace {
-
-// Positions have no bound, so sums are taken wide and stop at the ends of the 32-bit range.
-qint32 Saturate(qint64 value) {
-    return qint32(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(),
-                                     std::numeric_limits<qint32>::max()));
-}
 
 std::unique_ptr<TVXItem> CopyOf(const TVXItem& source) {
     auto item = std::make_unique<TVXItem>();
@@ -180,7 +175,8 @@ bool TVXSession::ShiftPositions(const TVXRows& valid, qint64 dx, qint64 dy) {
     const auto items = FCurFrame->List();
     for (int row : valid) {
         TVXItem* item = items[size_t(row)];
-        const qint32 x = Saturate(item->PosX + dx), y = Saturate(item->PosY + dy);
+        // Positions have no bound, so sums are taken wide.
+        const qint32 x = VXSaturate32(item->PosX + dx), y = VXSaturate32(item->PosY + dy);
         moved = moved || x != item->PosX || y != item->PosY;
         item->PosX = x;
         item->PosY = y;
