@@ -1,9 +1,9 @@
 // Program start: the application, the main window, then the side windows; then the event loop.
 #include "VXApp.h"
 #include "VXConst.h"
-#include "VXDecoders.h"
 #include "VXGlyphs.h"
 #include "VXMain.h"
+#include "VXPixelBuffers.h"
 #include "VXQtTexts.h"
 
 int main(int argc, char** argv) {

@@ -2,12 +2,11 @@
 // Decoders of the picture layer. Each reads an open file and fills a TVXDecoded, or returns
 // false and leaves it untouched; none of them allocates pixels before the size was checked.
 #include "VXPicTypes.h"
+#include "VXPixelBuffers.h"
 
 #include <QImage>
 #include <QVector>
 
-#include <cstddef>
-#include <memory>
 
 class QFile;
 
@@ -41,28 +40,6 @@ bool VXDecodeGif(QFile& file, TVXDecoded& out);
 bool VXDecodeBmp(QFile& file, TVXDecoded& out);
 // Icons, through Qt's own reader.
 bool VXDecodeIco(QFile& file, TVXDecoded& out);
-
-// A new, uninitialised image for decoded pixels; null when memory runs out.
-QImage VXNewImage(int width, int height, QImage::Format format);
-// Two such images of one size (a picture and its premultiplied copy), possibly in one buffer;
-// false, with both null, when memory runs out.
-bool VXNewImagePair(int width, int height, QImage::Format first, QImage::Format second,
-                    QImage& a, QImage& b);
-// True when b is the second image of a pair that VXNewImagePair made in one buffer with a:
-// letting go of a alone then frees nothing.
-bool VXSharesBuffer(const QImage& a, const QImage& b);
-
-// A new, uninitialised block of memory for a buffer written once from start to end; null when
-// memory runs out. Large blocks come in huge pages where the system grants them on request.
-struct TVXFreeBlock {
-    void operator()(uchar* p) const;
-};
-using TVXBlock = std::unique_ptr<uchar[], TVXFreeBlock>;
-TVXBlock VXNewBlock(size_t bytes);
-
-// First thing in a program's main, before any thread: the main heap's next blocks come in huge
-// pages where the system grants them on request. Does nothing elsewhere.
-void VXHeapOnHugePages();
 
 // 0x00BBGGRR from a QRgb and back (the latter opaque).
 inline TVXColor VXColorFromRgb(QRgb c) {

@@ -187,7 +187,9 @@ TEST_F(ComposeView, ScrollingAtOneHundredPercentShiftsTheSamePixels) {
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) {
             const int ox = x + 6, oy = y - 3;
-            if (ox < 40 && oy >= 0) ASSERT_EQ(scrolled.pixel(x, y), origin.pixel(ox, oy));
+            if (ox < 40 && oy >= 0) {
+                ASSERT_EQ(scrolled.pixel(x, y), origin.pixel(ox, oy));
+            }
         }
     // Left of the origin: the picture at -4 is reached.
     EXPECT_EQ(Draw(Map(1, 1, -4, 0)).pixel(1, 13), qRgb(255, 255, 0));

@@ -121,7 +121,9 @@ TEST(Demo, RenderCliMakesTheDemo) {
         EXPECT_EQ(proc.exitCode(), c.Exit);
         const QString so = QString::fromUtf8(proc.readAllStandardOutput());
         const QString se = QString::fromUtf8(proc.readAllStandardError());
-        if (c.Exit == 0 && c.Args.size() == 2) EXPECT_EQ(so, c.Stdout);
+        if (c.Exit == 0 && c.Args.size() == 2) {
+            EXPECT_EQ(so, c.Stdout);
+        }
         EXPECT_TRUE(so.contains(c.Stdout)) << qPrintable(so);
         EXPECT_TRUE(se.contains(c.Stderr)) << qPrintable(se);
     }

@@ -164,6 +164,7 @@ TEST_F(FindFile, MatchRules) {
         {"photo", true, 2, {"photo.jpg"}},
         {"photo", true, 3, {"photo.jpeg"}},
         {"photo", true, 1, {"Photo.Bmp"}},
+        {"photo", true, 5, {"PHOTO.PNG", "link_photo.png"}},
         {"png", true, 0, {"PHOTO.PNG", "link_photo.png", "photosub/other.png"}},
         {"", true, 0, {}},
         {"missing", true, 0, {}},

@@ -141,7 +141,9 @@ TEST(IniFile, SmallAndLargeSectionsFollowTheSameRules) {
         TVXIniFile ini;
         ini.LoadFromText(text);
         for (int i = 0; i < keys; ++i)
-            if (i != 1) EXPECT_EQ(ini.ReadInteger(u"s"_qs, u"kEY%1"_qs.arg(i), -1), i) << keys;
+            if (i != 1) {
+                EXPECT_EQ(ini.ReadInteger(u"s"_qs, u"kEY%1"_qs.arg(i), -1), i) << keys;
+            }
         EXPECT_EQ(ini.ReadString(u"S"_qs, u"Key1"_qs, {}), u"last dup"_qs) << keys;
         EXPECT_FALSE(ini.ValueExists(u"S"_qs, u"raw line 0"_qs)) << keys;
         EXPECT_EQ(ini.KeyNames(u"S"_qs).size(), keys) << keys;
@@ -285,9 +287,13 @@ TEST(IniFile, IntegerParsing) {
         qint64 v64 = 0;
         int v32 = 0;
         EXPECT_EQ(TryParseIniInt(QString::fromUtf8(c.Text), v64), c.Ok64) << c.Text;
-        if (c.Ok64) EXPECT_EQ(v64, c.Value64) << c.Text;
+        if (c.Ok64) {
+            EXPECT_EQ(v64, c.Value64) << c.Text;
+        }
         EXPECT_EQ(TryParseIniInt32(QString::fromUtf8(c.Text), v32), c.Ok32) << c.Text;
-        if (c.Ok32) EXPECT_EQ(v32, c.Value32) << c.Text;
+        if (c.Ok32) {
+            EXPECT_EQ(v32, c.Value32) << c.Text;
+        }
     }
 }
 

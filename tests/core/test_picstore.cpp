@@ -59,6 +59,19 @@ TEST(PicFormats, TableKnowsExtensionsDecodersAndHeaderSizes) {
     EXPECT_EQ(VXPicFormatOfPath("a.png/b"), nullptr);
     EXPECT_TRUE(IsPictureExt(".gif"));
     EXPECT_FALSE(IsPictureExt(".ico")); // decoded, but not a picture file of the lists
+    EXPECT_EQ(VXPictureDialogFilter(),
+              QStringLiteral("画像ファイル|*.bmp;*.jpg;*.jpeg;*.gif;*.png"));
+    // The decoders stand on the file types, one for one; whatever the lists show can be read.
+    ASSERT_EQ(VXPicFormats().size(), VXFileTypes().size());
+    for (size_t i = 0; i < VXFileTypes().size(); ++i) {
+        const TVXPicFormat& f = VXPicFormats()[i];
+        EXPECT_EQ(f.Type, &VXFileTypes()[i]);
+        EXPECT_EQ(VXPicFormatOfExt(f.Type->Exts.constLast()), &f);
+        if (f.Type->Listed) {
+            EXPECT_NE(f.Kind, pkNone) << qPrintable(f.Type->Name);
+            EXPECT_NE(f.Decode, nullptr) << qPrintable(f.Type->Name);
+        }
+    }
     QTemporaryDir dir;
     for (const char* name : {"p.png", "p.bmp", "p.jpg"})
         EXPECT_EQ(VXProbePictureSize(MakePicture(dir.path(), name, 7, 5)), QSize(7, 5)) << name;
@@ -161,7 +174,9 @@ TEST(PicStore, APictureDrawnOnlyTransparentKeepsOneCopyAndReadsItsFileForAnother
         EXPECT_EQ(VXPictureMemoryUsed(), qint64(2048) * 1024 * 4 + qint64(512) * 512 * 4);
         EXPECT_EQ(item->Width, 2048);
 
-        if (!fileStays) ASSERT_TRUE(QFile::remove(pic));
+        if (!fileStays) {
+            ASSERT_TRUE(QFile::remove(pic));
+        }
         s.SelectFrame(s.Frames().Frames(0));
         s.SetItemsTrans({0}, false); // drawn opaque: the colours under the alpha are needed
         const QImage opaque = item->Picture.Drawable();

@@ -801,7 +801,9 @@ TEST_F(PictureTest, DrawingFollowsFlagAndColourPerKind) {
             const QImage drawn = Draw(pic);
             EXPECT_LE(MaxChannelDiff(drawn, GridImage(step.Drawn)), row.Tolerance)
                 << "drawn:" << HexRows(Pixels(drawn)) << "\nexpected:" << HexRows(step.Drawn);
-            if (step.Rgb32) EXPECT_EQ(pic.Drawable().format(), QImage::Format_RGB32);
+            if (step.Rgb32) {
+                EXPECT_EQ(pic.Drawable().format(), QImage::Format_RGB32);
+            }
         }
     }
 }

@@ -453,7 +453,7 @@ TEST_F(PngFastTest, UnusualAndBrokenFilesGoToLibpng) {
         b[at] = char(b[at] ^ 0x40);
         return b;
     };
-    const qsizetype firstIdat = good.indexOf("IDAT"), lastIdat = good.lastIndexOf("IDAT");
+    const qsizetype firstIdat = good.indexOf("IDAT");
     const qsizetype idatEnd = good.indexOf("IEND") - 4; // after the last IDAT's CRC
     // A stream that ends without its four check bytes: the last bytes cut from the zlib data.
     const QByteArray noCheck = stream.left(stream.size() - 4);
@@ -601,7 +601,9 @@ TEST(Inflate, AgreesWithZlibOnEveryKindOfBlock) {
                     EXPECT_EQ(r.Out, data);
                     EXPECT_EQ(r.Used, size_t(stream.size()));
                     // Exactly that much output: one byte less or more is a fault.
-                    if (size > 0) EXPECT_FALSE(Ours(stream, size_t(size) - 1).Ok);
+                    if (size > 0) {
+                        EXPECT_FALSE(Ours(stream, size_t(size) - 1).Ok);
+                    }
                     EXPECT_FALSE(Ours(stream, size_t(size) + 1).Ok);
                 }
 }
@@ -687,7 +689,9 @@ TEST(HuffDeflate, CodeLengthsStayWithinTheLimitAndFillTheCodeSpace) {
         int coded = 0;
         for (size_t i = 0; i < freq.size(); ++i) {
             EXPECT_LE(lens[i], maxLen);
-            if (freq[i] > 0) EXPECT_GT(lens[i], 0);
+            if (freq[i] > 0) {
+                EXPECT_GT(lens[i], 0);
+            }
             if (lens[i] > 0) kraft += std::ldexp(1.0, -lens[i]), ++coded;
         }
         EXPECT_EQ(kraft, 1.0);

@@ -275,8 +275,9 @@ TEST(Project, UnreadableFileThrowsAndAddsNothing) {
     const QString locked = dir.filePath("locked.kvt");
     WriteTestFile(locked, "[KVT]\r\nFrameCount=1\r\n");
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
-    if (!QFile(locked).open(QIODevice::ReadOnly)) // root reads anything
+    if (!QFile(locked).open(QIODevice::ReadOnly)) { // root reads anything
         EXPECT_THROW(ReadProjectFile(frames, locked), EVXError);
+    }
     EXPECT_EQ(frames.Count(), 0);
 }
 

@@ -43,7 +43,9 @@ void ReplayPng(const QString& file, const QTemporaryDir& dir) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         TVXDecoded d;
         accepted[i] = decode(f, d);
-        if (accepted[i++]) EXPECT_TRUE(VXSizeAllowed(d.Image.width(), d.Image.height()));
+        if (accepted[i++]) {
+            EXPECT_TRUE(VXSizeAllowed(d.Image.width(), d.Image.height()));
+        }
     }
     EXPECT_TRUE(!accepted[0] || accepted[1]) << "the fast path takes what libpng refuses";
     {

@@ -169,7 +169,9 @@ TEST(Reliability, EveryWriterKeepsTheOldFileWhenWritesFail) {
         }
         EXPECT_FALSE(ok);
         EXPECT_EQ(ReadTestFile(path), before);
-        if (!message.isEmpty()) EXPECT_TRUE(message.startsWith(path)) << message.toStdString();
+        if (!message.isEmpty()) {
+            EXPECT_TRUE(message.startsWith(path)) << message.toStdString();
+        }
         ASSERT_TRUE(c.Write(path)); // without the limit the same write succeeds
         EXPECT_NE(ReadTestFile(path), before);
     }

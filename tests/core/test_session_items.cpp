@@ -77,7 +77,9 @@ TEST_F(SessionItems, DeleteCutPasteAndReorderAsTheRowsSay) {
             break;
         }
         EXPECT_EQ(Letters(*S.CurFrame()), c.After);
-        if (c.Operation[0] == 'b' || c.Operation[0] == 'f') EXPECT_EQ(selection, c.Selection);
+        if (c.Operation[0] == 'b' || c.Operation[0] == 'f') {
+            EXPECT_EQ(selection, c.Selection);
+        }
         EXPECT_EQ(V.DrawListDirty(), c.Changed);
     }
 }

@@ -75,7 +75,9 @@ TEST(ShortcutFile, ApplyingPairs) {
         EXPECT_EQ(commands[c.Command].ShortCut, c.Expected) << c.Lines.join('|').toStdString();
         // Commands that no line names keep what they had.
         for (qsizetype i = 0; i < commands.size(); ++i)
-            if (i != c.Command) EXPECT_EQ(commands[i].ShortCut, Commands()[i].ShortCut);
+            if (i != c.Command) {
+                EXPECT_EQ(commands[i].ShortCut, Commands()[i].ShortCut);
+            }
     }
 }
 

@@ -47,7 +47,9 @@ TEST(ShortcutKeys, EveryMappedKeyRoundTrips) {
         for (TVXShortCut mods : {0x0000, 0x2000, 0x4000, 0x8000, 0x6000}) {
             const TVXShortCut value = TVXShortCut(vk | mods);
             const QKeySequence seq = ShortCutToKeySequence(value);
-            if (!seq.isEmpty()) EXPECT_EQ(KeySequenceToShortCut(seq), value) << std::hex << value;
+            if (!seq.isEmpty()) {
+                EXPECT_EQ(KeySequenceToShortCut(seq), value) << std::hex << value;
+            }
         }
     }
 }

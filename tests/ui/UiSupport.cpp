@@ -9,11 +9,13 @@
 
 namespace {
 
-template <typename T> std::optional<T> Next(std::deque<std::optional<T>>& queue) {
-    if (queue.empty()) return std::nullopt;
-    std::optional<T> answer = queue.front();
+// The next answer into value; false, with value as it was, for none or a cancel (nullopt).
+template <typename T> bool Take(std::deque<std::optional<T>>& queue, T& value) {
+    if (queue.empty()) return false;
+    const bool given = queue.front().has_value();
+    if (given) value = *queue.front();
     queue.pop_front();
-    return answer;
+    return given;
 }
 
 } // namespace
@@ -28,9 +30,7 @@ bool TFakePrompts::Confirm(const QString& caption, const QString& text) {
 
 bool TFakePrompts::InputQuery(const QString& caption, const QString& prompt, QString& value) {
     Log << QStringLiteral("Input|") + caption + u'|' + prompt + u'|' + value;
-    const auto answer = Next(InputAnswers);
-    if (answer) value = *answer;
-    return answer.has_value();
+    return Take(InputAnswers, value);
 }
 
 void TFakePrompts::ShowMessage(const QString& caption, const QString& text) {
@@ -39,23 +39,17 @@ void TFakePrompts::ShowMessage(const QString& caption, const QString& text) {
 
 bool TFakePrompts::ChooseColor(TVXColor& color) {
     Log << QStringLiteral("Color|") + QString::number(color);
-    const auto answer = Next(ColorAnswers);
-    if (answer) color = *answer;
-    return answer.has_value();
+    return Take(ColorAnswers, color);
 }
 
 bool TFakePrompts::FileDialog(const TVXFileDialogRequest& request, QString& path) {
     Log << QStringLiteral("File|") + request.Title + u'|' + request.FileName;
-    const auto answer = Next(FileAnswers);
-    if (answer) path = *answer;
-    return answer.has_value();
+    return Take(FileAnswers, path);
 }
 
 bool TFakePrompts::SelectFolder(const QString& caption, QString& folder) {
     Log << QStringLiteral("Folder|") + caption + u'|' + folder;
-    const auto answer = Next(FolderAnswers);
-    if (answer) folder = *answer;
-    return answer.has_value();
+    return Take(FolderAnswers, folder);
 }
 
 QString ToolTipAt(QWidget* widget, const QPoint& pos) {

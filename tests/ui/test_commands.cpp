@@ -176,15 +176,15 @@ TEST_F(Commands, ItemCommandsFollowTheSelection) {
     EXPECT_TRUE(enabled(form.Act_tool_FileBrowser));
 }
 
-// A row of the table with the handler VXNotBuiltYet shows disabled whatever its enabling test
-// says, and running it does nothing; a built row runs its handler whatever its enabled state.
-TEST(CommandTable, RowsNotBuiltYetShowDisabled) {
+// A row of the table without a handler shows disabled whatever its enabling test says, and
+// running it does nothing; a row with one runs it whatever its enabled state.
+TEST(CommandTable, RowsWithoutAHandlerShowDisabled) {
     QAction* built = nullptr;
     int runs = 0;
-    TVXActionList list({{nullptr, "Act_x_Later", "x", "後で", "後で", "", -1, VXNotBuiltYet,
-                         [] { return true; }},
-                        {&built, "Act_x_Now", "x", "今", "今のヒント", "Shift+Ctrl+F", 4,
-                         [&runs] { ++runs; }, [] { return false; }}});
+    TVXActionList list(
+        {{nullptr, "Act_x_Later", "x", "後で", "後で", "", -1, {}, [] { return true; }},
+         {&built, "Act_x_Now", "x", "今", "今のヒント", "Shift+Ctrl+F", 4, [&runs] { ++runs; },
+          [] { return false; }}});
     ASSERT_EQ(list.Count(), 2);
     QAction* later = list.Actions(0);
     EXPECT_EQ(built, list.Actions(1));
@@ -194,7 +194,6 @@ TEST(CommandTable, RowsNotBuiltYetShowDisabled) {
     list.UpdateActions();
     EXPECT_FALSE(later->isEnabled());
     EXPECT_FALSE(built->isEnabled());
-    EXPECT_FALSE(list.IsBuilt(later));
     later->setEnabled(true);
     later->trigger();
     list.Execute(later);

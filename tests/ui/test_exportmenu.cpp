@@ -35,7 +35,7 @@ TEST_F(ExportMenu, SitsAfterSaveAsAndIsNoCommand) {
 }
 
 TEST_F(ExportMenu, WritesTheVisibleCompositeAndReportsIt) {
-    TFormMain& form = Start();
+    Start();
     TVXList* frame = AddFrame();
     const QString pic = MakePicture(Dir.path(), "a.png", 4, 3);
     TVXItem* item = AddItem(frame, pic);

@@ -103,9 +103,10 @@ TEST_F(FramePane, DeleteChoosesTheNextCurrentFrame) {
         EXPECT_EQ(Names(), c.Left);
         EXPECT_EQ(CurName(), c.Current);
         EXPECT_EQ(Form->ListBoxFrames->Count(), c.Left.size());
-        if (Form->Session.CurFrame())
+        if (Form->Session.CurFrame()) {
             EXPECT_EQ(Form->ListBoxFrames->ItemIndex(),
                       Form->Session.Frames().IndexOf(Form->Session.CurFrame()));
+        }
         EXPECT_EQ(Form->ListBoxItems->Count(), 0); // the remaining frames are empty
         EXPECT_TRUE(Form->PreviewState.DrawListDirty());
     }

@@ -250,13 +250,6 @@ TEST_F(MainWindow, ErrorsEscapingHandlersBecomeTheLastErrorLine) {
     }
     EXPECT_EQ(LastInfoText(), QStringLiteral("routed"));
     EXPECT_EQ(form.ListBoxInfos->ItemIndex(), 5);
-
-    // So does one from an enabling test, which runs outside any event.
-    form.ActionListMain->SetUpdate(
-        form.Act_tool_ImageView, []() -> bool { throw EVXError(QStringLiteral("update failed")); });
-    form.AppEventsVXIdle();
-    EXPECT_EQ(LastInfoText(), QStringLiteral("update failed"));
-    form.ActionListMain->SetUpdate(form.Act_tool_ImageView, nullptr);
 }
 
 TEST_F(MainWindow, ExitClosesTheWindow) {

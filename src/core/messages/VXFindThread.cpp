@@ -2,7 +2,7 @@
 
 #include "FileUtilsW.h"
 #include "VXFileNames.h"
-#include "VXPicFormats.h"
+#include "VXFileTypes.h"
 #include "VXConst.h"
 
 #include <QElapsedTimer>
@@ -14,31 +14,38 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
-// The extension of each file type of the find dialog's type box, from type 1 on.
-const QString FileTypeExts[] = {QStringLiteral(".bmp"), QStringLiteral(".jpg"),
-                                QStringLiteral(".jpeg"), QStringLiteral(".gif"),
-                                QStringLiteral(".png")};
-constexpr int FileTypeCount = 5;
+// The listed extensions as bytes; file type t of the find dialog's type box is the (t - 1)th.
+const std::vector<QByteArray>& RawExts() {
+    static const std::vector<QByteArray> exts = [] {
+        std::vector<QByteArray> list;
+        for (const QString& e : VXListedPictureExts())
+            list.push_back(e.toLatin1());
+        return list;
+    }();
+    return exts;
+}
 
-// The file type (1 to 5) a raw name's extension names without regard to ASCII letter case, 0
-// for none. No other character lower-cases into these letters, so this rejects exactly the names
-// that the lower-cased comparison would reject, before any text is decoded.
+// The file type a raw name's extension names without regard to ASCII letter case, 0 for none.
+// No other character lower-cases into these letters, so this rejects exactly the names that the
+// lower-cased comparison would reject, before any text is decoded.
 int RawFileType(const char* name) {
-    static const char* const exts[FileTypeCount] = {"bmp", "jpg", "jpeg", "gif", "png"};
     const char* dot = std::strrchr(name, '.');
     if (!dot) return 0;
-    const size_t n = std::strlen(dot + 1);
-    if (n < 3 || n > 4) return 0;
-    char low[5] = {};
-    for (size_t i = 0; i < n; ++i) {
-        const char c = dot[1 + i];
-        low[i] = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+    const char* ext = dot + 1;
+    const size_t n = std::strlen(ext);
+    const std::vector<QByteArray>& exts = RawExts();
+    for (size_t t = 0; t < exts.size(); ++t) {
+        if (size_t(exts[t].size()) != n) continue;
+        size_t i = 0;
+        while (i < n && (ext[i] >= 'A' && ext[i] <= 'Z' ? char(ext[i] + ('a' - 'A')) : ext[i]) ==
+                            exts[t][i])
+            ++i;
+        if (i == n) return int(t) + 1;
     }
-    for (int t = 0; t < FileTypeCount; ++t)
-        if (std::strcmp(low, exts[t]) == 0) return t + 1;
     return 0;
 }
 
@@ -195,10 +202,11 @@ void TVXFindFileThread::WalkDir(std::string& folder) {
 bool TVXFindFileThread::Matches(const char* name) const {
     const int rawType = RawFileType(name);
     if (rawType == 0 || FindText.isEmpty()) return false;
-    const bool oneType = FileType >= 1 && FileType <= FileTypeCount;
+    const bool oneType = FileType >= 1 && FileType <= qsizetype(RawExts().size());
     if (oneType && rawType != FileType) return false;
     const QString lower = VXDecodeName(name).toLower();
     const QString ext = ExtractFileExtW(lower);
-    if (!IsPictureExt(ext) || (oneType && ext != FileTypeExts[FileType - 1])) return false;
+    if (!IsPictureExt(ext)) return false;
+    if (oneType && QStringView(ext).sliced(1) != VXListedPictureExts()[FileType - 1]) return false;
     return lower.contains(FindText);
 }

@@ -1,6 +1,7 @@
 #include "VXInfoList.h"
 
 #include "VXError.h"
+#include "VXSaturate.h"
 
 #include <algorithm>
 #include <atomic>
@@ -107,7 +108,7 @@ int TVXInfoList::LineCount() const {
     qsizetype n = Count();
     for (const auto& g : FGroups)
         n += qsizetype(g.second->Children.size());
-    return int(std::min<qsizetype>(n, std::numeric_limits<int>::max()));
+    return VXSaturate32(n);
 }
 
 TVXInfoItem* TVXInfoList::LineAt(int line) const {

@@ -10,6 +10,7 @@
 #include "VXConst.h"
 #include "VXIniFile.h"
 #include "VXDocumentEdits.h"
+#include "VXSaturate.h"
 
 #include <algorithm>
 #include <limits>
@@ -17,12 +18,6 @@
 #include <numeric>
 
 namespace {
-
-// Positions have no bound, so sums are taken wide and stop at the ends of the 32-bit range.
-qint32 Saturate(qint64 value) {
-    return qint32(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(),
-                                     std::numeric_limits<qint32>::max()));
-}
 
 std::unique_ptr<TVXItem> CopyOf(const TVXItem& source) {
     auto item = std::make_unique<TVXItem>();
@@ -191,8 +186,8 @@ std::vector<std::pair<qint32, qint32>> TVXSession::Shifted(const TVXRows& valid,
                                                            qint64 dy) const {
     std::vector<std::pair<qint32, qint32>> positions = PositionsOf(*CurFrame(), valid);
     for (auto& [x, y] : positions) {
-        x = Saturate(x + dx);
-        y = Saturate(y + dy);
+        x = VXSaturate32(x + dx);
+        y = VXSaturate32(y + dy);
     }
     return positions;
 }

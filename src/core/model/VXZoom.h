@@ -39,7 +39,6 @@ struct TVXViewMap {
 
     bool operator==(const TVXViewMap&) const = default;
     TVXZoom Zoom() const { return VXZoomLevels[Level]; }
-    bool Identity() const { return Level == VXZoomNatural && ScrollX == 0 && ScrollY == 0; }
 
     qint64 Scale(qint64 p) const { return VXFloorDiv(p * Zoom().Num, Zoom().Den); }
     // The picture pixel at a pixel of the zoomed plane: enlarged, the one that covers it;

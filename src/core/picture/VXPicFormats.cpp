@@ -25,7 +25,7 @@ quint16 Le16(const QByteArray& b, int at) {
 
 QSize Checked(qint64 w, qint64 h) {
     return w > 0 && h > 0 && w <= VXMaxPictureSide && h <= VXMaxPictureSide ? QSize(int(w), int(h))
-                                                                             : QSize();
+                                                                            : QSize();
 }
 
 // Read here rather than by Qt's reader, which would print libpng's complaints about broken files.
@@ -70,39 +70,40 @@ QSize ProbeIco(QFile& file) {
 } // namespace
 
 const std::vector<TVXPicFormat>& VXPicFormats() {
-    // Metafiles (.wmf, .emf) are drawing commands for the Windows graphics interface; no library
-    // of this platform plays them, so they stay undecoded.
-    static const std::vector<TVXPicFormat> formats = {
-        {"BMP", {"bmp"}, pkBitmap, VXDecodeBmp, ProbeBmp, "Bitmap", true},
-        {"JPEG", {"jpg", "jpeg"}, pkJpeg, VXDecodeJpeg, ProbeJpeg, "JPEG", true},
-        {"GIF", {"gif"}, pkGif, VXDecodeGif, ProbeGif, "GIF", true},
-        {"PNG", {"png"}, pkPng, VXDecodePng, ProbePng, "PNG", true},
-        {"ICO", {"ico"}, pkNone, VXDecodeIco, ProbeIco, "Icon", false},
-        {"WMF", {"wmf"}, pkNone, nullptr, nullptr, "Windows Metafile", false},
-        {"EMF", {"emf"}, pkNone, nullptr, nullptr, "Enhanced Metafile", false},
+    struct TDecoderRow {
+        const char* Name;
+        TVXPicKind Kind;
+        bool (*Decode)(QFile&, TVXDecoded&);
+        QSize (*Probe)(QFile&);
     };
+    // A type without a row here (the metafiles: no library of this platform plays them) is
+    // known by its extension and never decoded.
+    static const TDecoderRow decoders[] = {
+        {"BMP", pkBitmap, VXDecodeBmp, ProbeBmp}, {"JPEG", pkJpeg, VXDecodeJpeg, ProbeJpeg},
+        {"GIF", pkGif, VXDecodeGif, ProbeGif},    {"PNG", pkPng, VXDecodePng, ProbePng},
+        {"ICO", pkNone, VXDecodeIco, ProbeIco},
+    };
+    static const std::vector<TVXPicFormat> formats = [] {
+        std::vector<TVXPicFormat> list;
+        for (const TVXFileType& type : VXFileTypes()) {
+            TVXPicFormat format{&type, pkNone, nullptr, nullptr};
+            for (const TDecoderRow& d : decoders)
+                if (type.Name == QLatin1String(d.Name)) format = {&type, d.Kind, d.Decode, d.Probe};
+            list.push_back(format);
+        }
+        return list;
+    }();
     return formats;
 }
 
-const TVXPicFormat* VXPicFormatOfExt(QString ext) {
-    if (ext.startsWith(u'.')) ext.remove(0, 1);
-    ext = ext.toLower();
-    for (const TVXPicFormat& f : VXPicFormats())
-        if (f.Exts.contains(ext)) return &f;
-    return nullptr;
+const TVXPicFormat* VXPicFormatOfExt(const QString& ext) {
+    const TVXFileType* type = VXFileTypeOfExt(ext);
+    return type != nullptr ? &VXPicFormats()[size_t(type - VXFileTypes().data())] : nullptr;
 }
 
 const TVXPicFormat* VXPicFormatOfPath(const QString& path) {
-    const qsizetype dot = path.lastIndexOf(u'.');
-    const qsizetype sep = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    if (dot < 0 || dot < sep) return nullptr;
-    return VXPicFormatOfExt(path.mid(dot + 1));
-}
-
-bool IsPictureExt(const QString& ext) {
-    if (!ext.startsWith(u'.')) return false;
-    const TVXPicFormat* f = VXPicFormatOfExt(ext);
-    return f != nullptr && f->Listed && f->Exts.contains(ext.mid(1));
+    const TVXFileType* type = VXFileTypeOfPath(path);
+    return type != nullptr ? &VXPicFormats()[size_t(type - VXFileTypes().data())] : nullptr;
 }
 
 QSize VXProbePictureSize(const QString& path) {
@@ -111,13 +112,4 @@ QSize VXProbePictureSize(const QString& path) {
     QFile file;
     if (!VXOpenRegularFile(file, path)) return QSize();
     return f->Probe(file);
-}
-
-QString VXPictureDialogFilter() {
-    QStringList masks;
-    for (const TVXPicFormat& f : VXPicFormats())
-        if (f.Listed)
-            for (const QString& e : f.Exts)
-                masks << QStringLiteral("*.") + e;
-    return QStringLiteral("画像ファイル|") + masks.join(u';');
 }

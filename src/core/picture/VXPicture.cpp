@@ -295,7 +295,7 @@ void TVXPicture::Assign(TVXPicSourcePtr source) {
 QString TVXPicture::UndecodedReason(const QString& path) {
     const TVXPicFormat* format = VXPicFormatOfPath(path);
     if (format == nullptr || format->Decode != nullptr) return QString();
-    return rsMetafile.arg(format->Exts.constFirst());
+    return rsMetafile.arg(format->Type->Exts.constFirst());
 }
 
 QString TVXPicture::FailReason(const QString& path) {

@@ -43,16 +43,6 @@ void TVXActionList::Execute(const QAction* action) const {
     if (const TVXCommandHandler& handler = FTable[size_t(i)].Execute) handler();
 }
 
-bool TVXActionList::IsBuilt(const QAction* action) const {
-    const qsizetype i = IndexOf(action);
-    return i >= 0 && bool(FTable[size_t(i)].Execute);
-}
-
-void TVXActionList::SetUpdate(QAction* action, TVXCommandUpdate test) {
-    const qsizetype i = IndexOf(action);
-    if (i >= 0) FTable[size_t(i)].Update = std::move(test);
-}
-
 void TVXActionList::UpdateActions() {
     for (qsizetype i = 0; i < FActions.size(); ++i) {
         const TVXCommandDef& def = FTable[size_t(i)];

@@ -16,10 +16,6 @@ class QAction;
 using TVXCommandHandler = std::function<void()>;
 using TVXCommandUpdate = std::function<bool()>;
 
-// The one handler of every command whose work is not built yet: such a command does nothing and
-// shows disabled.
-inline const TVXCommandHandler VXNotBuiltYet{};
-
 // One row of the command table.
 struct TVXCommandDef {
     QAction** Bind;   // receives the command's action; may be null
@@ -29,7 +25,7 @@ struct TVXCommandDef {
     const char* Hint;          // UTF-8
     const char* ShortCut;      // default, written as "Shift+Ctrl+F"; empty for none
     int ImageIndex;            // glyph of the tool bars, -1 for none
-    TVXCommandHandler Execute; // VXNotBuiltYet while the command's work is not built
+    TVXCommandHandler Execute; // empty: the command does nothing and shows disabled
     TVXCommandUpdate Update;   // empty: always enabled
 };
 
@@ -50,13 +46,8 @@ public:
     QAction* FindAction(const QString& name) const;
 
     // Runs the command's handler whatever its enabled state (each handler repeats its own test),
-    // as a double click does. Nothing for a command that is not built yet.
+    // as a double click does. Nothing for a command without a handler.
     void Execute(const QAction* action) const;
-    // False for a command whose work is not built yet.
-    bool IsBuilt(const QAction* action) const;
-
-    // Replaces the enabling test of a command; an empty test means always enabled.
-    void SetUpdate(QAction* action, TVXCommandUpdate test);
     // Runs every enabling test and sets the commands' enabled states.
     void UpdateActions();
 

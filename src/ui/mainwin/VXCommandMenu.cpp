@@ -15,7 +15,6 @@ namespace {
 TVXCommandMacros CommandMacros(const TFormMain& form) {
     TVXCommandMacros macros;
     macros.ExeDir = form.ExeDir;
-    const TVXSession& session = form.Session;
     const int frameRow = form.ListBoxFrames->ItemIndex();
     if (frameRow >= 0 && frameRow < form.Session.Frames().Count())
         macros.SelFrameName = form.Session.Frames().Frames(frameRow)->Name;

@@ -195,7 +195,7 @@ public:
                        const QString& defaultExt, const QString& initialDir,
                        const QString& fileName, QString& path);
 
-    // Settings-driven tools (VXLayoutFile.cpp, VXCommandMenu.cpp, VXShortcutFile.cpp), the
+    // Settings-driven tools (VXWindowLayout.cpp, VXCommandMenu.cpp, VXShortcutCommands.cpp), the
     // export (VXExportCommand.cpp) and the message list commands (VXInfoCommands.cpp)
     void ReadLayout(const QString& path);
     // Only the picture memory setting of the layout file.

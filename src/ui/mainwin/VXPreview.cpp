@@ -6,6 +6,7 @@
 #include "VXPicFormats.h"
 #include "VXPicItems.h"
 #include "VXPreviewState.h"
+#include "VXSaturate.h"
 #include "VXSession.h"
 
 #include <QDir>
@@ -17,15 +18,6 @@
 
 #include <algorithm>
 #include <limits>
-
-namespace {
-
-qint32 ToInt32(qint64 value) {
-    return qint32(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(),
-                                     std::numeric_limits<qint32>::max()));
-}
-
-} // namespace
 
 TVXPreview::TVXPreview(TVXSession& session, TVXPreviewState& state, TVXItemSelection& selection,
                        QWidget* parent)
@@ -130,7 +122,8 @@ void TVXPreview::RenderViewBitmap() {
             const QRect& region = FState.LookRegion();
             const qint64 x = FMap.ViewX(region.x()), y = FMap.ViewY(region.y());
             if (QRect(0, 0, FViewSize.width(), FViewSize.height())
-                    .intersects(QRect(ToInt32(x), ToInt32(y), look.width(), look.height()))) {
+                    .intersects(
+                        QRect(VXSaturate32(x), VXSaturate32(y), look.width(), look.height()))) {
                 QPainter painter(&ViewBitmap);
                 painter.drawImage(QPoint(int(x), int(y)), look);
             }
@@ -148,10 +141,10 @@ void TVXPreview::PaintBoxViewPaint(QPainter& canvas) {
     ComposeIfDirty();
     UpdateScrollArea();
     // Where a project opened next is first looked at.
-    FState.SetViewRegion(FMap.Zoom().Natural() ? QRect(ToInt32(FMap.ScrollX),
-                                                          ToInt32(FMap.ScrollY), FViewSize.width(),
-                                                          FViewSize.height())
-                                                  : QRect());
+    FState.SetViewRegion(FMap.Zoom().Natural()
+                             ? QRect(VXSaturate32(FMap.ScrollX), VXSaturate32(FMap.ScrollY),
+                                     FViewSize.width(), FViewSize.height())
+                             : QRect());
     RenderViewBitmap();
     if (!ViewBitmap.isNull()) canvas.drawImage(QPoint(0, 0), ViewBitmap);
 }
@@ -220,7 +213,8 @@ void TVXPreview::dropEvent(QDropEvent* event) {
         return;
     }
     const QPoint at = event->position().toPoint();
-    FSession.AddFilesAt(paths, ToInt32(FMap.PictureX(at.x())), ToInt32(FMap.PictureY(at.y())));
+    FSession.AddFilesAt(paths, VXSaturate32(FMap.PictureX(at.x())),
+                        VXSaturate32(FMap.PictureY(at.y())));
     event->acceptProposedAction();
 }
 
@@ -233,8 +227,8 @@ void TVXPreview::PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y) {
     FPressPictureX = FMap.PictureX(x);
     FPressPictureY = FMap.PictureY(y);
     FMovedX = FMovedY = 0;
-    DragX = ToInt32(FPressPictureX);
-    DragY = ToInt32(FPressPictureY);
+    DragX = VXSaturate32(FPressPictureX);
+    DragY = VXSaturate32(FPressPictureY);
     // The right button drags the selection as it is.
     if (button != Qt::RightButton) {
         int f = -1, i = -1;
@@ -260,8 +254,8 @@ void TVXPreview::PaintBoxViewMouseMove(int x, int y) {
     FSession.MoveItemsBy(FSelection.SelectedRows(), movedX - FMovedX, movedY - FMovedY);
     FMovedX = movedX;
     FMovedY = movedY;
-    DragX = ToInt32(FPressPictureX + movedX);
-    DragY = ToInt32(FPressPictureY + movedY);
+    DragX = VXSaturate32(FPressPictureX + movedX);
+    DragY = VXSaturate32(FPressPictureY + movedY);
 }
 
 void TVXPreview::PaintBoxViewMouseUp(Qt::MouseButton, int, int) {

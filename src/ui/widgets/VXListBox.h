@@ -60,9 +60,6 @@ class TVXListBox : public QListView {
 public:
     explicit TVXListBox(bool multiSelect, QWidget* parent = nullptr);
 
-    TVXCountModel* Model() const { return FModel; }
-    TVXRowDelegate* Delegate() const { return FDelegate; }
-
     int Count() const { return FModel->Count(); }
     void SetCount(int count);
     int ItemHeight() const { return FDelegate->ItemHeight; }

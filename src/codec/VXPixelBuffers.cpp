@@ -1,5 +1,4 @@
-// Pixel buffers for decoded pictures, and large scratch blocks of the decoders.
-#include "VXDecoders.h"
+#include "VXPixelBuffers.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -6,6 +6,7 @@
 #include "VXError.h"
 #include "VXLayoutFile.h"
 #include "VXPicBudget.h"
+#include "VXSaturate.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -14,7 +15,6 @@
 #include <QSplitter>
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -56,7 +56,7 @@ TVXLayoutData LayoutOf(const TFormMain& form) {
     d.ShowFrameList = form.Act_show_FrameList->isChecked();
     d.ShowItemList = form.Act_show_ItemList->isChecked();
     d.ShowInfoList = form.Act_show_InfoList->isChecked();
-    d.PictureMemoryMB = int(std::min<qint64>(VXChosenPictureBudget() >> 20, INT_MAX));
+    d.PictureMemoryMB = VXSaturate32(VXChosenPictureBudget() >> 20);
     return d;
 }
 
