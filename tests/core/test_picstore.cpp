@@ -10,12 +10,19 @@
 #include "VXPreviewState.h"
 #include "VXSession.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -49,6 +56,47 @@ QString LineText(const TVXSession& s, int line) {
 
 TVXItem* Item(TVXSession& s, int i) {
     return s.Frames().Frames(0)->Items(i);
+}
+
+// What the store tells, kept without holding its pictures (a QSignalSpy would hold them).
+struct TToldLog {
+    QStringList Ready, Failed;
+    explicit TToldLog(TVXPictureStore& store) {
+        QObject::connect(&store, &TVXPictureStore::Ready, &store,
+                         [this](const QString& path) { Ready << path; });
+        QObject::connect(&store, &TVXPictureStore::Failed, &store,
+                         [this](const QString& path) { Failed << path; });
+    }
+};
+
+bool Settles(const std::function<bool()>& done) {
+    return QTest::qWaitFor(done, 10000);
+}
+
+QByteArray PngBytes(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(qRgb(0, 128, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Rewrites the file's own bytes, as a program that saves in place does.
+bool WriteInPlace(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size() && file.flush();
+}
+
+ino_t InodeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+bool RenameOver(const QString& from, const QString& to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 } // namespace
@@ -348,4 +396,224 @@ TEST(Drop, DroppedFilesLandVisibleWhereTheyFell) {
     EXPECT_EQ(item->PosY, -6);
     s.Undo(); // one step takes the drop back
     EXPECT_EQ(s.CurFrame()->Count(), 0);
+}
+
+TEST(PicStore, AWatchLastsUntilTheLastHolderOfItsPictureGoesOnAnyThread) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("a");
+    QDir(dir.path()).mkpath("b");
+    const QStringList paths = {
+        MakePicture(dir.filePath("a"), "1.png"), MakePicture(dir.filePath("a"), "2.png"),
+        MakePicture(dir.filePath("a"), "3.png"), MakePicture(dir.filePath("b"), "4.png")};
+    TVXPictureStore store;
+    QHash<QString, TVXPicSourcePtr> held;
+    QObject::connect(&store, &TVXPictureStore::Ready, &store,
+                     [&](const QString& path, const TVXPicSourcePtr& p) { held.insert(path, p); });
+    for (const QString& path : paths)
+        store.Request(path);
+    store.WaitForAll();
+    ASSERT_EQ(held.size(), 4);
+    EXPECT_EQ(store.WatchCount(), 4 + 2); // and the two folders
+
+    TVXPicSourcePtr second = held.value(paths[0]); // two holders of one picture
+    TVXPicSourcePtr onWorker = held.take(paths[3]);
+    std::thread([p = std::move(onWorker)]() mutable { p.reset(); }).join();
+    held.clear();
+    ASSERT_TRUE(Settles([&] { return store.WatchCount() == 2; }));
+    EXPECT_EQ(store.Held(paths[0]), second);
+    EXPECT_EQ(store.Held(paths[1]), nullptr);
+
+    second.reset();
+    ASSERT_TRUE(Settles([&] { return store.WatchCount() == 0; }));
+    EXPECT_EQ(store.Held(paths[0]), nullptr);
+}
+
+TEST(PicStore, ProjectsOpenedOneAfterAnotherKeepNoWatchesOfTheLastOne) {
+    QTemporaryDir dir;
+    QStringList pics;
+    for (int i = 0; i < 20; ++i)
+        pics << MakePicture(dir.path(), QStringLiteral("p%1.png").arg(i));
+    const QString full = Project(dir.filePath("full.kvt"), pics);
+    const QString empty = Project(dir.filePath("empty.kvt"), {});
+    TVXSession s(dir.filePath("new.kvt"));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        s.OpenProject(full);
+        s.WaitForPictures();
+        EXPECT_EQ(s.Pictures().Store().WatchCount(), 20 + 1);
+        s.OpenProject(empty);
+        ASSERT_TRUE(Settles([&] { return s.Pictures().Store().WatchCount() == 0; }));
+    }
+}
+
+TEST(PicStore, ReadNowSharesTheHeldPictureAndWatchesItsFileTellingNobody) {
+    QTemporaryDir dir;
+    const QString pic = MakePicture(dir.path(), "a.png", 5, 4);
+    TVXPictureStore store;
+    TToldLog told(store);
+    TVXPicFailure why = TVXPicFailure::Broken;
+    TVXPicSourcePtr first = store.ReadNow(pic, &why);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(why, TVXPicFailure::None);
+    EXPECT_EQ(first->Size, QSize(5, 4));
+    EXPECT_EQ(store.Held(pic), first);
+    EXPECT_EQ(store.ReadNow(pic), first);
+    EXPECT_EQ(store.ReadCount(), 1);
+    EXPECT_EQ(store.WatchCount(), 2);
+    EXPECT_TRUE(told.Ready.isEmpty());
+    first.reset();
+    ASSERT_TRUE(Settles([&] { return store.WatchCount() == 0; }));
+
+    // Failures: the reason, nothing told, nothing watched.
+    const struct {
+        const char* Name;
+        QString Path;
+    } bad[] = {{"missing", dir.filePath("none.png")},
+               {"broken", MakeTestFile(dir.path(), "bad.png", "nonsense")}};
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.Name);
+        why = TVXPicFailure::None;
+        EXPECT_EQ(store.ReadNow(c.Path, &why), nullptr);
+        EXPECT_NE(why, TVXPicFailure::None);
+        EXPECT_EQ(store.WatchCount(), 0);
+    }
+    EXPECT_TRUE(told.Ready.isEmpty());
+    EXPECT_TRUE(told.Failed.isEmpty());
+}
+
+TEST(PicStore, ReadNowTakesOverAReadAskedForAndIsNeverHeldBack) {
+    QTemporaryDir dir;
+    const QString a = MakePicture(dir.path(), "a.png"), b = MakePicture(dir.path(), "b.png");
+    const QString bad = MakeTestFile(dir.path(), "bad.png", "nonsense");
+    TVXPictureStore store;
+    TToldLog told(store);
+    store.Hold(true);
+    store.Request(a);
+    store.Request(b);
+    store.Request(bad);
+    // Items wait for these reads: they are told as the worker's reads would have been.
+    const TVXPicSourcePtr got = store.ReadNow(b);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(told.Ready, QStringList{b});
+    TVXPicFailure why = TVXPicFailure::None;
+    EXPECT_EQ(store.ReadNow(bad, &why), nullptr);
+    EXPECT_NE(why, TVXPicFailure::None);
+    EXPECT_EQ(told.Failed, QStringList{bad});
+    EXPECT_TRUE(store.Holding());
+    EXPECT_EQ(store.PendingCount(), 1);
+
+    // The workers' reads taken over are not made again.
+    store.WaitForAll();
+    EXPECT_EQ(told.Ready, (QStringList{b, a}));
+    EXPECT_EQ(told.Failed.size(), 1);
+    EXPECT_EQ(store.ReadCount(), 3);
+    EXPECT_EQ(store.Held(b), got);
+}
+
+TEST(PicStore, ReadNowWaitingForWorkersHandsOverEveryResultOnce) {
+    QTemporaryDir dir;
+    QStringList pics;
+    for (int i = 0; i < 8; ++i)
+        pics << MakePicture(dir.path(), QStringLiteral("p%1.png").arg(i), 1200, 1200);
+    TVXPictureStore store;
+    store.SetWorkers(2);
+    QHash<QString, TVXPicSourcePtr> ready;
+    QObject::connect(&store, &TVXPictureStore::Ready, &store,
+                     [&](const QString& path, const TVXPicSourcePtr& p) {
+                         EXPECT_FALSE(ready.contains(path)) << path.toStdString();
+                         ready.insert(path, p);
+                     });
+    for (const QString& path : pics)
+        store.Request(path);
+    // One is likely under way on a worker, the other still queued; either way the same outcome.
+    const TVXPicSourcePtr early = store.ReadNow(pics[0]);
+    const TVXPicSourcePtr late = store.ReadNow(pics[7]);
+    ASSERT_TRUE(early && late);
+    EXPECT_EQ(ready.value(pics[0]), early);
+    EXPECT_EQ(ready.value(pics[7]), late);
+    store.WaitForAll();
+    EXPECT_EQ(ready.size(), 8);
+    EXPECT_EQ(store.ReadCount(), 8);
+    EXPECT_EQ(store.PendingCount(), 0);
+    EXPECT_EQ(store.BatchTotal(), 0);
+}
+
+TEST(PicStore, ReadNowKeepsTheStraightPictureUnlessItMayLetGo) {
+    QTemporaryDir dir;
+    QImage image(2048, 1024, QImage::Format_ARGB32);
+    image.fill(qRgba(40, 80, 120, 128));
+    const QString pic = SavePicture(dir.path(), "alpha.png", image);
+    TVXPictureStore store;
+    for (const bool mayRelease : {false, true}) {
+        SCOPED_TRACE(mayRelease);
+        const TVXPicSourcePtr p = store.ReadNow(pic, nullptr, {{true, 0}}, mayRelease);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->ImageReleased(), mayRelease);
+        EXPECT_EQ(qAlpha(p->Drawable(true, 0).pixel(3, 3)), 128); // made along with the read
+    }
+}
+
+TEST(PicStore, AFileReplacedByRenameOrMovedAwayIsWatchedAgainAtItsPath) {
+    const struct {
+        const char* Name;
+        bool MoveAway; // else saved over through a temporary file
+    } cases[] = {{"renamed over", false}, {"moved away, written anew", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir dir;
+        const QString pic = MakePicture(dir.path(), "a.png", 4, 3);
+        TVXPictureStore store;
+        store.SetSettleTime(30);
+        TVXPicSourcePtr latest = store.ReadNow(pic);
+        ASSERT_TRUE(latest);
+        QObject::connect(&store, &TVXPictureStore::Ready, &store,
+                         [&](const QString&, const TVXPicSourcePtr& p) { latest = p; });
+
+        if (c.MoveAway) {
+            ASSERT_TRUE(RenameOver(pic, dir.filePath("a.old.png")));
+            ASSERT_TRUE(WriteTestFile(pic, PngBytes(6, 3)));
+        } else {
+            ASSERT_TRUE(WriteTestFile(dir.filePath("a.tmp.png"), PngBytes(6, 3)));
+            ASSERT_TRUE(RenameOver(dir.filePath("a.tmp.png"), pic));
+        }
+        ASSERT_TRUE(Settles([&] { return latest->Size.width() == 6; }));
+
+        // Then written in place: seen through the new file's watch.
+        const ino_t inode = InodeOf(pic);
+        ASSERT_TRUE(WriteInPlace(pic, PngBytes(8, 3)));
+        EXPECT_EQ(InodeOf(pic), inode);
+        ASSERT_TRUE(Settles([&] { return latest->Size.width() == 8; }));
+        EXPECT_EQ(store.WatchCount(), 2);
+    }
+}
+
+// Items shown at once (a first show, an undo that brings an item back) read through the store
+// too: one picture for two items of a file, and both follow a rewrite of the file on disk.
+TEST(PicStore, ItemsShownAtOnceShareOnePictureAndFollowTheirFile) {
+    QTemporaryDir dir;
+    const QString pic = dir.filePath("a.png");
+    ASSERT_TRUE(WriteTestFile(pic, PngBytes(10, 4)));
+    TVXSession s(dir.filePath("new.kvt"));
+    s.Pictures().Store().SetSettleTime(50);
+    s.AddFrame(-1);
+    s.AddItemFiles({pic, pic});
+    const qint64 before = VXPictureMemoryUsed();
+    s.SetItemsVisible({0, 1}, true);
+    TVXItem* a = Item(s, 0);
+    TVXItem* b = Item(s, 1);
+    ASSERT_TRUE(a->Loaded && b->Loaded);
+    EXPECT_EQ(a->Picture.Source(), b->Picture.Source());
+    EXPECT_EQ(s.Pictures().Store().WatchCount(), 2); // the file and its folder
+    const qint64 one = VXPictureMemoryUsed() - before;
+
+    s.Undo(); // hidden: the picture goes
+    EXPECT_TRUE(a->Picture.IsEmpty());
+    s.Redo(); // back, read through the store again
+    ASSERT_FALSE(a->Picture.IsEmpty());
+    EXPECT_EQ(a->Picture.Source(), b->Picture.Source());
+    EXPECT_EQ(VXPictureMemoryUsed() - before, one);
+
+    ASSERT_TRUE(WriteTestFile(pic, PngBytes(20, 4)));
+    ASSERT_TRUE(Settles([&] { return a->Width == 20 && b->Width == 20; }));
+    EXPECT_EQ(a->Picture.Source(), b->Picture.Source());
 }

@@ -24,7 +24,10 @@ TVXFileWatcher::TVXFileWatcher(QObject* parent) : QObject(parent) {
     }
 #endif
     FQt = new QFileSystemWatcher(this);
-    connect(FQt, &QFileSystemWatcher::fileChanged, this, &TVXFileWatcher::fileChanged);
+    connect(FQt, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
+        if (!FQt->files().contains(path)) emit watchEnded(path);
+        emit fileChanged(path);
+    });
     connect(FQt, &QFileSystemWatcher::directoryChanged, this, &TVXFileWatcher::directoryChanged);
 }
 
@@ -80,10 +83,20 @@ bool TVXFileWatcher::removePath(const QString& path) {
 #endif
 }
 
+bool TVXFileWatcher::IsWatching(const QString& path) const {
+    if (FQt != nullptr) return FQt->files().contains(path) || FQt->directories().contains(path);
+    return FByPath.contains(path);
+}
+
+int TVXFileWatcher::WatchCount() const {
+    if (FQt != nullptr) return int(FQt->files().size() + FQt->directories().size());
+    return int(FByPath.size());
+}
+
 void TVXFileWatcher::ReadEvents() {
 #if defined(__linux__)
     // Each path is told once for all its events of one read, as QFileSystemWatcher does.
-    QStringList files, dirs;
+    QStringList files, dirs, ended;
     QSet<QString> told;
     alignas(inotify_event) char buffer[16384];
     for (;;) {
@@ -108,14 +121,20 @@ void TVXFileWatcher::ReadEvents() {
                     told.insert(p);
                     (w->Dir ? dirs : files) << p;
                 }
-            if (event.mask & IN_IGNORED) {
-                // The watch ended with its file or folder.
-                for (const QString& p : w->Paths)
+            // IN_IGNORED: the watch ended with its file or folder. IN_MOVE_SELF: it would follow
+            // the file under its new name, while the path is what is watched.
+            if (event.mask & (IN_IGNORED | IN_MOVE_SELF)) {
+                for (const QString& p : w->Paths) {
                     FByPath.remove(p);
+                    ended << p;
+                }
                 FByWd.erase(w);
+                if (!(event.mask & IN_IGNORED)) inotify_rm_watch(FFd, event.wd);
             }
         }
     }
+    for (const QString& p : ended)
+        emit watchEnded(p);
     for (const QString& p : files)
         emit fileChanged(p);
     for (const QString& p : dirs)

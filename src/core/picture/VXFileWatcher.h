@@ -20,11 +20,18 @@ public:
     // False when the path cannot be watched (it does not exist, say) or is watched already.
     bool addPath(const QString& path);
     bool removePath(const QString& path);
+    bool IsWatching(const QString& path) const;
+    // Files and folders watched now.
+    int WatchCount() const;
 
 signals:
     // A watched file was written, changed its attributes, or was moved or removed (its watch
     // then ends).
     void fileChanged(const QString& path);
+    // The watch of the path ended without removePath: its file or folder was removed, or moved
+    // away (the watch would follow it under its new name, so it is dropped). Told before the
+    // changes read along with it.
+    void watchEnded(const QString& path);
     // An entry of a watched folder was made, removed, renamed or changed its attributes.
     void directoryChanged(const QString& path);
 

@@ -1,7 +1,8 @@
 #pragma once
 // The picture store: decoded pictures shared by path, read on worker threads (as many as the
 // machine has cores) and handed to the thread that owns the store by queued calls, and watched on
-// disk, so that a file changed there is read again once it has settled.
+// disk, so that a file changed there is read again once it has settled. A file is watched while
+// any holder keeps its picture: the last holder letting go (on any thread) tells the store.
 #include "VXPicture.h"
 
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -38,12 +40,17 @@ public:
     // object's thread. The drawables of the keys (and of the file's own transparency) are made on
     // the worker too.
     void Request(const QString& path, const QList<TVXPicKey>& keys = {});
-    // The file's picture before this returns: the one held, else read on this thread (and held
-    // and watched as a worker's read is). Null when it cannot be read, with the reason.
-    TVXPicSourcePtr ReadNow(const QString& path, TVXPicFailure* failure = nullptr);
-    // Reads not started are dropped and those under way are no longer reported.
+    // The picture at once, on this thread: the one held, else the outcome of the read of it under
+    // way (other results that come in meanwhile are handed over as they come), else the file
+    // decoded here. Held and watched afterwards like a worker's read, and never held back by
+    // Hold. Null on failure, with the reason. Ready or Failed follow only where a read of the file
+    // was asked for (Request) and not yet handed over. mayRelease: the straight picture may be let
+    // go where every key draws it transparent; a caller that wants it keeps the default.
+    TVXPicSourcePtr ReadNow(const QString& path, TVXPicFailure* failure = nullptr,
+                            const QList<TVXPicKey>& keys = {}, bool mayRelease = false);
+    // Reads not started are dropped and those under way are no longer reported; pictures nobody
+    // holds any more are forgotten.
     void Cancel();
-    bool IsPending(const QString& path) const { return FPending.contains(path); }
     int PendingCount() const { return int(FPending.size()); }
     // Hands over every result on this thread as it comes in, until no read is pending.
     void WaitForAll();
@@ -60,6 +67,8 @@ public:
     void SetSettleTime(int ms) { FSettleMs = ms; }
     // Reads started so far, also by the watcher (for tests and benchmarks).
     qint64 ReadCount() const { return FReads; }
+    // Files and folders watched now.
+    int WatchCount() const;
 
 signals:
     // A picture was read, on request or because its file changed on disk. again: a picture of
@@ -86,14 +95,36 @@ private:
         std::weak_ptr<const TVXPicSource> Picture;
         TStamp Stamp;
     };
+    // Set by whoever takes the read first, a worker or ReadNow; the other leaves it.
+    using TClaim = std::shared_ptr<std::atomic_bool>;
+    struct TPending {
+        QList<TVXPicKey> Keys; // also those of requests made while it runs
+        bool MayRelease = true;
+        TClaim Claim;
+    };
+    struct TReleaseQueue;
     static TStamp StampOf(const QString& path);
+    // Decodes the file and makes the keys' drawables, on the calling thread.
+    static TResult ReadFile(const QString& path, const QList<TVXPicKey>& keys, bool mayRelease);
+    // The picture as given out: its last holder going tells the store.
+    TVXPicSourcePtr Share(const QString& path, TVXPicSourcePtr picture) const;
     // mayRelease: the picture may let go of what no key draws with (TVXPicSource::ReleaseImage).
     void Start(const QString& path, const QList<TVXPicKey>& keys, bool mayRelease);
-    void Submit(const QString& path, const QList<TVXPicKey>& keys, bool mayRelease,
-                int generation);
+    void Submit(const QString& path, const QList<TVXPicKey>& keys, bool mayRelease, int generation,
+                const TClaim& claim);
     void Drain();
+    // Hands one result over; false when it was cancelled. Its picture, as shared, in *shared.
+    bool Deliver(TResult& r, TVXPicSourcePtr* shared = nullptr);
+    void Delivered(bool any);
     bool ReleasedBefore(const QString& path) const;
+    void TakeReleases();
+    void Forget(const QString& path);
     void Watch(const QString& path);
+    // Watches the file now at the path, unless that one is watched already.
+    void ArmFile(const QString& path);
+    void UnwatchFile(const QString& path);
+    void FolderChanged(const QString& dir);
+    void WatchEnded(const QString& path);
     void Touch(const QString& path);
     void Settle();
 
@@ -103,6 +134,7 @@ private:
         QList<TVXPicKey> Keys;
         bool MayRelease = true;
         int Generation = 0;
+        TClaim Claim;
     };
     mutable std::mutex FHoldLock; // guards FHolding and FHeldBack
     bool FHolding = false;
@@ -111,15 +143,17 @@ private:
     std::condition_variable FArrived;
     std::vector<TResult> FResults;
     int FGeneration = 0;
-    QHash<QString, QList<TVXPicKey>> FPending; // path: keys; a second request while one runs
-    QSet<QString> FAgain;                      // read again once the read under way is in
+    QHash<QString, TPending> FPending; // path: the read asked for, until it is handed over
+    QSet<QString> FAgain;              // read again once the read under way is in
     QHash<QString, THeld> FHeld;
     int FBatchDone = 0, FBatchTotal = 0;
     qint64 FReads = 0;
 
+    std::shared_ptr<TReleaseQueue> FReleases;
+
     TVXFileWatcher* FWatcher = nullptr;
-    QSet<QString> FWatchedFiles;
-    QHash<QString, QSet<QString>> FWatchedDirs; // folder: watched files in it
+    QHash<QString, qint64> FWatchedFiles;       // path: the inode watched
+    QHash<QString, QSet<QString>> FWatchedDirs; // folder: the held files in it
     QHash<QString, qint64> FTouched;            // path: time of the last change seen
     QTimer FSettleTimer;
     int FSettleMs = 200;
