@@ -2,12 +2,17 @@
 // deleting 5,000 of them (every other row, the most scattered selection); moving 5,000 selected
 // rows to the back; pasting 5,000 copies into the middle. And reading and setting the selection
 // of the item list for those rows, which every command does once. The item commands run with the
-// history on (history:1, every edit a step kept for undo) and off (history:0, each step carried
-// out and forgotten at once); undoing the delete of 5,000 rows is measured against the delete.
+// history on (history:1, every edit a step kept for undo); undoing the delete of 5,000 rows is
+// measured against the delete. And writing the recovery copy of those 10,000 items, which the
+// window's thread does a few seconds after edits.
 #include "VXListBox.h"
+#include "VXIniFile.h"
+#include "VXProject.h"
+#include "VXRecovery.h"
 #include "VXSession.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include "BenchMain.h"
@@ -128,6 +133,32 @@ void BM_ListSelection(benchmark::State& state) {
     if (list.SelCount() != int(rows.size())) state.SkipWithError("wrong selection");
 }
 BENCHMARK(BM_ListSelection)->Arg(0)->Arg(1)->ArgName("set")->Unit(benchmark::kMillisecond);
+
+void BM_RecoveryCopy(benchmark::State& state) {
+    TVXSession session(QStringLiteral("newfile.kvt"));
+    Fill(session, int(state.range(0)));
+    for (TVXItem* item : session.CurFrame()->List())
+        item->Memo1 = QStringLiteral("メモ");
+    QTemporaryDir dir;
+    const QString setting = dir.path() + QLatin1Char('/');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(VXWriteRecovery(setting, session.Frames(), session.ProjectFile()));
+}
+BENCHMARK(BM_RecoveryCopy)->Arg(100)->Arg(ItemCount)->ArgName("items")->Unit(benchmark::kMillisecond);
+
+// The part of it that must stay on the window's thread: the project's text.
+void BM_RecoveryText(benchmark::State& state) {
+    TVXSession session(QStringLiteral("newfile.kvt"));
+    Fill(session, ItemCount);
+    for (TVXItem* item : session.CurFrame()->List())
+        item->Memo1 = QStringLiteral("メモ");
+    for (auto _ : state) {
+        TVXIniFile ini;
+        WriteProjectIni(ini, session.Frames(), QStringLiteral("/work"));
+        benchmark::DoNotOptimize(ini);
+    }
+}
+BENCHMARK(BM_RecoveryText)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
+
 TEST(Recovery, CopyReadsAsTheProjectAndNamesWhereItCameFrom) {
     QTemporaryDir dir;
     const QString setting = dir.path() + "/";
@@ -72,6 +74,41 @@ TEST(Recovery, UnwritableFolderGivesFalse) {
     blocker.close();
     TVXFrames frames;
     EXPECT_FALSE(VXWriteRecovery(dir.path() + "/", frames, "/a/p.kvt"));
+}
+
+// Two instances on one project keep a copy each; another instance's copy counts as left over
+// only once that instance no longer runs (its lock is free, or gone).
+TEST(Recovery, AnotherInstancesCopyIsItsOwnWhileItRuns) {
+    QTemporaryDir dir;
+    const QString setting = dir.path() + "/";
+    const QString project = "/work/p.kvt";
+    TVXFrames frames;
+    frames.AddFrame(-1)->Name = "mine";
+    ASSERT_TRUE(VXWriteRecovery(setting, frames, project));
+    // The other instance's copy, and the lock it holds while it runs.
+    const QString other = QStringLiteral("1-2");
+    const QString theirs = VXRecoveryPath(setting, project, other);
+    EXPECT_NE(theirs, VXRecoveryPath(setting, project));
+    ASSERT_TRUE(WriteTestFile(theirs, "[Recovery]\r\nProject=/work/p.kvt\r\nInstance=1-2\r\n"
+                                      "[KVT]\r\nFrameCount=0\r\n"));
+    QFile lock(VXRecoveryDir(setting) + other + ".lock");
+    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+    ASSERT_EQ(::flock(lock.handle(), LOCK_EX | LOCK_NB), 0);
+    EXPECT_TRUE(VXRecoveryInstanceRunning(setting, other));
+    auto copies = VXFindRecoveries(setting);
+    ASSERT_EQ(copies.size(), 1u); // this instance's own
+    EXPECT_EQ(copies[0].Instance, VXRecoveryInstance());
+
+    lock.close(); // the other instance ended, however it ended
+    EXPECT_FALSE(VXRecoveryInstanceRunning(setting, other));
+    copies = VXFindRecoveries(setting);
+    ASSERT_EQ(copies.size(), 2u);
+    // Removing this instance's copy leaves the other's.
+    VXRemoveRecovery(setting, project);
+    copies = VXFindRecoveries(setting);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].Path, theirs);
+    EXPECT_FALSE(VXRecoveryInstanceRunning(setting, QString())); // a copy of an older program
 }
 
 #include "TestSession.h"
@@ -202,4 +239,25 @@ TEST_F(RecoveryKeeper, AnUntouchedProjectAfterOneFoundAgainLeavesNoCopy) {
     S.ClearProject();
     EXPECT_FALSE(S.IsModified());
     EXPECT_TRUE(CopiesFor().isEmpty());
+}
+
+// Edits that go on never put the copy off beyond the ceiling: steady work is kept while it goes.
+TEST_F(RecoveryKeeper, SteadyEditsAreKeptWithinTheCeiling) {
+    const QString project = Dir.filePath("p.kvt");
+    S.OpenProject(project);
+    MakeFrames("A");
+    TVXRecoveryKeeper keeper(S, Setting());
+    keeper.SetDelay(300, 600); // every edit comes sooner than the pause
+    int edits = 0;
+    while (CopiesFor().isEmpty() && edits < 40) {
+        S.RenameFrame(0, QString::number(++edits));
+        Idle();
+        Idle();
+    }
+    ASSERT_EQ(CopiesFor(), QStringList({project}));
+    EXPECT_LT(edits, 40);
+    TVXFrames copy;
+    ReadProjectFile(copy, keeper.CopyPath());
+    ASSERT_EQ(copy.Count(), 1);
+    EXPECT_GE(copy.Frames(0)->Name.toInt(), 1);
 }

@@ -6,17 +6,53 @@
 #include "VXSession.h"
 #include "VXTextFile.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
+#include <mutex>
+
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
 const QString RecoverySection = QStringLiteral("Recovery");
 const QString ProjectKey = QStringLiteral("Project");
+const QString InstanceKey = QStringLiteral("Instance");
+
+QString LockPath(const QString& settingDir, const QString& instance) {
+    return VXRecoveryDir(settingDir) + instance + QStringLiteral(".lock");
+}
+
+// The lock this instance holds while it runs, taken in each Recovery folder it writes to; the
+// kernel lets go of it when the process ends, however it ends.
+void HoldInstanceLock(const QString& settingDir) {
+#if defined(Q_OS_UNIX)
+    static std::mutex lock;
+    static QSet<QString> held;
+    const std::lock_guard g(lock);
+    const QString path = LockPath(settingDir, VXRecoveryInstance());
+    if (held.contains(path)) return;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return;
+    }
+    held.insert(path); // the descriptor stays open until the process ends
+#else
+    Q_UNUSED(settingDir);
+#endif
+}
 // The section is written first, so the head of a copy tells what it is without reading it all.
 constexpr qint64 HeadBytes = 64 * 1024;
 
@@ -26,13 +62,37 @@ QString VXRecoveryDir(const QString& settingDir) {
     return settingDir + QStringLiteral("Recovery/");
 }
 
-QString VXRecoveryPath(const QString& settingDir, const QString& projectFile) {
+QString VXRecoveryInstance() {
+    static const QString instance = QStringLiteral("%1-%2")
+                                        .arg(QCoreApplication::applicationPid())
+                                        .arg(QDateTime::currentMSecsSinceEpoch());
+    return instance;
+}
+
+QString VXRecoveryPath(const QString& settingDir, const QString& projectFile,
+                       const QString& instance) {
     const QByteArray hash =
         QCryptographicHash::hash(projectFile.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
     QString base = QFileInfo(projectFile).completeBaseName();
     if (base.isEmpty()) base = QStringLiteral("newfile");
     return VXRecoveryDir(settingDir) + base + QLatin1Char('-') + QString::fromLatin1(hash) +
-           QStringLiteral(".kvt");
+           QLatin1Char('-') + instance + QStringLiteral(".kvt");
+}
+
+bool VXRecoveryInstanceRunning(const QString& settingDir, const QString& instance) {
+    if (instance.isEmpty()) return false;
+    if (instance == VXRecoveryInstance()) return true;
+#if defined(Q_OS_UNIX)
+    const int fd = ::open(QFile::encodeName(LockPath(settingDir, instance)).constData(),
+                          O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false; // never locked, or removed: gone
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return !free;
+#else
+    Q_UNUSED(settingDir);
+    return false;
+#endif
 }
 
 bool VXWriteRecovery(const QString& settingDir, const TVXFrames& frames,
@@ -40,8 +100,10 @@ bool VXWriteRecovery(const QString& settingDir, const TVXFrames& frames,
     const QString dir = VXRecoveryDir(settingDir);
     if (!QFileInfo(dir).isDir() && !QDir(settingDir).mkdir(QStringLiteral("Recovery")))
         return false;
+    HoldInstanceLock(settingDir);
     TVXIniFile ini;
     ini.WriteText(RecoverySection, ProjectKey, projectFile);
+    ini.WriteText(RecoverySection, InstanceKey, VXRecoveryInstance());
     // Relative names stay as the project has them; the copy is read back from its folder.
     WriteProjectIni(ini, frames, QFileInfo(projectFile).absolutePath());
     return ini.SaveToFile(VXRecoveryPath(settingDir, projectFile));
@@ -53,6 +115,7 @@ void VXRemoveRecovery(const QString& settingDir, const QString& projectFile) {
 
 std::vector<TVXRecoveryCopy> VXFindRecoveries(const QString& settingDir) {
     std::vector<TVXRecoveryCopy> copies;
+    QHash<QString, bool> running;
     const QDir dir(VXRecoveryDir(settingDir));
     const QFileInfoList files =
         dir.entryInfoList({QStringLiteral("*.kvt")}, QDir::Files | QDir::NoDotAndDotDot);
@@ -64,7 +127,15 @@ std::vector<TVXRecoveryCopy> VXFindRecoveries(const QString& settingDir) {
         head.LoadFromText(DecodeIniText(file.read(HeadBytes)));
         const QString project = head.ReadText(RecoverySection, ProjectKey, QString());
         if (project.isEmpty()) continue;
-        copies.push_back({info.filePath(), project, info.lastModified()});
+        const QString instance = head.ReadText(RecoverySection, InstanceKey, QString());
+        // Another instance's unsaved work is its own while it runs.
+        if (instance != VXRecoveryInstance()) {
+            auto known = running.find(instance);
+            if (known == running.end())
+                known = running.insert(instance, VXRecoveryInstanceRunning(settingDir, instance));
+            if (*known) continue;
+        }
+        copies.push_back({info.filePath(), project, info.lastModified(), instance});
     }
     std::stable_sort(copies.begin(), copies.end(),
                      [](const auto& a, const auto& b) { return a.Written > b.Written; });
@@ -75,12 +146,10 @@ TVXRecoveryKeeper::TVXRecoveryKeeper(TVXSession& session, const QString& setting
                                      QObject* parent)
     : QObject(parent), FSession(session), FSettingDir(settingDir) {
     FTimer.setSingleShot(true);
-    FTimer.setInterval(DefaultDelayMs);
     connect(&FTimer, &QTimer::timeout, this, [this] { Flush(); });
-    // Every edit starts the wait again, so a burst of edits is written once, after it.
     TVXDocument& document = FSession.Document();
     connect(&document, &TVXDocument::Changed, this, [this](const TVXChange& change) {
-        if (change.Edit() && !change.Live && FSession.IsModified()) FTimer.start();
+        if (change.Edit() && !change.Live && FSession.IsModified()) Edited();
     });
     connect(&document, &TVXDocument::ModifiedChanged, this,
             [this](bool modified) { ModifiedChanged(modified); });
@@ -91,8 +160,17 @@ TVXRecoveryKeeper::TVXRecoveryKeeper(TVXSession& session, const QString& setting
     });
 }
 
+void TVXRecoveryKeeper::Edited() {
+    // A burst of edits is written once, after it, but edits that go on never put the copy off
+    // beyond the ceiling.
+    if (!FSinceFirst.isValid()) FSinceFirst.start();
+    const qint64 left = std::max<qint64>(0, FCeilingMs - FSinceFirst.elapsed());
+    FTimer.start(int(std::min<qint64>(FDelayMs, left)));
+}
+
 bool TVXRecoveryKeeper::Flush() {
     FTimer.stop();
+    FSinceFirst.invalidate();
     // Without a settings folder the user chose a run that leaves no files behind.
     if (!FSession.IsModified() || !QFileInfo(FSettingDir).isDir()) return true;
     const QString path = VXRecoveryPath(FSettingDir, FSession.ProjectFile());
@@ -115,10 +193,11 @@ void TVXRecoveryKeeper::Restore(const TVXRecoveryCopy& copy) {
 
 void TVXRecoveryKeeper::ModifiedChanged(bool modified) {
     if (modified) {
-        FTimer.start();
+        Edited();
         return;
     }
     FTimer.stop();
+    FSinceFirst.invalidate();
     if (!FWritten.isEmpty()) QFile::remove(FWritten);
     FWritten.clear();
 }
