@@ -50,10 +50,6 @@ TVXDocument::~TVXDocument() {
 
 // ---------------------------------------------------------------------------- look-ups
 
-TVXList* TVXDocument::CurFrame() const {
-    return Frame(FCurFrame);
-}
-
 void TVXDocument::UpdateFrameRows() const {
     if (!FFrameRowsStale && FFrameRows.size() == FFrames.Count()) return;
     FFrameRows.clear();
@@ -253,12 +249,11 @@ void TVXDocument::ReorderItems(TVXFrameId frameId, int from, const std::vector<i
     change.Kind = TVXChangeKind::Items;
     change.Frame = frameId;
     change.Items.reserve(order.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        const int row = order[i];
-        if (row != from + int(i)) change.Rows.push_back(from + int(i));
+    for (const int row : order) {
         change.Items.push_back(tail[size_t(row - from)]->Id);
         frame->Add(std::move(tail[size_t(row - from)]));
     }
+    if (!order.empty()) change.Rows = {from, from + int(order.size()) - 1};
     change.Recompose = true;
     Emit(std::move(change));
 }
@@ -400,7 +395,8 @@ void TVXDocument::SetFrameFields(TVXFrameId frameId, const QString& name, bool v
 }
 
 void TVXDocument::SetCurFrame(TVXFrameId frame) {
-    if (frame != 0 && FrameRow(frame) < 0) frame = 0;
+    FCurPtr = Frame(frame);
+    if (!FCurPtr) frame = 0;
     TVXChange change;
     change.Kind = TVXChangeKind::Current;
     change.Previous = std::exchange(FCurFrame, frame);
@@ -412,10 +408,12 @@ void TVXDocument::Replace(std::vector<std::unique_ptr<TVXList>> frames, bool rea
     emit AboutToReplace();
     ClearHistory();
     FCurFrame = 0;
+    FCurPtr = nullptr;
     FFrames.Clear();
     for (auto& frame : frames)
         FFrames.Add(std::move(frame));
-    FCurFrame = FFrames.Count() > 0 ? FFrames.Frames(0)->Id : 0;
+    FCurPtr = FFrames.Count() > 0 ? FFrames.Frames(0) : nullptr;
+    FCurFrame = FCurPtr ? FCurPtr->Id : 0;
     TVXChange change;
     change.Kind = TVXChangeKind::Replaced;
     change.Frame = FCurFrame;

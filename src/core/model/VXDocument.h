@@ -33,7 +33,10 @@ struct TVXChange {
     TVXFrameId Frame = 0;         // the frame concerned; 0 for changes of the whole frame set
     TVXFrameId Previous = 0;      // Current: the frame current before
     std::vector<TVXItemId> Items; // the items put in, taken out, reordered or changed
-    TVXRows Rows;                 // the rows that moved: of Frame's items, or of frames (Frames)
+    // The rows that moved: of Frame's items put in or taken out; of a reorder, the first and the
+    // last row of the tail put in another order; of a frame put in, taken out (its row) or moved
+    // (from, to).
+    TVXRows Rows;
     bool Recompose = false;       // the preview's draw list must be built again
     bool Repaint = false;         // the preview must be painted again (positions, colours)
     bool Live = false;            // a step of a drag: its step comes when the drag ends
@@ -88,7 +91,7 @@ public:
     const TVXFrames& Frames() const { return FFrames; }
     TVXFrameId CurFrameId() const { return FCurFrame; }
     // None or a member of Frames.
-    TVXList* CurFrame() const;
+    TVXList* CurFrame() const { return FCurPtr; }
     // The frame with this id, null when none; its row, -1 when none. Look-ups, not walks.
     TVXList* Frame(TVXFrameId frame) const;
     int FrameRow(TVXFrameId frame) const;
@@ -180,6 +183,7 @@ private:
 
     TVXFrames FFrames;
     TVXFrameId FCurFrame = 0;
+    TVXList* FCurPtr = nullptr; // the frame of FCurFrame: it stays in Frames while current
     TVXPictureRoad* FRoad = nullptr;
     QUndoStack FHistory;
     bool FReplaying = false;

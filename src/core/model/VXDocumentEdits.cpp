@@ -76,17 +76,22 @@ void TVXRowsEdit::DropPictures() {
 
 TVXOrderEdit::TVXOrderEdit(TVXDocument& document, const QString& name, const TVXList& frame,
                            int from, std::vector<int> order, TVXRows rowsBefore, TVXRows rowsAfter)
-    : TVXStep(document, name), FFrame(frame.Id), FFrom(from), FOrder(std::move(order)),
-      FInverse(FOrder.size()) {
-    for (size_t i = 0; i < FOrder.size(); ++i)
-        FInverse[size_t(FOrder[i] - FFrom)] = FFrom + int(i);
+    : TVXStep(document, name), FFrame(frame.Id), FFrom(from), FOrder(std::move(order)) {
     FRowsBefore = std::move(rowsBefore);
     FRowsAfter = std::move(rowsAfter);
     FShowsRows = true;
 }
 
 void TVXOrderEdit::Apply(bool forward) {
-    D.ReorderItems(FFrame, FFrom, forward ? FOrder : FInverse);
+    if (forward) {
+        D.ReorderItems(FFrame, FFrom, FOrder);
+        return;
+    }
+    // Made when needed: most steps are never undone.
+    std::vector<int> inverse(FOrder.size());
+    for (size_t i = 0; i < FOrder.size(); ++i)
+        inverse[size_t(FOrder[i] - FFrom)] = FFrom + int(i);
+    D.ReorderItems(FFrame, FFrom, inverse);
 }
 
 // ---------------------------------------------------------------------------- positions

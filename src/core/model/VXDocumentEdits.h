@@ -76,7 +76,7 @@ protected:
 private:
     const TVXFrameId FFrame;
     const int FFrom;
-    std::vector<int> FOrder, FInverse;
+    const std::vector<int> FOrder;
 };
 
 // Positions of items of one frame: a drag (done), nudges (repeated ones merge) or a typed
