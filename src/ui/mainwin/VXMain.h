@@ -85,9 +85,14 @@ public:
 
     // ---- State
     const QString ExeDir;
+
+private:
     // Where the file dialogs and the file browser start and a new project is named: the
-    // program's folder where the user can write there (VXStartDir).
+    // program's folder where the user can write there (VXStartDir). Declared here because the
+    // session is named from it.
     const QString StartDir;
+
+public:
     TVXSession Session; // the document and its operations
     // What the preview shows: the draw list and its flags, the view region, the first look.
     TVXPreviewState PreviewState{Session.Document(), Session.Pictures()};
@@ -99,7 +104,6 @@ public:
     TVXPrompts& PanePrompts() override { return *Prompts; }
 
     // ---- Application hooks
-    void AppEventsVXException(const QString& message);
     void AppEventsVXIdle();
 
     // The prompt service; tests put their own in place. Not owned unless it is the default.
@@ -206,7 +210,35 @@ public:
 
     // Starts file searches and takes their results into the session's messages.
     std::unique_ptr<TVXFindFileSink> FindSink;
+
+    // ---- Sizes of the parts the splitters divide
+    int PanelFrameWidth() const;
+    void SetPanelFrameWidth(int width);
+    int ListItemsHeight() const;
+    void SetListItemsHeight(int height);
+    int PanelInfoHeight() const;
+    void SetPanelInfoHeight(int height);
+
+    // The path a settings file is written to (VXSettingDir.h).
+    QString SettingPath(const QString& fileName) const;
+    // Fills "コマンド" from the command file (VXCommandMenu.cpp); "コマンドメニュー更新" runs it.
+    void BuildCommandMenu();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
     std::unique_ptr<TVXRecoveryKeeper> Recovery; // the copy of unsaved work
+
+    // The path a settings file is read from (VXSettingDir.h).
+    QString SettingReadPath(const QString& fileName) const;
+    void AppEventsVXException(const QString& message);
 
     // ---- Handlers of this window's own commands
     void Act_file_NewExecute();
@@ -240,7 +272,6 @@ public:
     // Only the picture memory setting of the layout file.
     void ReadPictureBudget(const QString& path);
     void WriteLayout(const QString& path);
-    void BuildCommandMenu();
     void LoadShortcuts();
     void YieldFixedShortcuts();
     void menu_tool_ShortcutSaveClick();
@@ -256,28 +287,6 @@ public:
     // Both find commands: the dialog on the page of the command that ran (VXInfoCommands.cpp).
     void Act_find_FindItemExecute(QAction* action);
 
-    // ---- Sizes of the parts the splitters divide
-    int PanelFrameWidth() const;
-    void SetPanelFrameWidth(int width);
-    int ListItemsHeight() const;
-    void SetListItemsHeight(int height);
-    int PanelInfoHeight() const;
-    void SetPanelInfoHeight(int height);
-
-    // The path a settings file is written to, and the one it is read from (VXSettingDir.h).
-    QString SettingPath(const QString& fileName) const;
-    QString SettingReadPath(const QString& fileName) const;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-
-private:
     // Opens the project named on the command line before the window is built, so that its
     // pictures are read while it is; what went wrong is told once the window can tell it.
     void OpenProjectEarly(const QStringList& args);
