@@ -127,10 +127,10 @@ TEST_F(Commands, PlainEntriesFollowTheirEnablingTests) {
     TFormMain& form = Start();
     const QString settings = form.SettingPath(QString());
     ASSERT_TRUE(QDir().mkpath(settings));
-    const QStringList names{"menu_file_Export",      "menu_file_Recover",     "menu_edit_Undo",
-                            "menu_edit_Redo",        "menu_show_ZoomIn",      "menu_show_ZoomOut",
-                            "menu_show_ZoomNatural", "menu_show_ZoomFit",     "menu_tool_Relink",
-                            "menu_tool_ShortcutSave", "menu_tool_MsgClear",   "pop_item_FileNameSel",
+    const QStringList names{"menu_file_Export",       "menu_file_Recover",  "menu_edit_Undo",
+                            "menu_edit_Redo",         "menu_show_ZoomIn",   "menu_show_ZoomOut",
+                            "menu_show_ZoomNatural",  "menu_show_ZoomFit",  "menu_tool_Relink",
+                            "menu_tool_ShortcutSave", "menu_tool_MsgClear", "pop_item_FileNameSel",
                             "pop_item_FileNameAll"};
     QStringList built;
     for (const TVXPlainEntry& entry : form.PlainEntries()) {
