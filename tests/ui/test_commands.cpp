@@ -2,9 +2,11 @@
 #include "UiSupport.h"
 #include "VXItemPane.h"
 #include "VXListBox.h"
+#include "VXRecovery.h"
 #include "VXShortcutKeys.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -116,6 +118,63 @@ TEST_F(Commands, MenusAndToolBarsPlaceTheCommands) {
     for (QToolBar* bar : {form.ToolBarFile, form.ToolBarFrame, form.ToolBarItem, form.ToolBarPic})
         for (QAction* a : bar->actions())
             EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+}
+
+// Each plain entry shows what its enabling test answers, whatever it showed before: at the idle
+// moment, or when its menu opens for an entry whose test reads the disk. Each situation turns
+// some of the tests the other way.
+TEST_F(Commands, PlainEntriesFollowTheirEnablingTests) {
+    TFormMain& form = Start();
+    const QString settings = form.SettingPath(QString());
+    ASSERT_TRUE(QDir().mkpath(settings));
+    const QStringList names{"menu_file_Export",       "menu_file_Recover",  "menu_edit_Undo",
+                            "menu_edit_Redo",         "menu_show_ZoomIn",   "menu_show_ZoomOut",
+                            "menu_show_ZoomNatural",  "menu_show_ZoomFit",  "menu_tool_Relink",
+                            "menu_tool_ShortcutSave", "menu_tool_MsgClear", "pop_item_FileNameSel",
+                            "pop_item_FileNameAll"};
+    QStringList built;
+    for (const TVXPlainEntry& entry : form.PlainEntries()) {
+        built << entry.Action->objectName();
+        EXPECT_TRUE(entry.Menu->actions().contains(entry.Action)) << entry.Def.Name;
+        EXPECT_FALSE(form.ActionListMain->List().contains(entry.Action)) << entry.Def.Name;
+    }
+    EXPECT_EQ(built, names);
+
+    struct TCase {
+        const char* Situation;
+        std::function<void()> SetUp;
+        QStringList Disabled; // every other entry is enabled
+    };
+    const TCase cases[] = {
+        {"fresh", [] {}, {"menu_file_Recover", "menu_edit_Undo", "menu_edit_Redo"}},
+        {"after an edit", [&] { form.Session.AddFrame(-1); },
+         {"menu_file_Recover", "menu_edit_Redo"}},
+        {"after its undo", [&] { form.Session.Undo(); }, {"menu_file_Recover", "menu_edit_Undo"}},
+        {"a copy of earlier work",
+         [&] {
+             form.Session.Redo();
+             ASSERT_TRUE(VXWriteRecovery(settings, form.Session.Frames(),
+                                         QDir(Dir.path()).filePath(QStringLiteral("old.kvt"))));
+         },
+         {"menu_edit_Redo"}},
+    };
+    for (const TCase& c : cases) {
+        c.SetUp();
+        for (const TVXPlainEntry& entry : form.PlainEntries()) {
+            const bool expected = !c.Disabled.contains(entry.Action->objectName());
+            entry.Action->setEnabled(!expected);
+        }
+        form.AppEventsVXIdle();
+        for (const TVXPlainEntry& entry : form.PlainEntries())
+            if (entry.Def.TestOnShow) emit entry.Menu->aboutToShow();
+        for (const TVXPlainEntry& entry : form.PlainEntries()) {
+            const QString name = entry.Action->objectName();
+            EXPECT_EQ(entry.Action->isEnabled(), !c.Disabled.contains(name))
+                << c.Situation << ": " << name.toStdString();
+            EXPECT_EQ(entry.Action->isEnabled(), !entry.Def.Update || entry.Def.Update())
+                << c.Situation << ": " << name.toStdString();
+        }
+    }
 }
 
 TEST_F(Commands, FrameCommandsFollowTheSelectedRow) {

@@ -261,6 +261,7 @@ void TFormMain::AppEventsVXIdle() {
             Session.Pictures().Store().SetWorkers(0);
         }
         ActionListMain->UpdateActions();
+        UpdatePlainEntries();
         if (PreviewState.ViewDirty() || PreviewState.DrawListDirty()) {
             Preview->update();
             PreviewState.ViewPainted();

@@ -8,10 +8,13 @@
 #include "VXPreviewState.h"
 #include "VXSession.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QMainWindow>
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,7 +35,42 @@ class TFormFileBrowser;
 class TFormFindDlg;
 class TFormImageView;
 class TFormMemo;
-class TVXFindFileSink;
+
+// Where a plain menu entry goes: one spot of one menu or popup each.
+enum class TVXEntryPlace {
+    File,         // "ファイル", after the save commands
+    Edit,         // "編集"
+    ShowZoom,     // "表示", between the panel switches and the find commands
+    Tool,         // "ツール", after the side windows
+    ToolSettings, // "ツール", after the settings commands
+    ItemPopup,    // the item list's popup, at its end
+};
+
+// One plain menu entry: no command of the command list, so no line of the shortcut file. Its
+// keys are fixed; they give way to a command that takes one of them.
+struct TVXPlainEntryDef {
+    QAction** Bind;   // receives the entry; may be null
+    const char* Name; // object name
+    QString Caption;
+    QList<QKeySequence> Keys;
+    TVXCommandHandler Execute;
+    TVXCommandUpdate Update; // empty: always enabled
+    TVXEntryPlace Place;
+    // The step the entry takes back or does again, shown after the caption ("元に戻す: 移動").
+    std::function<QString()> Step = {};
+    // Tested when its menu opens, not at every idle moment: the test reads the disk.
+    bool TestOnShow = false;
+    // The preview builds and handles the entry (the zoom entries): found by its name, with the
+    // preview's caption and keys; Caption, Keys and Execute stay empty.
+    bool PreviewOwns = false;
+};
+
+// A plain entry as built: its row, its action and the menu that holds it.
+struct TVXPlainEntry {
+    TVXPlainEntryDef Def;
+    QAction* Action = nullptr;
+    QMenu* Menu = nullptr;
+};
 
 class TFormMain : public QMainWindow, public TVXPaneHost {
     Q_OBJECT
@@ -47,9 +85,14 @@ public:
 
     // ---- State
     const QString ExeDir;
+
+private:
     // Where the file dialogs and the file browser start and a new project is named: the
-    // program's folder where the user can write there (VXStartDir).
+    // program's folder where the user can write there (VXStartDir). Declared here because the
+    // session is named from it.
     const QString StartDir;
+
+public:
     TVXSession Session; // the document and its operations
     // What the preview shows: the draw list and its flags, the view region, the first look.
     TVXPreviewState PreviewState{Session.Document(), Session.Pictures()};
@@ -61,7 +104,6 @@ public:
     TVXPrompts& PanePrompts() override { return *Prompts; }
 
     // ---- Application hooks
-    void AppEventsVXException(const QString& message);
     void AppEventsVXIdle();
 
     // The prompt service; tests put their own in place. Not owned unless it is the default.
@@ -98,22 +140,23 @@ public:
     QMenu* menu_show = nullptr;
     QMenu* menu_tool = nullptr;
     QMenu* menu_help = nullptr;
-    QMenu* menu_tool_Command = nullptr;  // filled from the command file
-    QAction* menu_file_Export = nullptr; // a plain entry, not a command: no shortcut line
-    QAction* menu_file_Recover = nullptr; // plain too: opens the newest recovery copy
-    // Plain entries, not commands: no shortcut file lines. Each names the step it takes back or
-    // does again ("元に戻す: 移動") and is disabled without one.
-    QAction* menu_edit_Undo = nullptr;
-    QAction* menu_edit_Redo = nullptr;
-    QAction* menu_tool_ShortcutSave = nullptr;
-    QAction* menu_tool_MsgClear = nullptr;
-    QAction* menu_tool_Relink = nullptr;
+    QMenu* menu_tool_Command = nullptr; // filled from the command file
     QMenu* PopMenuFrames = nullptr;
     QMenu* PopMenuItems = nullptr;
     QMenu* pop_item_Item = nullptr;
     QMenu* pop_item_Setting = nullptr;
+    // Plain entries (PlainEntryTable in VXMainLayout.cpp has their rows)
+    QAction* menu_file_Export = nullptr;
+    QAction* menu_file_Recover = nullptr;
+    QAction* menu_edit_Undo = nullptr;
+    QAction* menu_edit_Redo = nullptr;
+    QAction* menu_tool_Relink = nullptr;
+    QAction* menu_tool_ShortcutSave = nullptr;
+    QAction* menu_tool_MsgClear = nullptr;
     QAction* pop_item_FileNameSel = nullptr;
     QAction* pop_item_FileNameAll = nullptr;
+    // Every plain entry in table order, the preview's zoom entries included.
+    const std::vector<TVXPlainEntry>& PlainEntries() const { return FPlainEntries; }
 
     // ---- Commands, in the order of the command list (VXCommands.cpp has the table)
     TVXActionList* ActionListMain = nullptr;
@@ -167,7 +210,35 @@ public:
 
     // Starts file searches and takes their results into the session's messages.
     std::unique_ptr<TVXFindFileSink> FindSink;
+
+    // ---- Sizes of the parts the splitters divide
+    int PanelFrameWidth() const;
+    void SetPanelFrameWidth(int width);
+    int ListItemsHeight() const;
+    void SetListItemsHeight(int height);
+    int PanelInfoHeight() const;
+    void SetPanelInfoHeight(int height);
+
+    // The path a settings file is written to (VXSettingDir.h).
+    QString SettingPath(const QString& fileName) const;
+    // Fills "コマンド" from the command file (VXCommandMenu.cpp); "コマンドメニュー更新" runs it.
+    void BuildCommandMenu();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
     std::unique_ptr<TVXRecoveryKeeper> Recovery; // the copy of unsaved work
+
+    // The path a settings file is read from (VXSettingDir.h).
+    QString SettingReadPath(const QString& fileName) const;
+    void AppEventsVXException(const QString& message);
 
     // ---- Handlers of this window's own commands
     void Act_file_NewExecute();
@@ -201,7 +272,6 @@ public:
     // Only the picture memory setting of the layout file.
     void ReadPictureBudget(const QString& path);
     void WriteLayout(const QString& path);
-    void BuildCommandMenu();
     void LoadShortcuts();
     void YieldFixedShortcuts();
     void menu_tool_ShortcutSaveClick();
@@ -217,28 +287,6 @@ public:
     // Both find commands: the dialog on the page of the command that ran (VXInfoCommands.cpp).
     void Act_find_FindItemExecute(QAction* action);
 
-    // ---- Sizes of the parts the splitters divide
-    int PanelFrameWidth() const;
-    void SetPanelFrameWidth(int width);
-    int ListItemsHeight() const;
-    void SetListItemsHeight(int height);
-    int PanelInfoHeight() const;
-    void SetPanelInfoHeight(int height);
-
-    // The path a settings file is written to, and the one it is read from (VXSettingDir.h).
-    QString SettingPath(const QString& fileName) const;
-    QString SettingReadPath(const QString& fileName) const;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-
-private:
     // Opens the project named on the command line before the window is built, so that its
     // pictures are read while it is; what went wrong is told once the window can tell it.
     void OpenProjectEarly(const QStringList& args);
@@ -250,13 +298,20 @@ private:
     void CreateActions();
     void CreateControls();
     void CreateMenus();
-    void CreateEditMenu();
-    void UpdateEditMenu();
     void CreateToolBars();
+    // The plain entries' table, in the order they stand in their menus.
+    std::vector<TVXPlainEntryDef> PlainEntryTable();
+    // Builds the entry (or takes the preview's) at the end of the menu.
+    void AddPlainEntry(QMenu* menu, TVXPlainEntryDef def);
+    // Enabling and, for an entry that names a step, the caption.
+    static void UpdatePlainEntry(const TVXPlainEntry& entry);
+    // Every plain entry that is not tested when its menu opens.
+    void UpdatePlainEntries();
     // The window title follows the project file.
     void ProjectFileChanged(const QString& path);
 
     std::unique_ptr<TVXPrompts> FDefaultPrompts;
+    std::vector<TVXPlainEntry> FPlainEntries;
     QMetaObject::Connection FIdleConnection;
     bool FOpenedEarly = false;
     bool FWindowUp = false; // shown, and idle once since: the pictures may take every processor

@@ -60,35 +60,6 @@ void TFormMain::CreateActions() {
     addActions(ActionListMain->List());
 }
 
-void TFormMain::CreateEditMenu() {
-    menu_edit = menuBar()->addMenu(rsMenuEdit);
-    menu_edit->setObjectName(QStringLiteral("menu_edit"));
-    menu_edit_Undo = menu_edit->addAction(rsUndo);
-    menu_edit_Undo->setObjectName(QStringLiteral("menu_edit_Undo"));
-    menu_edit_Undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    menu_edit_Redo = menu_edit->addAction(rsRedo);
-    menu_edit_Redo->setObjectName(QStringLiteral("menu_edit_Redo"));
-    menu_edit_Redo->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    // The keys work wherever the focus is in the window.
-    addActions({menu_edit_Undo, menu_edit_Redo});
-    connect(menu_edit_Undo, &QAction::triggered, this, [this] { Session.Undo(); });
-    connect(menu_edit_Redo, &QAction::triggered, this, [this] { Session.Redo(); });
-    connect(&Session.Document(), &TVXDocument::HistoryChanged, this, [this] { UpdateEditMenu(); });
-    UpdateEditMenu();
-}
-
-void TFormMain::UpdateEditMenu() {
-    const auto show = [](QAction* entry, const QString& caption, const QString& step) {
-        entry->setEnabled(!step.isEmpty());
-        entry->setText(step.isEmpty() ? caption : caption + rsStepSeparator + step);
-        entry->setToolTip(entry->text());
-        entry->setStatusTip(entry->text());
-    };
-    show(menu_edit_Undo, rsUndo, Session.CanUndo() ? Session.UndoText() : QString());
-    show(menu_edit_Redo, rsRedo, Session.CanRedo() ? Session.RedoText() : QString());
-}
-
 void TFormMain::CreateControls() {
     setWindowIcon(VXProgramIcon());
 
@@ -142,59 +113,130 @@ void TFormMain::CreateControls() {
     SplitterB->setSizes({DesignClientHeight - DesignInfoHeight - SplitterWidth, DesignInfoHeight});
 }
 
+std::vector<TVXPlainEntryDef> TFormMain::PlainEntryTable() {
+    using enum TVXEntryPlace;
+    const auto key = [](QKeyCombination combination) { return QKeySequence(combination); };
+    const auto previewEntry = [](const char* name) {
+        return TVXPlainEntryDef{nullptr, name, {}, {}, {}, {}, ShowZoom, {}, false, true};
+    };
+
+    // clang-format off
+    return {
+        // entry, caption, fixed keys, handler, enabling test, place; then the step it names, whether
+        // it is tested when its menu opens and whether the preview owns it
+        {&menu_file_Export, "menu_file_Export", rsExportMenu, {},
+         [this] { menu_file_ExportClick(); }, {}, File},
+        {&menu_file_Recover, "menu_file_Recover", rsRecoverMenu, {},
+         [this] { menu_file_RecoverClick(); }, [this] { return !RecoveryCopies().empty(); }, File,
+         {}, true},
+        {&menu_edit_Undo, "menu_edit_Undo", rsUndo, {key(Qt::CTRL | Qt::Key_Z)},
+         [this] { Session.Undo(); }, [this] { return Session.CanUndo(); }, Edit,
+         [this] { return Session.CanUndo() ? Session.UndoText() : QString(); }},
+        {&menu_edit_Redo, "menu_edit_Redo", rsRedo,
+         {key(Qt::CTRL | Qt::Key_Y), key(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+         [this] { Session.Redo(); }, [this] { return Session.CanRedo(); }, Edit,
+         [this] { return Session.CanRedo() ? Session.RedoText() : QString(); }},
+        previewEntry("menu_show_ZoomIn"),
+        previewEntry("menu_show_ZoomOut"),
+        previewEntry("menu_show_ZoomNatural"),
+        previewEntry("menu_show_ZoomFit"),
+        {&menu_tool_Relink, "menu_tool_Relink", rsRelinkCaption, {},
+         [this] { menu_tool_RelinkClick(); }, {}, Tool},
+        {&menu_tool_ShortcutSave, "menu_tool_ShortcutSave", rsMenuShortcutSave, {},
+         [this] { menu_tool_ShortcutSaveClick(); }, {}, ToolSettings},
+        {&menu_tool_MsgClear, "menu_tool_MsgClear", rsMenuMsgClear, {},
+         [this] { menu_tool_MsgClearClick(); }, {}, ToolSettings},
+        {&pop_item_FileNameSel, "pop_item_FileNameSel", rsPopFileNameSel, {},
+         [this] { pop_item_FileNameAllClick(pop_item_FileNameSel); }, {}, ItemPopup},
+        {&pop_item_FileNameAll, "pop_item_FileNameAll", rsPopFileNameAll, {},
+         [this] { pop_item_FileNameAllClick(pop_item_FileNameAll); }, {}, ItemPopup},
+    };
+    // clang-format on
+}
+
+void TFormMain::AddPlainEntry(QMenu* menu, TVXPlainEntryDef def) {
+    QAction* entry = nullptr;
+    if (def.PreviewOwns) {
+        for (QAction* zoom : Preview->ZoomActions())
+            if (zoom->objectName() == QLatin1String(def.Name)) entry = zoom;
+        if (!entry) return;
+        menu->addAction(entry);
+    } else {
+        entry = menu->addAction(def.Caption);
+        entry->setObjectName(QString::fromLatin1(def.Name));
+        entry->setToolTip(def.Caption);
+        entry->setStatusTip(def.Caption);
+        if (!def.Keys.isEmpty()) {
+            entry->setShortcuts(def.Keys);
+            // The keys work wherever the focus is in the window.
+            addAction(entry);
+        }
+        connect(entry, &QAction::triggered, this, [handler = def.Execute] { handler(); });
+    }
+    if (def.Bind) *def.Bind = entry;
+    if (def.TestOnShow) {
+        const size_t index = FPlainEntries.size();
+        connect(menu, &QMenu::aboutToShow, this,
+                [this, index] { UpdatePlainEntry(FPlainEntries[index]); });
+    }
+    FPlainEntries.push_back({std::move(def), entry, menu});
+}
+
+void TFormMain::UpdatePlainEntry(const TVXPlainEntry& entry) {
+    const TVXPlainEntryDef& def = entry.Def;
+    entry.Action->setEnabled(!def.Update || def.Update());
+    if (!def.Step) return;
+    const QString step = def.Step();
+    const QString text = step.isEmpty() ? def.Caption : def.Caption + rsStepSeparator + step;
+    if (entry.Action->text() == text) return;
+    entry.Action->setText(text);
+    entry.Action->setToolTip(text);
+    entry.Action->setStatusTip(text);
+}
+
+void TFormMain::UpdatePlainEntries() {
+    for (const TVXPlainEntry& entry : FPlainEntries)
+        if (!entry.Def.TestOnShow) UpdatePlainEntry(entry);
+}
+
 void TFormMain::CreateMenus() {
+    const std::vector<TVXPlainEntryDef> plain = PlainEntryTable();
+    const auto placePlain = [&](QMenu* menu, TVXEntryPlace place) {
+        for (const TVXPlainEntryDef& def : plain)
+            if (def.Place == place) AddPlainEntry(menu, def);
+    };
+    const auto addMenu = [this](QMenu* parent, const QString& title, const char* name) {
+        QMenu* menu = parent ? parent->addMenu(title) : menuBar()->addMenu(title);
+        menu->setObjectName(QString::fromLatin1(name));
+        return menu;
+    };
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
 
-    menu_file = menuBar()->addMenu(rsMenuFile);
-    menu_file->setObjectName(QStringLiteral("menu_file"));
+    menu_file = addMenu(nullptr, rsMenuFile, "menu_file");
     menu_file->addActions({Act_file_New, Act_file_Open, Act_file_Save, Act_file_SaveAs});
-    menu_file_Export = menu_file->addAction(rsExportMenu);
-    menu_file_Export->setObjectName(QStringLiteral("menu_file_Export"));
-    connect(menu_file_Export, &QAction::triggered, this, [this] { menu_file_ExportClick(); });
-    menu_file_Recover = menu_file->addAction(rsRecoverMenu);
-    menu_file_Recover->setObjectName(QStringLiteral("menu_file_Recover"));
-    connect(menu_file_Recover, &QAction::triggered, this, [this] { menu_file_RecoverClick(); });
-    // Offered only while there is a copy to open.
-    connect(menu_file, &QMenu::aboutToShow, this,
-            [this] { menu_file_Recover->setEnabled(!RecoveryCopies().empty()); });
+    placePlain(menu_file, TVXEntryPlace::File);
     menu_file->addSeparator();
     menu_file->addAction(Act_file_Exit);
 
-    CreateEditMenu();
+    menu_edit = addMenu(nullptr, rsMenuEdit, "menu_edit");
+    placePlain(menu_edit, TVXEntryPlace::Edit);
 
-    menu_show = menuBar()->addMenu(rsMenuShow);
-    menu_show->setObjectName(QStringLiteral("menu_show"));
+    menu_show = addMenu(nullptr, rsMenuShow, "menu_show");
     menu_show->addActions({Act_show_FrameList, Act_show_ItemList, Act_show_InfoList});
     menu_show->addSeparator();
-    menu_show->addActions(Preview->ZoomActions()); // plain entries: no shortcut file lines
+    placePlain(menu_show, TVXEntryPlace::ShowZoom);
     menu_show->addSeparator();
     menu_show->addActions({Act_find_FindItem, Act_find_FindFile}); // the find entries stay last
 
-    menu_tool = menuBar()->addMenu(rsMenuTool);
-    menu_tool->setObjectName(QStringLiteral("menu_tool"));
+    menu_tool = addMenu(nullptr, rsMenuTool, "menu_tool");
     menu_tool->addActions({Act_tool_ImageView, Act_tool_FileBrowser});
-    // A plain entry, not a command of the command list: no shortcut file line.
-    menu_tool_Relink = menu_tool->addAction(rsRelinkCaption);
-    menu_tool_Relink->setObjectName(QStringLiteral("menu_tool_Relink"));
-    connect(menu_tool_Relink, &QAction::triggered, this, [this] { menu_tool_RelinkClick(); });
-    menu_tool_Command = menu_tool->addMenu(rsMenuCommand);
-    menu_tool_Command->setObjectName(QStringLiteral("menu_tool_Command"));
+    placePlain(menu_tool, TVXEntryPlace::Tool);
+    menu_tool_Command = addMenu(menu_tool, rsMenuCommand, "menu_tool_Command");
     menu_tool->addSeparator();
     menu_tool->addActions({Act_tool_CommandUp, Act_tool_ShortcutUp});
-    menu_tool_ShortcutSave = menu_tool->addAction(rsMenuShortcutSave);
-    menu_tool_ShortcutSave->setObjectName(QStringLiteral("menu_tool_ShortcutSave"));
-    menu_tool_MsgClear = menu_tool->addAction(rsMenuMsgClear);
-    menu_tool_MsgClear->setObjectName(QStringLiteral("menu_tool_MsgClear"));
-    for (QAction* entry : {menu_tool_ShortcutSave, menu_tool_MsgClear}) {
-        entry->setToolTip(entry->text());
-        entry->setStatusTip(entry->text());
-    }
-    connect(menu_tool_ShortcutSave, &QAction::triggered, this,
-            [this] { menu_tool_ShortcutSaveClick(); });
-    connect(menu_tool_MsgClear, &QAction::triggered, this, [this] { menu_tool_MsgClearClick(); });
+    placePlain(menu_tool, TVXEntryPlace::ToolSettings);
 
-    menu_help = menuBar()->addMenu(rsMenuHelp);
-    menu_help->setObjectName(QStringLiteral("menu_help"));
+    menu_help = addMenu(nullptr, rsMenuHelp, "menu_help");
     menu_help->addAction(Act_help_About);
 
     PopMenuFrames = new QMenu(this);
@@ -205,25 +247,22 @@ void TFormMain::CreateMenus() {
 
     PopMenuItems = new QMenu(this);
     PopMenuItems->setObjectName(QStringLiteral("PopMenuItems"));
-    pop_item_Item = PopMenuItems->addMenu(rsPopItemSub);
-    pop_item_Item->setObjectName(QStringLiteral("pop_item_Item"));
+    pop_item_Item = addMenu(PopMenuItems, rsPopItemSub, "pop_item_Item");
     pop_item_Item->addActions({Act_item_Add, Act_item_Delete, Act_item_Cut, Act_item_Copy,
                                Act_item_Paste, Act_item_MoveUp, Act_item_MoveDown});
-    pop_item_Setting = PopMenuItems->addMenu(rsPopSettingSub);
-    pop_item_Setting->setObjectName(QStringLiteral("pop_item_Setting"));
+    pop_item_Setting = addMenu(PopMenuItems, rsPopSettingSub, "pop_item_Setting");
     pop_item_Setting->addActions({Act_item_VisibleOn, Act_item_VisibleOff, Act_item_InputX,
                                   Act_item_InputY, Act_item_TransOn, Act_item_TransOff,
                                   Act_item_TransColor, Act_item_PosL, Act_item_PosR, Act_item_PosU,
                                   Act_item_PosD});
     PopMenuItems->addSeparator();
-    pop_item_FileNameSel = PopMenuItems->addAction(rsPopFileNameSel);
-    pop_item_FileNameSel->setObjectName(QStringLiteral("pop_item_FileNameSel"));
-    pop_item_FileNameAll = PopMenuItems->addAction(rsPopFileNameAll);
-    pop_item_FileNameAll->setObjectName(QStringLiteral("pop_item_FileNameAll"));
-    for (QAction* entry : {pop_item_FileNameSel, pop_item_FileNameAll})
-        connect(entry, &QAction::triggered, this,
-                [this, entry] { pop_item_FileNameAllClick(entry); });
+    placePlain(PopMenuItems, TVXEntryPlace::ItemPopup);
     ListBoxItems->PopupMenu = PopMenuItems;
+
+    // The step names change with the history, between idle moments too.
+    connect(&Session.Document(), &TVXDocument::HistoryChanged, this,
+            [this] { UpdatePlainEntries(); });
+    UpdatePlainEntries();
 
     // "MS UI Gothic" where it exists, else a Japanese UI font; 12 pixels high.
     SetAllFonts(this, VXJapaneseFont(QStringLiteral("MS UI Gothic"), 12));
