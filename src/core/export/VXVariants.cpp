@@ -366,29 +366,25 @@ void TVariantJob::CheckNames() {
             seen.contains(data.mid(FOutDir.size() + 1).toCaseFolded()))
             throw EVXError(rsVariantDataIsOutput.arg(FOptions.DataPath));
     }
-    if (FOptions.DryRun) return;
-
     // What already stands below the folder must not lead out of it either (a link).
     const QFileInfo out(FOutDir);
     if (out.exists() && !out.isDir()) throw EVXError(rsVariantOutDirBad.arg(FOutDir) + rsNotAFile);
     const QString root = out.exists() ? out.canonicalFilePath() : QString();
-    auto inside = [&](const QString& rel) {
-        const QFileInfo fi(FOutDir + QLatin1Char('/') + rel);
-        if (!fi.exists() && !fi.isSymLink()) return true;
-        const QString c = fi.canonicalFilePath();
-        return !root.isEmpty() && !c.isEmpty() && c.startsWith(root + QLatin1Char('/'));
-    };
-    QSet<QString> dirs;
+    QHash<QString, bool> inside;
     for (const QString& name : std::as_const(FNames)) {
-        if (!inside(name)) throw EVXError(rsVariantNameOutside.arg(name));
-        const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
-        if (slash > 0) dirs.insert(name.left(slash));
-    }
-    for (const QString& dir : std::as_const(dirs)) {
-        const QStringList parts = dir.split(QLatin1Char('/'));
-        for (qsizetype p = 1; p <= parts.size(); ++p)
-            if (!inside(QStringList(parts.mid(0, p)).join(QLatin1Char('/'))))
-                throw EVXError(rsVariantNameOutside.arg(dir));
+        const QStringList parts = name.split(QLatin1Char('/'));
+        for (qsizetype p = 1; p <= parts.size(); ++p) {
+            const QString rel = QStringList(parts.mid(0, p)).join(QLatin1Char('/'));
+            auto it = inside.constFind(rel);
+            if (it == inside.cend()) {
+                const QFileInfo fi(FOutDir + QLatin1Char('/') + rel);
+                const QString c = fi.canonicalFilePath();
+                it = inside.insert(rel, (!fi.exists() && !fi.isSymLink()) ||
+                                            (!root.isEmpty() && !c.isEmpty() &&
+                                             c.startsWith(root + QLatin1Char('/'))));
+            }
+            if (!*it) throw EVXError(rsVariantNameOutside.arg(name));
+        }
     }
 }
 
