@@ -70,6 +70,7 @@ struct TFrameOf {
 };
 
 constexpr qint64 Unbounded = std::numeric_limits<qint64>::max();
+constexpr int MaxDecoders = 4;
 
 TVXExportRect RectOf(const TVXItem& item) {
     return {item.PosX, item.PosY, qint64(item.PosX) + item.Picture.Width(),
@@ -430,7 +431,10 @@ void TVariantJob::LoadPictures() {
             }
         }
     };
-    const int threads = std::clamp<int>(QThread::idealThreadCount(), 1, int(paths.size()));
+    // Each decoder holds its picture and its buffers while it works: a few at once keep the peak
+    // near what the set keeps anyway.
+    const int threads = std::clamp<int>(std::min(QThread::idealThreadCount(), MaxDecoders), 1,
+                                        int(std::max<qsizetype>(paths.size(), 1)));
     std::vector<std::thread> pool;
     for (int t = 1; t < threads; ++t)
         pool.emplace_back(work);
@@ -446,32 +450,32 @@ void TVariantJob::LoadPictures() {
 }
 
 TVXExportRect TVariantJob::WorkingCanvas(bool provisional) const {
-    std::vector<TVXExportRect> rects = FBaseRects;
-    if (provisional) {
-        rects.clear();
-        // Sizes of the pictures below the groups from their headers, before they are decoded.
-        for (size_t s = 0; s < FFirstVarying; ++s) {
-            const TVXItem* item = ItemAt(FSlots[s], 0);
-            if (item == nullptr) continue;
-            if (!item->Picture.IsEmpty()) {
-                rects.push_back(RectOf(*item));
-                continue;
-            }
-            const QSize size = VXProbePictureSize(item->Path);
-            if (size.isValid() && TVXPicture::SizeAllowed(size.width(), size.height()))
-                rects.push_back({item->PosX, item->PosY, qint64(item->PosX) + size.width(),
-                                 qint64(item->PosY) + size.height()});
+    // Provisional: the sizes of pictures not decoded yet from their files' headers.
+    std::vector<TVXExportRect> rects;
+    auto add = [&](const TVXItem* item) {
+        if (item == nullptr) return;
+        if (!item->Picture.IsEmpty()) {
+            rects.push_back(RectOf(*item));
+            return;
         }
+        if (!provisional) return;
+        const QSize size = VXProbePictureSize(item->Path);
+        if (size.isValid() && TVXPicture::SizeAllowed(size.width(), size.height()))
+            rects.push_back({item->PosX, item->PosY, qint64(item->PosX) + size.width(),
+                             qint64(item->PosY) + size.height()});
+    };
+    if (provisional) {
+        for (size_t s = 0; s < FFirstVarying; ++s)
+            add(ItemAt(FSlots[s], 0));
+    } else {
+        rects = FBaseRects;
     }
     for (size_t s = FFirstVarying; s < FSlots.size(); ++s) {
-        std::vector<const TVXItem*> items;
         if (FSlots[s].Group < 0)
-            items.push_back(FSlots[s].Fixed);
+            add(FSlots[s].Fixed);
         else
             for (const TChoice& c : FGroups[size_t(FSlots[s].Group)].Choices)
-                items.push_back(c.Item);
-        for (const TVXItem* item : items)
-            if (item != nullptr && !item->Picture.IsEmpty()) rects.push_back(RectOf(*item));
+                add(c.Item);
     }
     TVXExportOptions rule;
     rule.Canvas = FOptions.Trim == TVXTrimMode::None ? TVXCanvasMode::Origin : TVXCanvasMode::Bounds;
@@ -556,11 +560,13 @@ TVXVariantResult TVariantJob::Run() {
         if (!data->open(QIODevice::WriteOnly)) throw EVXError(VXWriteError(FOptions.DataPath));
     }
 
-    LoadPictures();
+    // The base first: what its pictures needed while they were drawn is free again before the
+    // pictures of the groups come in.
     const TVXExportRect provisional = WorkingCanvas(true);
     if (provisional.IsEmpty()) Fail(FOutDir, rsNothingVisible);
     if (const QString why = CheckCanvasSize(provisional); !why.isEmpty()) Fail(FOutDir, why);
     DrawBase(provisional);
+    LoadPictures();
     FCanvas = WorkingCanvas(false);
     if (FCanvas.IsEmpty()) Fail(FOutDir, rsNothingVisible);
     if (FCanvas != provisional) {
@@ -615,7 +621,8 @@ TVXVariantResult TVariantJob::Run() {
 void TVariantJob::WriteAll() {
     const bool scaled = FOutW != FCanvas.Width() || FOutH != FCanvas.Height();
     // Memory: the decoded pictures and the base stay for the whole set; each worker adds a canvas
-    // (and its scaled copy). The workers may take as much again as those, at least 64 MiB.
+    // (its scaled copy) and the writer's buffers. The workers may take two and a half times what
+    // stays, at least 64 MiB, which keeps the peak near twice a plain export's.
     qint64 kept = FBase.sizeInBytes();
     QSet<const TVXPicSource*> sources;
     for (auto it = FRects.cbegin(); it != FRects.cend(); ++it) {
@@ -626,8 +633,8 @@ void TVariantJob::WriteAll() {
         }
     }
     const qint64 perWorker =
-        FBase.sizeInBytes() + (scaled ? qint64(FOutW) * FOutH * 4 : 0) + (qint64(1) << 20);
-    const qint64 budget = std::max<qint64>(kept, qint64(64) << 20);
+        FBase.sizeInBytes() + (scaled ? qint64(FOutW) * FOutH * 4 : 0) + (qint64(8) << 20);
+    const qint64 budget = std::max<qint64>(kept * 5 / 2, qint64(64) << 20);
     FWorkers = FOptions.Threads > 0
                    ? FOptions.Threads
                    : int(std::clamp<qint64>(budget / perWorker, 1, QThread::idealThreadCount()));
@@ -643,12 +650,17 @@ void TVariantJob::WriteAll() {
         if (error.isEmpty()) error = why;
         failed = true;
     };
-    auto work = [&] {
+    // Made here, where the memory that drawing the base took is free to be used again.
+    std::vector<QImage> canvases(static_cast<size_t>(FWorkers));
+    for (QImage& c : canvases) {
+        c = QImage(FBase.size(), FBase.format());
+        if (c.isNull())
+            throw EVXError(rsExportError.arg(FOutDir) +
+                           rsCanvasNoMemory.arg(FCanvas.Width()).arg(FCanvas.Height()));
+    }
+    auto work = [&](QImage& canvas) {
         try {
-            QImage canvas(FBase.size(), FBase.format()), small;
-            if (canvas.isNull())
-                return fail(rsExportError.arg(FOutDir) +
-                            rsCanvasNoMemory.arg(FCanvas.Width()).arg(FCanvas.Height()));
+            QImage small;
             for (qint64 v; !failed && (v = next++) < FCount;) {
                 std::memcpy(canvas.bits(), FBase.constBits(), size_t(FBase.sizeInBytes()));
                 std::vector<TVXExportRect> drawn = FBaseRects;
@@ -715,8 +727,8 @@ void TVariantJob::WriteAll() {
     };
     std::vector<std::thread> pool;
     for (int t = 1; t < FWorkers; ++t)
-        pool.emplace_back(work);
-    work();
+        pool.emplace_back(work, std::ref(canvases[size_t(t)]));
+    work(canvases[0]);
     for (std::thread& t : pool)
         t.join();
     if (failed) throw EVXError(error);
