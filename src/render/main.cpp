@@ -2,6 +2,7 @@
 #include "VXDemo.h"
 #include "VXError.h"
 #include "VXExport.h"
+#include "VXVariants.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -17,9 +18,10 @@ namespace {
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
-// %1 .. %3: the export's own limits and default, filled in by HelpText.
+// %1 .. %5: the export's own limits and defaults, filled in by HelpText.
 const char* const HelpTemplate =
     "Usage: vextal2-render [OPTIONS] PROJECT.kvt OUT.png\n"
+    "       vextal2-render --variants OUTDIR [VARIANT OPTIONS] PROJECT.kvt\n"
     "\n"
     "Writes what the preview of the project shows as a PNG file: the visible items of the\n"
     "visible frames, the bottom frame first, each picture with the transparency saved in the\n"
@@ -39,23 +41,59 @@ const char* const HelpTemplate =
     "      gives an opaque RGB file.\n"
     "  --level 0-9\n"
     "      compression level of the PNG (default %3): 1 is fast, 9 gives the smallest file.\n"
+    "  --data FILE.json\n"
+    "      also writes a data file: the canvas, and for every file written its offset, size,\n"
+    "      choices and the pictures drawn into it (frame, file relative to the project, x, y,\n"
+    "      w, h, order from the bottom, the three memos), for a program that places the\n"
+    "      parts itself.\n"
     "  --make-demo DIR\n"
     "      instead of exporting, writes a small demo project into DIR (made when missing):\n"
     "      pictures it draws and demo.kvt, whose path it prints. Overwrites nothing.\n"
     "  --help      show this text and exit\n"
     "  --version   show the version and exit\n"
     "\n"
+    "Variants (--variants OUTDIR, the folder made when missing):\n"
+    "  A frame whose name begins with * is a choice group: every variant draws exactly one\n"
+    "  of its items, shown or hidden in the project (a hidden * frame is left out). A frame\n"
+    "  whose name begins with ! is drawn with its shown items even when hidden. Other frames\n"
+    "  are drawn as saved. One PNG is written for every combination of choices; pictures are\n"
+    "  decoded once for the whole set and variants composed on all processors.\n"
+    "  --name TEMPLATE\n"
+    "      file name below OUTDIR (default %4); a / makes folders. Tokens:\n"
+    "      {project} the project file's name without extension; {choices} each group's name\n"
+    "      (without its mark), -, the chosen file's name without extension, groups joined by\n"
+    "      _; {choice:GROUP} the chosen name of one group; {n} the variant's number from 1,\n"
+    "      {n:04} zero-padded to 4 digits. \".png\" is added when missing. The characters\n"
+    "      < > : \" \\ | ? * and control characters become _ (and / inside a value). A name\n"
+    "      that would leave OUTDIR (.., an absolute path, a link out) or that two variants\n"
+    "      share (letter case aside) is refused before anything is written.\n"
+    "  --trim union|each|none\n"
+    "      union (default): one canvas for all, holding everything any variant can draw, so\n"
+    "          every file has one size and offset; each: every file cut to its own\n"
+    "          non-transparent bounds (its offset in the data file); none: each variant's\n"
+    "          canvas as the plain export's default (from (0, 0)).\n"
+    "  --scale F | --fit WxH\n"
+    "      scale down by area (0 < F <= 1), or by the largest factor up to 1 that fits the\n"
+    "      whole set's canvas into WxH; one factor for every file. Never scales up.\n"
+    "  --allow-none   \"none\" (drawing nothing) is one more choice of every group\n"
+    "  --max N        refuse a set of more than N variants (default %5), printing the count\n"
+    "  --dry-run      print the count and the first names; write nothing\n"
+    "  --background and --level apply to every file; --canvas does not (see --trim).\n"
+    "\n"
     "A picture that cannot be loaded is left out with a warning naming the file. The output\n"
     "is replaced only once it is complete.\n"
     "\n"
     "Exit status: 0 written; 1 the project cannot be read, nothing is visible, the canvas is\n"
-    "empty or too large, or the output cannot be written; 2 bad arguments.\n";
+    "empty or too large, the output cannot be written, or a set of variants is refused (too\n"
+    "many, or a name refused); 2 bad arguments.\n";
 
 QString HelpText() {
     return QString::fromLatin1(HelpTemplate)
         .arg(VXMaxCanvasSide)
         .arg(VXMaxCanvasPixels)
-        .arg(VXDefaultPngLevel);
+        .arg(VXDefaultPngLevel)
+        .arg(VXDefaultVariantName)
+        .arg(VXDefaultMaxVariants);
 }
 
 void PrintLine(FILE* stream, const QString& text) {
@@ -73,8 +111,61 @@ int Fail(const QString& message, int code) {
 }
 
 const QString MakeDemoOption = QStringLiteral("--make-demo");
-const QStringList KnownOptions = {QStringLiteral("--canvas"), QStringLiteral("--background"),
-                                  QStringLiteral("--level"), MakeDemoOption};
+const QStringList KnownOptions = {
+    QStringLiteral("--canvas"), QStringLiteral("--background"), QStringLiteral("--level"),
+    MakeDemoOption,             QStringLiteral("--variants"),   QStringLiteral("--name"),
+    QStringLiteral("--trim"),   QStringLiteral("--scale"),      QStringLiteral("--fit"),
+    QStringLiteral("--data"),   QStringLiteral("--max")};
+// Options of the variant export alone.
+const QStringList VariantOptions = {QStringLiteral("--name"),       QStringLiteral("--trim"),
+                                    QStringLiteral("--scale"),      QStringLiteral("--fit"),
+                                    QStringLiteral("--max"),        QStringLiteral("--allow-none"),
+                                    QStringLiteral("--dry-run")};
+
+// Parses an option of the variant export; returns an error text, empty when all went well.
+QString ParseVariantOption(const QString& name, const QString& value, TVXVariantOptions& options) {
+    if (name == QLatin1String("--variants")) {
+        if (value.isEmpty()) return QStringLiteral("--variants needs a folder");
+        options.OutDir = value;
+    } else if (name == QLatin1String("--name")) {
+        if (value.isEmpty()) return QStringLiteral("--name needs a template");
+        options.NameTemplate = value;
+    } else if (name == QLatin1String("--trim")) {
+        if (value == QLatin1String("union"))
+            options.Trim = TVXTrimMode::Union;
+        else if (value == QLatin1String("each"))
+            options.Trim = TVXTrimMode::Each;
+        else if (value == QLatin1String("none"))
+            options.Trim = TVXTrimMode::None;
+        else
+            return QStringLiteral("--trim takes union, each or none, not \"%1\"").arg(value);
+    } else if (name == QLatin1String("--scale")) {
+        bool ok = false;
+        const double f = value.toDouble(&ok);
+        if (!ok || !(f > 0) || f > 1)
+            return QStringLiteral("--scale takes a number over 0 and at most 1, not \"%1\"")
+                .arg(value);
+        options.Scale = f;
+    } else if (name == QLatin1String("--fit")) {
+        static const QRegularExpression size(QStringLiteral("^([0-9]{1,9})[xX]([0-9]{1,9})$"));
+        const QRegularExpressionMatch m = size.match(value);
+        if (!m.hasMatch() || m.captured(1).toLongLong() < 1 || m.captured(2).toLongLong() < 1)
+            return QStringLiteral("--fit takes WxH, for example 512x512, not \"%1\"").arg(value);
+        options.FitWidth = m.captured(1).toLongLong();
+        options.FitHeight = m.captured(2).toLongLong();
+    } else if (name == QLatin1String("--max")) {
+        bool ok = false;
+        const qint64 n = value.toLongLong(&ok);
+        if (!ok || n < 1 || n > VXMaxMaxVariants)
+            return QStringLiteral("--max takes a number from 1 to %1, not \"%2\"")
+                .arg(VXMaxMaxVariants)
+                .arg(value);
+        options.Max = n;
+    } else {
+        return QStringLiteral("unknown option %1").arg(name);
+    }
+    return QString();
+}
 
 // Parses one option; returns an error text, empty when all went well.
 QString ParseOption(const QString& name, const QString& value, TVXExportOptions& options) {
@@ -137,6 +228,10 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments().mid(1);
 
     TVXExportOptions options;
+    TVXVariantOptions variants;
+    QStringList variantOptionsGiven; // for the message when --variants is missing
+    bool canvasGiven = false;
+    QString dataPath;
     QStringList files;
     QString demoDir;
     bool optionsDone = false;
@@ -154,6 +249,12 @@ int main(int argc, char** argv) {
         } else if (arg == QLatin1String("--version")) {
             std::fputs("vextal2-render " VX_VERSION "\n", stdout);
             return 0;
+        } else if (arg == QLatin1String("--allow-none")) {
+            variants.AllowNone = true;
+            variantOptionsGiven << arg;
+        } else if (arg == QLatin1String("--dry-run")) {
+            variants.DryRun = true;
+            variantOptionsGiven << arg;
         } else {
             const qsizetype eq = arg.indexOf(QLatin1Char('='));
             const QString name = eq > 0 ? arg.left(eq) : arg;
@@ -171,8 +272,18 @@ int main(int argc, char** argv) {
                 if (value.isEmpty())
                     return Fail(QStringLiteral("--make-demo needs a folder"), ExitUsage);
                 demoDir = value;
+            } else if (name == QLatin1String("--data")) {
+                if (value.isEmpty())
+                    return Fail(QStringLiteral("--data needs a file name"), ExitUsage);
+                dataPath = value;
+            } else if (name == QLatin1String("--variants") || VariantOptions.contains(name)) {
+                if (name != QLatin1String("--variants")) variantOptionsGiven << name;
+                if (const QString why = ParseVariantOption(name, value, variants); !why.isEmpty())
+                    return Fail(why, ExitUsage);
             } else if (const QString why = ParseOption(name, value, options); !why.isEmpty()) {
                 return Fail(why, ExitUsage);
+            } else if (name == QLatin1String("--canvas")) {
+                canvasGiven = true;
             }
         }
     }
@@ -186,6 +297,37 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (!variants.OutDir.isEmpty()) {
+        if (canvasGiven)
+            return Fail(QStringLiteral("--canvas is not for --variants (see --trim)"), ExitUsage);
+        if (variants.Scale < 1 && variants.FitWidth > 0)
+            return Fail(QStringLiteral("--scale and --fit exclude each other"), ExitUsage);
+        if (files.size() != 1)
+            return Fail(files.empty() ? QStringLiteral("--variants needs a project")
+                                      : QStringLiteral("--variants takes one project, not: %1")
+                                            .arg(files.join(' ')),
+                        ExitUsage);
+        variants.DataPath = dataPath;
+        variants.Background = options.Background;
+        variants.Level = options.Level;
+        try {
+            const TVXVariantResult result = ExportVariants(files[0], variants, Warn);
+            if (variants.DryRun) {
+                PrintLine(stdout, QStringLiteral("%1 variants").arg(result.Count));
+                for (const QString& name : result.Names)
+                    PrintLine(stdout, name);
+                if (result.Count > result.Names.size()) PrintLine(stdout, QStringLiteral("..."));
+            }
+        } catch (const EVXError& e) {
+            return Fail(e.Message, ExitFailure);
+        } catch (const std::exception& e) {
+            return Fail(QString::fromLocal8Bit(e.what()), ExitFailure);
+        }
+        return 0;
+    }
+    if (!variantOptionsGiven.isEmpty())
+        return Fail(QStringLiteral("%1 needs --variants").arg(variantOptionsGiven.first()),
+                    ExitUsage);
     if (files.size() != 2)
         return Fail(files.size() < 2
                         ? QStringLiteral("a project and an output file are needed")
@@ -193,7 +335,9 @@ int main(int argc, char** argv) {
                     ExitUsage);
 
     try {
-        ExportProjectFile(files[0], files[1], options, Warn);
+        TVXExportReport report;
+        ExportProjectFile(files[0], files[1], options, Warn, dataPath.isEmpty() ? nullptr : &report);
+        if (!dataPath.isEmpty()) WriteExportData(dataPath, files[0], files[1], report);
     } catch (const EVXError& e) {
         return Fail(e.Message, ExitFailure);
     } catch (const std::exception& e) {

@@ -1,4 +1,5 @@
 #include "VXExport.h"
+#include "VXExportRead.h"
 
 #include "FileUtilsW.h"
 #include "VXCompose.h"
@@ -84,6 +85,7 @@ void OpenOutput(QSaveFile& file, int level) {
 
 struct TLayer {
     TVXItem* Item = nullptr;
+    const TVXList* Frame = nullptr; // for the report; may be null
     const TVXDeferredLoad* Load = nullptr; // null: the picture is already in memory
     bool Failed = false;                   // known not to draw; reported once
 };
@@ -113,7 +115,7 @@ public:
                                          : std::clamp(QThread::idealThreadCount(), 1, 2);
     }
 
-    void Run(const QString& pngPath);
+    void Run(const QString& pngPath, TVXExportReport* report);
 
 private:
     // Loads each layer in turn (on the workers), hands each drawable picture to use on this
@@ -122,6 +124,8 @@ private:
     TVXExportRect Provisional() const;
     QImage NewCanvas(const TVXExportRect& canvas) const;
     [[noreturn]] void Fail(const QString& why) const { ThrowExportError(FPath, why); }
+    void Report(TVXExportReport& report, const TVXExportRect& canvas,
+                const std::vector<std::pair<const TVXItem*, TVXExportRect>>& drawn) const;
 
     std::vector<TLayer> FLayers;
     TVXExportOptions FOptions;
@@ -195,7 +199,7 @@ QImage TExportJob::NewCanvas(const TVXExportRect& canvas) const {
     return image;
 }
 
-void TExportJob::Run(const QString& pngPath) {
+void TExportJob::Run(const QString& pngPath, TVXExportReport* report) {
     // Opened first, so that an output that cannot be written costs no composing; it replaces
     // the file only when complete.
     FPath = pngPath;
@@ -215,10 +219,12 @@ void TExportJob::Run(const QString& pngPath) {
     for (int attempt = 0;; ++attempt) {
         QImage image = NewCanvas(canvas);
         QPainter painter(&image);
+        std::vector<std::pair<const TVXItem*, TVXExportRect>> drawn;
         const std::vector<TVXExportRect> rects = Pass([&](const TVXItem& item) {
-            if (Intersects(PictureRect(item), canvas))
-                item.Picture.DrawTo(painter, int(item.PosX - canvas.Left),
-                                    int(item.PosY - canvas.Top));
+            if (!Intersects(PictureRect(item), canvas)) return;
+            item.Picture.DrawTo(painter, int(item.PosX - canvas.Left),
+                                int(item.PosY - canvas.Top));
+            if (report) drawn.emplace_back(&item, PictureRect(item)); // before it is freed
         });
         painter.end();
         if (rects.empty()) Fail(rsNothingVisible);
@@ -235,6 +241,7 @@ void TExportJob::Run(const QString& pngPath) {
                 VXNoteWriteFailure(FPath, failed); // the writer's message ends with the system's
                 Fail(VXWriteFailReason(FPath));
             }
+            if (report) Report(*report, part, drawn);
             return;
         }
         // A decoder disagreed with a file's header; the sizes are known now.
@@ -242,10 +249,31 @@ void TExportJob::Run(const QString& pngPath) {
     }
 }
 
+void TExportJob::Report(TVXExportReport& report, const TVXExportRect& canvas,
+                        const std::vector<std::pair<const TVXItem*, TVXExportRect>>& drawn) const {
+    QHash<const TVXItem*, const TVXList*> frameOf;
+    for (const TLayer& layer : FLayers)
+        frameOf.insert(layer.Item, layer.Frame);
+    report.Canvas = canvas;
+    report.Items.clear();
+    for (const auto& [item, r] : drawn) {
+        const TVXList* frame = frameOf.value(item, nullptr);
+        if (!Intersects(r, canvas)) continue; // measured before a smaller final canvas
+        report.Items.push_back({frame ? frame->Name : QString(), item->Path, r.Left, r.Top,
+                                r.Width(), r.Height(), item->Memo1, item->Memo2, item->Memo3});
+    }
+}
+
 std::vector<TLayer> InMemoryLayers(const TVXFrames& frames) {
+    QHash<const TVXItem*, const TVXList*> frameOf;
+    for (qsizetype f = 0; f < frames.Count(); ++f) {
+        const TVXList* frame = frames.Frames(f);
+        for (qsizetype i = 0; i < frame->Count(); ++i)
+            frameOf.insert(frame->Items(i), frame);
+    }
     std::vector<TLayer> layers;
     for (TVXItem* item : ComposeItemList(frames))
-        layers.push_back({item, nullptr, false});
+        layers.push_back({item, frameOf.value(item, nullptr), nullptr, false});
     return layers;
 }
 
@@ -253,11 +281,12 @@ std::vector<TLayer> InMemoryLayers(const TVXFrames& frames) {
 
 void ExportFrames(const TVXFrames& frames, const QString& pngPath, const TVXExportOptions& options,
                   const TVXExportWarning& warn) {
-    TExportJob(InMemoryLayers(frames), options, warn).Run(pngPath);
+    TExportJob(InMemoryLayers(frames), options, warn).Run(pngPath, nullptr);
 }
 
-void ExportProjectFile(const QString& projectPath, const QString& pngPath,
-                       const TVXExportOptions& options, const TVXExportWarning& warn) {
+void VXReadProjectForExport(const QString& projectPath, const QString& outputPath,
+                            TVXFrames& frames, std::vector<TVXDeferredLoad>& deferred,
+                            const TVXExportWarning& warn) {
     const QFileInfo info(projectPath);
     if (!info.exists()) throw EVXError(VXReadError(projectPath));
     if (info.isDir() || !IsProjectPath(projectPath))
@@ -267,12 +296,12 @@ void ExportProjectFile(const QString& projectPath, const QString& pngPath,
         if (!VXOpenRegularFile(probe, projectPath)) throw EVXError(VXReadError(projectPath));
     }
 
-    const QFileInfo output(pngPath);
-    if (output.exists() && output.canonicalFilePath() == info.canonicalFilePath())
-        ThrowExportError(pngPath, rsOutputIsProject.arg(projectPath));
+    if (!outputPath.isEmpty()) {
+        const QFileInfo output(outputPath);
+        if (output.exists() && output.canonicalFilePath() == info.canonicalFilePath())
+            ThrowExportError(outputPath, rsOutputIsProject.arg(projectPath));
+    }
 
-    TVXFrames frames;
-    std::vector<TVXDeferredLoad> deferred;
     TVXReadOptions read;
     read.Deferred = &deferred;
     const QStringList errors = ReadProjectFile(frames, projectPath, read);
@@ -282,6 +311,14 @@ void ExportProjectFile(const QString& projectPath, const QString& pngPath,
     // A project that moved with its pictures exports as it opens in the program.
     const TVXMoveReport moved = VXFindMovedItems(frames, projectPath);
     if (moved.Found > 0 && warn) warn(rsFoundAgain.arg(moved.Found));
+}
+
+void ExportProjectFile(const QString& projectPath, const QString& pngPath,
+                       const TVXExportOptions& options, const TVXExportWarning& warn,
+                       TVXExportReport* report) {
+    TVXFrames frames;
+    std::vector<TVXDeferredLoad> deferred;
+    VXReadProjectForExport(projectPath, pngPath, frames, deferred, warn);
 
     QHash<const TVXItem*, const TVXDeferredLoad*> byItem;
     for (const TVXDeferredLoad& d : deferred)
@@ -289,7 +326,7 @@ void ExportProjectFile(const QString& projectPath, const QString& pngPath,
     std::vector<TLayer> layers = InMemoryLayers(frames);
     for (TLayer& layer : layers)
         layer.Load = byItem.value(layer.Item, nullptr);
-    TExportJob(std::move(layers), options, warn).Run(pngPath);
+    TExportJob(std::move(layers), options, warn).Run(pngPath, report);
 }
 
 void WritePngFile(const QImage& image, const QString& path, int level) {

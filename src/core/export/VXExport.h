@@ -48,6 +48,19 @@ struct TVXExportOptions {
     int Threads = 0;                // pictures decoded at once; 0 picks up to 2
 };
 
+// What an export drew, for a data file beside the picture: the canvas in project pixels (the
+// file's offset and size) and every picture that reaches into it, bottom first.
+struct TVXDrawnItem {
+    QString Frame; // the frame's name
+    QString Path;
+    qint64 X = 0, Y = 0, Width = 0, Height = 0;
+    QString Memo1, Memo2, Memo3;
+};
+struct TVXExportReport {
+    TVXExportRect Canvas;
+    std::vector<TVXDrawnItem> Items;
+};
+
 // Called once for each visible picture that cannot be drawn; the text names the file.
 using TVXExportWarning = std::function<void(const QString& message)>;
 
@@ -67,8 +80,10 @@ void ExportFrames(const TVXFrames& frames, const QString& pngPath, const TVXExpo
 // Reads the project without decoding its pictures, then loads, draws and frees them one at a time
 // (a few at once across threads). Throws EVXError as ExportFrames does, and for a project that
 // cannot be read. Problems of single items are reported through warn and left out.
+// report, when given, is filled once the file is written.
 void ExportProjectFile(const QString& projectPath, const QString& pngPath,
-                       const TVXExportOptions& options, const TVXExportWarning& warn = {});
+                       const TVXExportOptions& options, const TVXExportWarning& warn = {},
+                       TVXExportReport* report = nullptr);
 
 // Writes the image as a PNG, replacing the file only once it is complete: RGB32 as an opaque RGB
 // file, any other format as RGBA (not premultiplied). Throws EVXError.

@@ -1,0 +1,844 @@
+#include "VXVariants.h"
+
+#include "FileUtilsW.h"
+#include "VXBoxScale.h"
+#include "VXConst.h"
+#include "VXError.h"
+#include "VXExportRead.h"
+#include "VXIniFile.h"
+#include "VXPicFormats.h"
+#include "VXPicItems.h"
+#include "VXPipeline.h"
+#include "VXPngWriter.h"
+#include "VXTextFile.h"
+#include "VXVariantTexts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+TVXFrameRole VXFrameRole(const QString& frameName) {
+    if (frameName.startsWith(QLatin1Char('*'))) return TVXFrameRole::Choice;
+    if (frameName.startsWith(QLatin1Char('!'))) return TVXFrameRole::Always;
+    return TVXFrameRole::Plain;
+}
+
+QString VXFrameLabel(const QString& frameName) {
+    return VXFrameRole(frameName) == TVXFrameRole::Plain ? frameName
+                                                         : frameName.mid(1).trimmed();
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------- the set
+
+struct TChoice {
+    TVXItem* Item = nullptr; // null: the choice that draws nothing
+    QString Stem;            // in names and data
+};
+
+struct TGroup {
+    QString Label;
+    std::vector<TChoice> Choices;
+    qint64 Stride = 1; // variants of the groups after this one
+};
+
+// One place in the stack, bottom first: a picture every variant draws, or a group's choice.
+struct TSlot {
+    TVXItem* Fixed = nullptr;
+    int Group = -1;
+};
+
+struct TFrameOf {
+    const TVXList* Frame = nullptr;
+};
+
+constexpr qint64 Unbounded = std::numeric_limits<qint64>::max();
+constexpr int MaxDecoders = 4;
+
+TVXExportRect RectOf(const TVXItem& item) {
+    return {item.PosX, item.PosY, qint64(item.PosX) + item.Picture.Width(),
+            qint64(item.PosY) + item.Picture.Height()};
+}
+
+bool Intersects(const TVXExportRect& a, const TVXExportRect& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// A hidden item was read without what its first load keeps; the saved values apply to it as to
+// a shown one, so that a variant draws what the project would with that item shown. Only whether
+// "TrColor" is there cannot be seen in the item, so that is read again from the file.
+QSet<const TVXItem*> ItemsWithSavedColour(const QString& projectPath, const TVXFrames& frames) {
+    QSet<const TVXItem*> with;
+    TVXIniFile ini;
+    if (!ini.LoadFromFile(projectPath, VXMaxProjectFileBytes)) return with;
+    const qint64 sections = ini.SectionNames().size();
+    const qint64 count =
+        std::clamp<qint64>(ini.ReadInteger(QStringLiteral("KVT"), QStringLiteral("ItemCount"), 0),
+                           0, sections + 10000);
+    std::vector<qsizetype> next(size_t(frames.Count()), 0);
+    for (qint64 m = 1; m <= count; ++m) {
+        const QString sec = QStringLiteral("Item_") + QString::number(m);
+        const int f = ini.ReadInteger(sec, QStringLiteral("Frame"), 0);
+        if (f < 0 || f >= frames.Count()) continue;
+        const TVXList* frame = frames.Frames(f);
+        const qsizetype i = next[size_t(f)]++;
+        if (i >= frame->Count()) return with; // not the file that was read
+        const QString key = QStringLiteral("TrColor");
+        if (ini.ReadInteger(sec, key, 0) == ini.ReadInteger(sec, key, 1))
+            with.insert(frame->Items(i));
+    }
+    return with;
+}
+
+// ---------------------------------------------------------------------------- names
+
+// Characters that some common file system refuses in a name; replaced by "_".
+bool BadNameChar(QChar c) {
+    return c.unicode() < 0x20 || c.unicode() == 0x7F || QStringView(u"<>:\"\\|?*").contains(c);
+}
+
+QString SafeValue(const QString& text) {
+    QString out = text;
+    for (QChar& c : out)
+        if (BadNameChar(c) || c == QLatin1Char('/')) c = QLatin1Char('_');
+    if (out == QLatin1String(".") || out == QLatin1String("..")) out.fill(QLatin1Char('_'));
+    return out;
+}
+
+struct TToken {
+    enum TKind { Text, Project, Choices, Choice, Number } Kind = Text;
+    QString Value; // Text: the text; Choice: the group's name
+    int Group = -1;
+    int Width = 0; // Number: zero-padded to this many digits
+};
+
+std::vector<TToken> ParseTemplate(const QString& text, const std::vector<TGroup>& groups) {
+    auto bad = [&](const QString& why) { throw EVXError(rsVariantTemplateBad.arg(text, why)); };
+    std::vector<TToken> tokens;
+    QString literal;
+    auto flush = [&] {
+        if (!literal.isEmpty()) tokens.push_back({TToken::Text, literal});
+        literal.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('{')) {
+            literal += c == QLatin1Char('/') || !BadNameChar(c) ? c : QLatin1Char('_');
+            continue;
+        }
+        const qsizetype end = text.indexOf(QLatin1Char('}'), i + 1);
+        if (end < 0) bad(rsVariantUnclosed);
+        const QString body = text.mid(i + 1, end - i - 1);
+        i = end;
+        flush();
+        static const QRegularExpression number(QStringLiteral("^n(?::([0-9]{1,2}))?$"));
+        if (body == QLatin1String("project")) {
+            tokens.push_back({TToken::Project});
+        } else if (body == QLatin1String("choices")) {
+            tokens.push_back({TToken::Choices});
+        } else if (body.startsWith(QLatin1String("choice:"))) {
+            const QString label = body.mid(7);
+            auto it = std::find_if(groups.begin(), groups.end(),
+                                   [&](const TGroup& g) { return g.Label == label; });
+            if (it == groups.end()) bad(rsVariantUnknownGroup.arg(label));
+            tokens.push_back({TToken::Choice, label, int(it - groups.begin())});
+        } else if (const QRegularExpressionMatch m = number.match(body); m.hasMatch()) {
+            tokens.push_back({TToken::Number, {}, -1, m.captured(1).toInt()});
+        } else {
+            bad(rsVariantUnknownToken.arg(body));
+        }
+    }
+    flush();
+    return tokens;
+}
+
+// ---------------------------------------------------------------------------- one file's layout
+
+struct TFileRect {
+    qint64 X = 0, Y = 0, W = 0, H = 0; // in output pixels, from the (scaled) project origin
+};
+
+// Non-transparent bounds of a premultiplied image; empty when all of it is transparent.
+QRect AlphaBounds(const QImage& image) {
+    const int w = image.width(), h = image.height();
+    int top = -1, bottom = -1, left = w, right = -1;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int x0 = 0;
+        while (x0 < w && (row[x0] >> 24) == 0)
+            ++x0;
+        if (x0 == w) continue;
+        int x1 = w - 1;
+        while ((row[x1] >> 24) == 0)
+            --x1;
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, x0);
+        right = std::max(right, x1);
+    }
+    return top < 0 ? QRect() : QRect(left, top, right - left + 1, bottom - top + 1);
+}
+
+// ---------------------------------------------------------------------------- the export
+
+class TVariantJob {
+public:
+    TVariantJob(const QString& projectPath, const TVXVariantOptions& options,
+                const TVXExportWarning& warn)
+        : FProject(projectPath), FOptions(options), FWarn(warn) {}
+
+    TVXVariantResult Run();
+
+private:
+    void BuildSet();
+    qint64 CountVariants() const;
+    int ChoiceOf(qint64 index, const TGroup& group) const {
+        return int((index / group.Stride) % qint64(group.Choices.size()));
+    }
+    TVXItem* ItemAt(const TSlot& slot, qint64 index) const {
+        return slot.Group < 0 ? slot.Fixed
+                              : FGroups[size_t(slot.Group)]
+                                    .Choices[size_t(ChoiceOf(index, FGroups[size_t(slot.Group)]))]
+                                    .Item;
+    }
+    QString NameOf(qint64 index, const std::vector<TToken>& tokens) const;
+    void CheckNames();
+    void LoadPictures();
+    void DrawBase(const TVXExportRect& canvas);
+    TVXExportRect WorkingCanvas(bool provisional) const;
+    void WriteAll();
+    void WriteData();
+    QJsonArray ItemsJson(qint64 index, const TVXExportRect& area) const;
+    QImage NewCanvas(const TVXExportRect& canvas) const;
+    [[noreturn]] void Fail(const QString& path, const QString& why) const {
+        throw EVXError(rsExportError.arg(path) + why);
+    }
+
+    QString FProject;
+    TVXVariantOptions FOptions;
+    TVXExportWarning FWarn;
+
+    TVXFrames FFrames;
+    std::vector<TVXDeferredLoad> FDeferred;
+    QHash<const TVXItem*, const TVXList*> FFrameOf;
+    std::vector<TGroup> FGroups;
+    std::vector<TSlot> FSlots;
+    size_t FFirstVarying = 0; // slots below it make the base, drawn once
+    qint64 FCount = 0;
+    QStringList FNames; // relative to the output folder, by variant
+    QString FOutDir;
+
+    TVXExportRect FCanvas; // the working canvas, in project pixels
+    QImage FBase;          // the slots below FFirstVarying on it
+    std::vector<TVXExportRect> FBaseRects;
+    double FScaleX = 1, FScaleY = 1;
+    int FOutW = 0, FOutH = 0; // the working canvas scaled
+    std::vector<TFileRect> FFiles;
+    int FWorkers = 1;
+    QHash<const TVXItem*, TVXExportRect> FRects; // of every picture that draws
+    QJsonObject FData;
+    QSet<const TVXItem*> FWarned;
+};
+
+void TVariantJob::BuildSet() {
+    VXReadProjectForExport(FProject, QString(), FFrames, FDeferred, FWarn);
+    const QSet<const TVXItem*> withColour = ItemsWithSavedColour(FProject, FFrames);
+    for (qsizetype f = 0; f < FFrames.Count(); ++f) {
+        TVXList* frame = FFrames.Frames(f);
+        const TVXFrameRole role = VXFrameRole(frame->Name);
+        if (!frame->Visible && role != TVXFrameRole::Always) continue;
+        for (qsizetype i = 0; i < frame->Count(); ++i)
+            FFrameOf.insert(frame->Items(i), frame);
+        if (role != TVXFrameRole::Choice) {
+            for (qsizetype i = 0; i < frame->Count(); ++i)
+                if (frame->Items(i)->Visible) FSlots.push_back({frame->Items(i), -1});
+            continue;
+        }
+        TGroup group;
+        group.Label = VXFrameLabel(frame->Name);
+        for (qsizetype i = 0; i < frame->Count(); ++i) {
+            TVXItem* item = frame->Items(i);
+            if (!item->Visible) {
+                // Drawn as the project would draw it shown: with its saved transparency.
+                item->Visible = true;
+                item->KeepTrans = true;
+                item->KeepTrColor = withColour.contains(item);
+                FDeferred.push_back({item, item->Trans, item->KeepTrColor, item->TrColor});
+            }
+            group.Choices.push_back({item, QFileInfo(item->Path).completeBaseName()});
+        }
+        if (FOptions.AllowNone) group.Choices.push_back({nullptr, VXNoneChoice});
+        if (group.Choices.empty()) continue; // an empty group varies nothing
+        FSlots.push_back({nullptr, int(FGroups.size())});
+        FGroups.push_back(std::move(group));
+    }
+    // The first group spans the most variants, so that files of one choice of it come together.
+    qint64 stride = 1;
+    for (auto it = FGroups.rbegin(); it != FGroups.rend(); ++it) {
+        it->Stride = stride;
+        stride = stride > Unbounded / qint64(it->Choices.size())
+                     ? Unbounded
+                     : stride * qint64(it->Choices.size());
+    }
+    FCount = stride;
+    FFirstVarying = FSlots.size();
+    for (size_t s = 0; s < FSlots.size(); ++s)
+        if (FSlots[s].Group >= 0 && FGroups[size_t(FSlots[s].Group)].Choices.size() > 1) {
+            FFirstVarying = s;
+            break;
+        }
+}
+
+QString TVariantJob::NameOf(qint64 index, const std::vector<TToken>& tokens) const {
+    QString name;
+    for (const TToken& t : tokens) {
+        switch (t.Kind) {
+        case TToken::Text:
+            name += t.Value;
+            break;
+        case TToken::Project:
+            name += SafeValue(QFileInfo(FProject).completeBaseName());
+            break;
+        case TToken::Choices:
+            for (size_t g = 0; g < FGroups.size(); ++g) {
+                if (g > 0) name += QLatin1Char('_');
+                name += SafeValue(FGroups[g].Label) + QLatin1Char('-') +
+                        SafeValue(FGroups[g].Choices[size_t(ChoiceOf(index, FGroups[g]))].Stem);
+            }
+            break;
+        case TToken::Choice: {
+            const TGroup& g = FGroups[size_t(t.Group)];
+            name += SafeValue(g.Choices[size_t(ChoiceOf(index, g))].Stem);
+            break;
+        }
+        case TToken::Number:
+            name += QStringLiteral("%1").arg(index + 1, t.Width, 10, QLatin1Char('0'));
+            break;
+        }
+    }
+    return name;
+}
+
+void TVariantJob::CheckNames() {
+    const std::vector<TToken> tokens = ParseTemplate(FOptions.NameTemplate, FGroups);
+    FOutDir = QDir::cleanPath(QDir::current().absoluteFilePath(FOptions.OutDir));
+    QHash<QString, qint64> seen; // case folded: the set may be copied to a system that folds
+    QSet<QString> folders;
+    FNames.reserve(qsizetype(FCount));
+    for (qint64 v = 0; v < FCount; ++v) {
+        QString name = NameOf(v, tokens);
+        if (!name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+            name += QLatin1String(".png");
+        const QStringList parts = name.split(QLatin1Char('/'));
+        for (const QString& part : parts)
+            if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+                throw EVXError(rsVariantNameOutside.arg(name));
+        for (const QString& part : parts)
+            if (part.toUtf8().size() > 255) throw EVXError(rsVariantNameTooLong.arg(name));
+        const QString key = name.toCaseFolded();
+        if (seen.contains(key)) throw EVXError(rsVariantNameClash.arg(name));
+        seen.insert(key, v);
+        for (qsizetype p = 1; p < parts.size(); ++p)
+            folders.insert(QStringList(parts.mid(0, p)).join(QLatin1Char('/')).toCaseFolded());
+        FNames << name;
+    }
+    for (const QString& folder : folders)
+        if (seen.contains(folder)) throw EVXError(rsVariantNameClash.arg(folder));
+    if (!FOptions.DataPath.isEmpty()) {
+        const QString data = QDir::cleanPath(QDir::current().absoluteFilePath(FOptions.DataPath));
+        if (data.startsWith(FOutDir + QLatin1Char('/')) &&
+            seen.contains(data.mid(FOutDir.size() + 1).toCaseFolded()))
+            throw EVXError(rsVariantDataIsOutput.arg(FOptions.DataPath));
+    }
+    // What already stands below the folder must not lead out of it either (a link).
+    const QFileInfo out(FOutDir);
+    if (out.exists() && !out.isDir()) throw EVXError(rsVariantOutDirBad.arg(FOutDir) + rsNotAFile);
+    const QString root = out.exists() ? out.canonicalFilePath() : QString();
+    QHash<QString, bool> inside;
+    for (const QString& name : std::as_const(FNames)) {
+        const QStringList parts = name.split(QLatin1Char('/'));
+        for (qsizetype p = 1; p <= parts.size(); ++p) {
+            const QString rel = QStringList(parts.mid(0, p)).join(QLatin1Char('/'));
+            auto it = inside.constFind(rel);
+            if (it == inside.cend()) {
+                const QFileInfo fi(FOutDir + QLatin1Char('/') + rel);
+                const QString c = fi.canonicalFilePath();
+                it = inside.insert(rel, (!fi.exists() && !fi.isSymLink()) ||
+                                            (!root.isEmpty() && !c.isEmpty() &&
+                                             c.startsWith(root + QLatin1Char('/'))));
+            }
+            if (!*it) throw EVXError(rsVariantNameOutside.arg(name));
+        }
+    }
+}
+
+// Each file decoded once for all its items, on every processor; a picture that fails is left out
+// of every variant with one warning.
+void TVariantJob::LoadPictures() {
+    QHash<const TVXItem*, const TVXDeferredLoad*> deferred;
+    for (const TVXDeferredLoad& d : FDeferred)
+        deferred.insert(d.Item, &d);
+    QHash<QString, std::vector<TVXItem*>> byPath;
+    QStringList paths;
+    for (size_t s = FFirstVarying; s < FSlots.size(); ++s) {
+        std::vector<TVXItem*> items;
+        if (FSlots[s].Group < 0)
+            items.push_back(FSlots[s].Fixed);
+        else
+            for (const TChoice& c : FGroups[size_t(FSlots[s].Group)].Choices)
+                if (c.Item) items.push_back(c.Item);
+        for (TVXItem* item : items) {
+            if (!deferred.contains(item)) continue; // already in memory
+            auto& list = byPath[item->Path];
+            if (list.empty()) paths << item->Path;
+            list.push_back(item);
+        }
+    }
+    std::atomic<qsizetype> next{0};
+    auto work = [&] {
+        for (qsizetype i; (i = next++) < paths.size();) {
+            const std::vector<TVXItem*>& items = byPath[paths[i]];
+            const bool onlyAlpha = std::all_of(items.begin(), items.end(),
+                                               [](const TVXItem* it) { return it->Trans; });
+            TVXPicSourcePtr source;
+            try {
+                if (FileExistsW(paths[i]))
+                    source = TVXPicture::Decode(paths[i], nullptr, onlyAlpha);
+                for (TVXItem* item : items) {
+                    item->Pending = false;
+                    if (!source || !item->ApplyPicture(source)) item->FailPicture();
+                }
+            } catch (...) { // out of memory: left out
+                for (TVXItem* item : items)
+                    item->FailPicture();
+            }
+        }
+    };
+    // Each decoder holds its picture and its buffers while it works: a few at once keep the peak
+    // near what the set keeps anyway.
+    const int threads = std::clamp<int>(std::min(QThread::idealThreadCount(), MaxDecoders), 1,
+                                        int(std::max<qsizetype>(paths.size(), 1)));
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    for (const QString& path : std::as_const(paths))
+        for (TVXItem* item : byPath[path])
+            if (item->Picture.IsEmpty() && FWarn) {
+                FWarn(rsExportLeftOut.arg(item->Path) + TVXPicture::FailReason(item->Path));
+                break;
+            }
+}
+
+TVXExportRect TVariantJob::WorkingCanvas(bool provisional) const {
+    // Provisional: the sizes of pictures not decoded yet from their files' headers.
+    std::vector<TVXExportRect> rects;
+    auto add = [&](const TVXItem* item) {
+        if (item == nullptr) return;
+        if (!item->Picture.IsEmpty()) {
+            rects.push_back(RectOf(*item));
+            return;
+        }
+        if (!provisional) return;
+        const QSize size = VXProbePictureSize(item->Path);
+        if (size.isValid() && TVXPicture::SizeAllowed(size.width(), size.height()))
+            rects.push_back({item->PosX, item->PosY, qint64(item->PosX) + size.width(),
+                             qint64(item->PosY) + size.height()});
+    };
+    if (provisional) {
+        for (size_t s = 0; s < FFirstVarying; ++s)
+            add(ItemAt(FSlots[s], 0));
+    } else {
+        rects = FBaseRects;
+    }
+    for (size_t s = FFirstVarying; s < FSlots.size(); ++s) {
+        if (FSlots[s].Group < 0)
+            add(FSlots[s].Fixed);
+        else
+            for (const TChoice& c : FGroups[size_t(FSlots[s].Group)].Choices)
+                add(c.Item);
+    }
+    TVXExportOptions rule;
+    rule.Canvas = FOptions.Trim == TVXTrimMode::None ? TVXCanvasMode::Origin : TVXCanvasMode::Bounds;
+    return ExportCanvasRect(rule, rects);
+}
+
+QImage TVariantJob::NewCanvas(const TVXExportRect& canvas) const {
+    QImage image(int(canvas.Width()), int(canvas.Height()),
+                 FOptions.Background ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        throw EVXError(rsCanvasNoMemory.arg(canvas.Width()).arg(canvas.Height()));
+    const QRgb bg = FOptions.Background.value_or(0);
+    image.fill(FOptions.Background ? qRgb(qRed(bg), qGreen(bg), qBlue(bg)) : QRgb(0));
+    return image;
+}
+
+// What lies below the lowest group that varies, drawn once, one picture at a time as the plain
+// export draws it.
+void TVariantJob::DrawBase(const TVXExportRect& canvas) {
+    QHash<const TVXItem*, const TVXDeferredLoad*> deferred;
+    for (const TVXDeferredLoad& d : FDeferred)
+        deferred.insert(d.Item, &d);
+    std::vector<TVXItem*> items;
+    for (size_t s = 0; s < FFirstVarying; ++s)
+        if (TVXItem* item = ItemAt(FSlots[s], 0)) items.push_back(item);
+    FBase = NewCanvas(canvas);
+    FBaseRects.clear();
+    QPainter painter(&FBase);
+    auto load = [&](size_t i) {
+        const TVXDeferredLoad* d = deferred.value(items[i], nullptr);
+        if (d == nullptr || !items[i]->Picture.IsEmpty()) return;
+        try {
+            LoadDeferredItem(*d);
+        } catch (...) {
+            items[i]->Picture.Release();
+        }
+    };
+    auto use = [&](size_t i) {
+        TVXItem& item = *items[i];
+        if (item.Picture.IsEmpty()) {
+            if (FWarn && !FWarned.contains(&item)) {
+                FWarn(rsExportLeftOut.arg(item.Path) + TVXPicture::FailReason(item.Path));
+                FWarned.insert(&item);
+            }
+            return;
+        }
+        const TVXExportRect r = RectOf(item);
+        FBaseRects.push_back(r);
+        FRects.insert(&item, r);
+        if (Intersects(r, canvas))
+            item.Picture.DrawTo(painter, int(item.PosX - canvas.Left), int(item.PosY - canvas.Top));
+        if (deferred.contains(&item)) item.Picture.Release();
+    };
+    VXRunPipeline(items.size(), std::clamp(QThread::idealThreadCount(), 1, 4), load, use);
+}
+
+TVXVariantResult TVariantJob::Run() {
+    BuildSet();
+    if (FCount > FOptions.Max)
+        throw EVXError(rsVariantsTooMany
+                           .arg(FCount == Unbounded ? QStringLiteral("%1+").arg(Unbounded)
+                                                    : QString::number(FCount))
+                           .arg(FOptions.Max));
+    CheckNames();
+    TVXVariantResult result;
+    result.Count = FCount;
+    if (FOptions.DryRun) {
+        result.Names = FNames.mid(0, VXDryRunNames);
+        return result;
+    }
+
+    // The data file is opened first, so that one that cannot be written costs no work; like
+    // every picture it replaces its file only once complete.
+    for (const QString& name : std::as_const(FNames)) {
+        const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+        const QString dir = slash > 0 ? FOutDir + QLatin1Char('/') + name.left(slash) : FOutDir;
+        if (!QDir().mkpath(dir)) throw EVXError(rsVariantOutDirBad.arg(dir));
+    }
+    std::optional<QSaveFile> data;
+    if (!FOptions.DataPath.isEmpty()) {
+        data.emplace(FOptions.DataPath);
+        if (!data->open(QIODevice::WriteOnly)) throw EVXError(VXWriteError(FOptions.DataPath));
+    }
+
+    // The base first: what its pictures needed while they were drawn is free again before the
+    // pictures of the groups come in.
+    const TVXExportRect provisional = WorkingCanvas(true);
+    if (provisional.IsEmpty()) Fail(FOutDir, rsNothingVisible);
+    if (const QString why = CheckCanvasSize(provisional); !why.isEmpty()) Fail(FOutDir, why);
+    DrawBase(provisional);
+    LoadPictures();
+    FCanvas = WorkingCanvas(false);
+    if (FCanvas.IsEmpty()) Fail(FOutDir, rsNothingVisible);
+    if (FCanvas != provisional) {
+        // A decoder disagreed with a file's header: composing is per pixel, so a part of the
+        // larger canvas is the smaller one's; a larger one is drawn again.
+        if (provisional.Contains(FCanvas))
+            FBase = FBase.copy(int(FCanvas.Left - provisional.Left),
+                               int(FCanvas.Top - provisional.Top), int(FCanvas.Width()),
+                               int(FCanvas.Height()));
+        else if (const QString why = CheckCanvasSize(FCanvas); !why.isEmpty())
+            Fail(FOutDir, why);
+        else
+            DrawBase(FCanvas);
+        if (FBase.isNull())
+            Fail(FOutDir, rsCanvasNoMemory.arg(FCanvas.Width()).arg(FCanvas.Height()));
+    }
+    for (size_t s = FFirstVarying; s < FSlots.size(); ++s) {
+        const TSlot& slot = FSlots[s];
+        if (slot.Group < 0) {
+            if (!slot.Fixed->Picture.IsEmpty()) FRects.insert(slot.Fixed, RectOf(*slot.Fixed));
+            continue;
+        }
+        for (const TChoice& c : FGroups[size_t(slot.Group)].Choices)
+            if (c.Item && !c.Item->Picture.IsEmpty()) FRects.insert(c.Item, RectOf(*c.Item));
+    }
+
+    const double w = double(FCanvas.Width()), h = double(FCanvas.Height());
+    double f = std::clamp(FOptions.Scale, 0.0, 1.0);
+    if (FOptions.FitWidth > 0 && FOptions.FitHeight > 0)
+        f = std::min({1.0, FOptions.FitWidth / w, FOptions.FitHeight / h});
+    FOutW = int(std::clamp<qint64>(std::llround(w * f), 1, FCanvas.Width()));
+    FOutH = int(std::clamp<qint64>(std::llround(h * f), 1, FCanvas.Height()));
+    if (FOptions.FitWidth > 0 && FOptions.FitHeight > 0) {
+        FOutW = int(std::min<qint64>(FOutW, FOptions.FitWidth));
+        FOutH = int(std::min<qint64>(FOutH, FOptions.FitHeight));
+    }
+    FScaleX = FOutW / w;
+    FScaleY = FOutH / h;
+
+    WriteAll();
+    if (data) {
+        WriteData();
+        const QByteArray json = QJsonDocument(FData).toJson(QJsonDocument::Indented);
+        if (data->write(json) != json.size() || !VXCommitSaveFile(*data))
+            throw EVXError(VXWriteError(FOptions.DataPath));
+    }
+    result.Names = FNames;
+    result.Workers = FWorkers;
+    return result;
+}
+
+void TVariantJob::WriteAll() {
+    const bool scaled = FOutW != FCanvas.Width() || FOutH != FCanvas.Height();
+    // Memory: the decoded pictures and the base stay for the whole set; each worker adds a canvas
+    // (its scaled copy) and the writer's buffers. The workers may take two and a half times what
+    // stays, at least 64 MiB, which keeps the peak near twice a plain export's.
+    qint64 kept = FBase.sizeInBytes();
+    QSet<const TVXPicSource*> sources;
+    for (auto it = FRects.cbegin(); it != FRects.cend(); ++it) {
+        const TVXPicSourcePtr& src = it.key()->Picture.Source();
+        if (src && !sources.contains(src.get())) {
+            sources.insert(src.get());
+            kept += src->Cost.Bytes();
+        }
+    }
+    const qint64 perWorker =
+        FBase.sizeInBytes() + (scaled ? qint64(FOutW) * FOutH * 4 : 0) + (qint64(8) << 20);
+    const qint64 budget = std::max<qint64>(kept * 5 / 2, qint64(64) << 20);
+    FWorkers = FOptions.Threads > 0
+                   ? FOptions.Threads
+                   : int(std::clamp<qint64>(budget / perWorker, 1, QThread::idealThreadCount()));
+    FWorkers = int(std::clamp<qint64>(FWorkers, 1, FCount));
+    FFiles.assign(size_t(FCount), {});
+
+    std::atomic<qint64> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex lock;
+    QString error;
+    auto fail = [&](const QString& why) {
+        std::lock_guard g(lock);
+        if (error.isEmpty()) error = why;
+        failed = true;
+    };
+    // Made here, where the memory that drawing the base took is free to be used again.
+    std::vector<QImage> canvases(static_cast<size_t>(FWorkers));
+    for (QImage& c : canvases) {
+        c = QImage(FBase.size(), FBase.format());
+        if (c.isNull())
+            throw EVXError(rsExportError.arg(FOutDir) +
+                           rsCanvasNoMemory.arg(FCanvas.Width()).arg(FCanvas.Height()));
+    }
+    auto work = [&](QImage& canvas) {
+        try {
+            QImage small;
+            for (qint64 v; !failed && (v = next++) < FCount;) {
+                std::memcpy(canvas.bits(), FBase.constBits(), size_t(FBase.sizeInBytes()));
+                std::vector<TVXExportRect> drawn = FBaseRects;
+                {
+                    QPainter painter(&canvas);
+                    for (size_t s = FFirstVarying; s < FSlots.size(); ++s) {
+                        const TVXItem* item = ItemAt(FSlots[s], v);
+                        if (item == nullptr || item->Picture.IsEmpty()) continue;
+                        const TVXExportRect r = RectOf(*item);
+                        drawn.push_back(r);
+                        if (Intersects(r, FCanvas))
+                            item->Picture.DrawTo(painter, int(r.Left - FCanvas.Left),
+                                                 int(r.Top - FCanvas.Top));
+                    }
+                }
+                const QImage* image = &canvas;
+                if (scaled) {
+                    if (!VXBoxScale(canvas, FOutW, FOutH, small))
+                        return fail(rsExportError.arg(FOutDir) +
+                                    rsCanvasNoMemory.arg(FOutW).arg(FOutH));
+                    image = &small;
+                }
+                QRect part(0, 0, image->width(), image->height());
+                if (FOptions.Trim != TVXTrimMode::Union) {
+                    if (FOptions.Trim == TVXTrimMode::Each && !FOptions.Background) {
+                        part = AlphaBounds(*image);
+                    } else {
+                        TVXExportOptions rule;
+                        rule.Canvas = FOptions.Trim == TVXTrimMode::None ? TVXCanvasMode::Origin
+                                                                         : TVXCanvasMode::Bounds;
+                        const TVXExportRect r = ExportCanvasRect(rule, drawn);
+                        const int x0 = int(std::floor((r.Left - FCanvas.Left) * FScaleX));
+                        const int y0 = int(std::floor((r.Top - FCanvas.Top) * FScaleY));
+                        const int x1 = int(std::ceil((r.Right - FCanvas.Left) * FScaleX));
+                        const int y1 = int(std::ceil((r.Bottom - FCanvas.Top) * FScaleY));
+                        part = r.IsEmpty() ? QRect()
+                                           : QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1))
+                                                 .intersected(image->rect());
+                    }
+                    if (part.isEmpty()) part = QRect(0, 0, 1, 1); // draws nothing: one clear pixel
+                }
+                const QImage view(image->constBits() + qsizetype(part.top()) * image->bytesPerLine() +
+                                      qsizetype(part.left()) * 4,
+                                  part.width(), part.height(), image->bytesPerLine(),
+                                  image->format());
+                const QString path = FOutDir + QLatin1Char('/') + FNames[qsizetype(v)];
+                QSaveFile file(path);
+                QString why = VXOpenPngOutput(file, FOptions.Level);
+                if (why.isEmpty()) why = VXWritePng(file, view, FOptions.Level);
+                if (!why.isEmpty()) {
+                    VXNoteWriteFailure(path, why);
+                    return fail(rsExportError.arg(path) + VXWriteFailReason(path));
+                }
+                FFiles[size_t(v)] = {std::llround(FCanvas.Left * FScaleX) + part.left(),
+                                     std::llround(FCanvas.Top * FScaleY) + part.top(), part.width(),
+                                     part.height()};
+            }
+        } catch (const EVXError& e) {
+            fail(e.Message);
+        } catch (...) {
+            fail(rsExportError.arg(FOutDir) +
+                 rsCanvasNoMemory.arg(FCanvas.Width()).arg(FCanvas.Height()));
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < FWorkers; ++t)
+        pool.emplace_back(work, std::ref(canvases[size_t(t)]));
+    work(canvases[0]);
+    for (std::thread& t : pool)
+        t.join();
+    if (failed) throw EVXError(error);
+}
+
+QString RelativeTo(const QString& dir, const QString& path) {
+    return QDir::fromNativeSeparators(QDir(dir).relativeFilePath(path));
+}
+
+QJsonObject RectJson(qint64 x, qint64 y, qint64 w, qint64 h) {
+    return {{QStringLiteral("x"), x}, {QStringLiteral("y"), y}, {QStringLiteral("w"), w},
+            {QStringLiteral("h"), h}};
+}
+
+QJsonObject ItemJson(const QString& frame, const QString& file, const TVXExportRect& r, int order,
+                     const QString& m1, const QString& m2, const QString& m3) {
+    QJsonObject o = RectJson(r.Left, r.Top, r.Width(), r.Height());
+    o.insert(QStringLiteral("frame"), frame);
+    o.insert(QStringLiteral("file"), file);
+    o.insert(QStringLiteral("order"), order);
+    o.insert(QStringLiteral("memo1"), m1);
+    o.insert(QStringLiteral("memo2"), m2);
+    o.insert(QStringLiteral("memo3"), m3);
+    return o;
+}
+
+QJsonArray TVariantJob::ItemsJson(qint64 index, const TVXExportRect&) const {
+    const QString projectDir = QFileInfo(FProject).absolutePath();
+    QJsonArray items;
+    int order = 0;
+    for (const TSlot& slot : FSlots) {
+        const TVXItem* item = ItemAt(slot, index);
+        if (item == nullptr || !FRects.contains(item)) continue;
+        const TVXList* frame = FFrameOf.value(item, nullptr);
+        items.append(ItemJson(frame ? VXFrameLabel(frame->Name) : QString(),
+                              RelativeTo(projectDir, item->Path), FRects.value(item), order++,
+                              item->Memo1, item->Memo2, item->Memo3));
+    }
+    return items;
+}
+
+void TVariantJob::WriteData() {
+    const QString dataDir = QFileInfo(FOptions.DataPath).absolutePath();
+    QJsonArray groups, files;
+    for (const TGroup& g : FGroups) {
+        QJsonArray choices;
+        for (const TChoice& c : g.Choices)
+            choices.append(c.Stem);
+        groups.append(QJsonObject{{QStringLiteral("frame"), g.Label},
+                                  {QStringLiteral("choices"), choices}});
+    }
+    for (qint64 v = 0; v < FCount; ++v) {
+        QJsonObject choices;
+        for (const TGroup& g : FGroups)
+            choices.insert(g.Label, g.Choices[size_t(ChoiceOf(v, g))].Stem);
+        const TFileRect& r = FFiles[size_t(v)];
+        QJsonObject file = RectJson(r.X, r.Y, r.W, r.H);
+        file.insert(QStringLiteral("file"),
+                    RelativeTo(dataDir, FOutDir + QLatin1Char('/') + FNames[qsizetype(v)]));
+        file.insert(QStringLiteral("n"), v + 1);
+        file.insert(QStringLiteral("choices"), choices);
+        file.insert(QStringLiteral("items"), ItemsJson(v, FCanvas));
+        files.append(file);
+    }
+    static const char* const trims[] = {"union", "each", "none"};
+    FData = QJsonObject{
+        {QStringLiteral("project"), QFileInfo(FProject).fileName()},
+        {QStringLiteral("canvas"),
+         RectJson(FCanvas.Left, FCanvas.Top, FCanvas.Width(), FCanvas.Height())},
+        {QStringLiteral("scale"),
+         QJsonObject{{QStringLiteral("x"), FScaleX}, {QStringLiteral("y"), FScaleY}}},
+        {QStringLiteral("trim"), QLatin1String(trims[int(FOptions.Trim)])},
+        {QStringLiteral("groups"), groups},
+        {QStringLiteral("files"), files},
+    };
+}
+
+} // namespace
+
+TVXVariantResult ExportVariants(const QString& projectPath, const TVXVariantOptions& options,
+                                const TVXExportWarning& warn) {
+    return TVariantJob(projectPath, options, warn).Run();
+}
+
+void WriteExportData(const QString& dataPath, const QString& projectPath, const QString& pngPath,
+                     const TVXExportReport& report) {
+    const QString projectDir = QFileInfo(projectPath).absolutePath();
+    const TVXExportRect& c = report.Canvas;
+    QJsonArray items;
+    int order = 0;
+    for (const TVXDrawnItem& item : report.Items)
+        items.append(ItemJson(VXFrameLabel(item.Frame), RelativeTo(projectDir, item.Path),
+                              {item.X, item.Y, item.X + item.Width, item.Y + item.Height},
+                              order++, item.Memo1, item.Memo2, item.Memo3));
+    QJsonObject file = RectJson(c.Left, c.Top, c.Width(), c.Height());
+    file.insert(QStringLiteral("file"),
+                RelativeTo(QFileInfo(dataPath).absolutePath(), QFileInfo(pngPath).absoluteFilePath()));
+    file.insert(QStringLiteral("n"), 1);
+    file.insert(QStringLiteral("choices"), QJsonObject());
+    file.insert(QStringLiteral("items"), items);
+    const QJsonObject data{
+        {QStringLiteral("project"), QFileInfo(projectPath).fileName()},
+        {QStringLiteral("canvas"), RectJson(c.Left, c.Top, c.Width(), c.Height())},
+        {QStringLiteral("scale"), QJsonObject{{QStringLiteral("x"), 1.0}, {QStringLiteral("y"), 1.0}}},
+        {QStringLiteral("groups"), QJsonArray()},
+        {QStringLiteral("files"), QJsonArray{file}},
+    };
+    QSaveFile out(dataPath);
+    const QByteArray json = QJsonDocument(data).toJson(QJsonDocument::Indented);
+    if (!out.open(QIODevice::WriteOnly) || out.write(json) != json.size() ||
+        !VXCommitSaveFile(out))
+        throw EVXError(VXWriteError(dataPath));
+}
