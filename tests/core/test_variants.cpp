@@ -236,7 +236,9 @@ TEST(Variants, NamesAndRefusedNames) {
             EXPECT_EQ(r.Count, c.AllowNone ? 36 : 12);
             EXPECT_EQ(r.Names.value(0), c.First);
             EXPECT_EQ(r.Names.size(), VXDryRunNames);
-            if (c.AllowNone) EXPECT_EQ(r.Names.value(2), "眉-alpha_目-opaque_口-none.png");
+            if (c.AllowNone) {
+                EXPECT_EQ(r.Names.value(2), "眉-alpha_目-opaque_口-none.png");
+            }
         } catch (const EVXError& e) {
             EXPECT_EQ(e.Message, c.Error);
         }
