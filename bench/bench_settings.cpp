@@ -125,17 +125,17 @@ void BM_WindowStartWithCommandFile(benchmark::State& state) {
     state.counters["lines"] = double(state.range(0) * 3);
 }
 
-// The find dialog made over a find-item history of that many lines (the main window makes it at
-// start), with the entries it keeps.
+// A find history of that many lines read into its box, as the find dialog does when the main
+// window makes it at start, with the entries it keeps. (The dialog itself would write the file
+// back when it goes.)
 void BM_FindHistoryRead(benchmark::State& state) {
-    const QString dir = HistoryDir(int(state.range(0))) + u'/';
-    int kept = 0;
-    for (auto _ : state) {
-        TFormFindDlg dlg(nullptr, dir);
-        kept = dlg.ComboItemName->count();
-        // Nothing changed: the history file is left as it was.
-    }
-    state.counters["kept"] = kept;
+    const QString path = HistoryDir(int(state.range(0))) + QStringLiteral("/Setting/") +
+                         rsFindItemHistory;
+    QComboBox box;
+    box.setEditable(true);
+    for (auto _ : state)
+        TFormFindDlg::LoadHistory(&box, path);
+    state.counters["kept"] = box.count();
 }
 
 void BM_ShortcutLines(benchmark::State& state) {
