@@ -70,6 +70,7 @@ TEST(CommandFile, ReadsAsTheIniLayerDoes) {
         {"breaks", "[a]\rpath=1\r\r\n[b]\npath=2"},
         {"mark", "\xEF\xBB\xBF[Ö]\r\npath=\xC3\xA4\r\n[ö]\r\npath=last\r\n"},
         {"damaged", "[\xC3\xA4\xC3\xA4]\npath=\xFF ok \xE2\x82\xAC\n"},
+        {"marks inside", "\xEF\xBB\xBF\xEF\xBB\xBF[a]\n\xEF\xBB\xBF[b]\xBB\n\xEF\xBB\xBF path=x\n"},
         // "ゾ" ends in the byte of "]": "[abcゾ" is no section, and its "path" stays in 表示.
         {"code page 932", EncodeCp932(QStringLiteral("[表示]\r\npath=ビューア\r\n[abcゾ\r\n"
                                                      "path=二番目\r\n[ゾ]\r\npath=x\r\n"))},

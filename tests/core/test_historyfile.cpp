@@ -39,7 +39,9 @@ TEST(HistoryFile, ReadsEveryEncodingAsTheWholeFileReaderDoes) {
         {"utf-8", text.toUtf8()},
         {"code page 932", EncodeCp932(text)},
         {"damaged utf-8", "\xC3\xA4\xC3\xA4\r\n\xFF x\r\n"},
+        {"marks inside", "\xEF\xBB\xBF\xEF\xBB\xBF\xC3\xA4\r\xEF\xBB\xBF\r\n\xEF\xBB\xBFx"},
         {"one byte", "x"},
+        {"utf-8 mark alone", "\xEF\xBB\xBF"},
         {"empty", ""},
     };
     for (const auto& c : cases) {

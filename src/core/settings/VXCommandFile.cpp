@@ -71,13 +71,17 @@ QList<TVXCommandEntry> ReadCommandFile(const QString& path, qint64* leftOut, qsi
         count.Add(line.data(), line.size());
     }
     if (reader.Failed() || !reader.Rewind()) return entries;
-    TVXTextDecoder decoder(mark || count.ReadsAsUtf8());
+    const bool utf8 = mark || count.ReadsAsUtf8();
+    TVXTextDecoder decoder(utf8);
     QHash<QString, qsizetype> kept; // folded name to its entry
     qsizetype current = -1;         // the entry the key lines go to; -1 for none
     qint64 left = 0;
     lineNo = 0;
     while (reader.Next(line, cut)) {
         if (++lineNo == 1 && mark) line = line.sliced(3);
+        // Decoding UTF-8 drops a mark at the start of what it is given, as the INI layer's
+        // decoding of each line does.
+        if (utf8 && line.startsWith("\xEF\xBB\xBF")) line = line.sliced(3);
         const QByteArrayView bytes = TrimBytes(line);
         if (bytes.isEmpty() || bytes[0] == ';') continue;
         // "]" decodes only from its own byte, but that byte may end a character of code page

@@ -1,6 +1,7 @@
 #include "VXHistoryFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <vector>
 
@@ -97,11 +98,17 @@ bool ReadNarrow(const QString& path, qint64 maxBytes, QStringList& lines, qsizet
         count.Add(line.data(), line.size());
     }
     if (reader.Failed() || !reader.Rewind()) return false;
-    TVXTextDecoder decoder(mark || count.ReadsAsUtf8());
+    // The mark alone is an empty text, no empty line.
+    if (mark && QFileInfo(path).size() == 3) return true;
+    const bool utf8 = mark || count.ReadsAsUtf8();
+    TVXTextDecoder decoder(utf8);
     for (qint64 n = 0; lines.size() < keep && reader.Next(line, cut); ++n) {
         if (n == 0 && mark) line = line.sliced(3);
         if (cut) continue;
         QString text = decoder.Decode(line.data(), line.size());
+        // Decoding UTF-8 drops a mark at the start of what it is given; inside the file that is
+        // a character of the line.
+        if (utf8 && n > 0 && line.startsWith("\xEF\xBB\xBF")) text.prepend(QChar(0xFEFF));
         if (text.size() <= VXMaxHistoryEntryChars) lines.append(std::move(text));
     }
     return !reader.Failed();
