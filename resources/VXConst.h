@@ -128,6 +128,15 @@ inline const QString rsValueCutWarning =
 inline const QString rsItemFrameError =
     QStringLiteral("%1の[%2]を読み込めませんでした。Frame=%3のフレームがありません。");
 inline const QString rsFileSearchError = QStringLiteral("%1のファイル検索を開始できませんでした。");
+// A command menu entry that neither started nor opened: its caption, then why (the program that
+// did not start and the text the desktop did not open, or that text alone).
+inline const QString rsCommandError = QStringLiteral("コマンド「%1」を実行できませんでした。");
+inline const QString rsCommandNoStart =
+    QStringLiteral("%1を起動できず、「%2」も開けませんでした。");
+inline const QString rsCommandNoOpen = QStringLiteral("「%1」を開けませんでした。");
+// The command file, the sections left out of the menu, the most entries it shows.
+inline const QString rsCommandsLeftOut =
+    QStringLiteral("警告: %1の%2個のセクションはメニューに入りきらないため省きました (最初の%3個まで)。");
 // A file whose name the system's encoding cannot represent: shown with replacement characters,
 // it cannot be stored in a project, whose paths are text.
 inline const QString rsNameNotText =

@@ -6,6 +6,7 @@
 #include "VXFileDlgList.h"
 #include "VXFileNames.h"
 #include "VXFiler.h"
+#include "VXHistoryFile.h"
 #include "VXImageView.h"
 #include "VXListBox.h"
 #include "VXOwnerCombo.h"
@@ -147,6 +148,21 @@ TEST_F(FileBrowser, RecentFoldersReadInEveryEncodingAndWrittenAsUtf16) {
     Open();
     Form.reset();
     EXPECT_FALSE(QFileInfo::exists(Path(u"prog/Setting"_qs)));
+}
+
+// The recent folders keep their newest entries: the program's folder joins at the top and the
+// oldest kept one goes.
+TEST_F(FileBrowser, RecentFoldersKeepTheirNewestEntries) {
+    QStringList folders;
+    for (int i = 0; i < VXMaxHistoryEntries + 500; ++i)
+        folders << Path(QStringLiteral("f%1").arg(i)) + PathDelimW();
+    ASSERT_TRUE(WriteUtf16Lines(Host.RecentFile, folders));
+    TFormFileBrowser& form = Open();
+    EXPECT_EQ(form.RecentDirs(), QStringList{ExeDir} + folders.mid(0, VXMaxHistoryEntries - 1));
+    Form.reset();
+    QStringList written;
+    ASSERT_TRUE(ReadUtf16Lines(Host.RecentFile, written));
+    EXPECT_EQ(written.size(), VXMaxHistoryEntries);
 }
 
 TEST_F(FileBrowser, BackspaceAndDoubleClicksMoveThroughFolders) {

@@ -3,6 +3,7 @@
 #include "VXApp.h"
 #include "VXConst.h"
 #include "VXFind.h"
+#include "VXHistoryFile.h"
 #include "VXTextFile.h"
 
 #include <QCheckBox>
@@ -102,7 +103,27 @@ TEST_F(FindDlg, AddHistoryMovesEntriesToTheTopIgnoringLetterCase) {
     EXPECT_EQ(box->currentText(), "first"); // as stored, not as typed
     for (int i = 0; i < 500; ++i)
         TFormFindDlg::AddHistory(box, QString::number(i));
-    EXPECT_EQ(box->count(), 502); // never shortened
+    EXPECT_EQ(box->count(), 502); // below the limit nothing goes
+}
+
+// A history keeps its newest entries: a long file is read to its first ones, and an entry
+// added past the limit lets the oldest go, in the box and in the file written after it.
+TEST_F(FindDlg, HistoriesKeepTheirNewestEntries) {
+    QStringList lines;
+    for (int i = 0; i < VXMaxHistoryEntries + 500; ++i)
+        lines << QStringLiteral("entry %1").arg(i);
+    ASSERT_TRUE(WriteTestFile(Setting(rsFindItemHistory), Utf16File(lines)));
+    {
+        auto dlg = Make();
+        EXPECT_EQ(Entries(dlg->ComboItemName), lines.mid(0, VXMaxHistoryEntries));
+        TFormFindDlg::AddHistory(dlg->ComboItemName, "new");
+        TFormFindDlg::AddHistory(dlg->ComboItemName, "ENTRY 5"); // moves, drops nothing
+        EXPECT_EQ(dlg->ComboItemName->count(), VXMaxHistoryEntries);
+    }
+    QStringList expected = QStringList{"entry 5", "new"} + lines.mid(0, VXMaxHistoryEntries - 1);
+    expected.removeAt(7); // "entry 5" moved to the top
+    EXPECT_EQ(ReadTestFile(Setting(rsFindItemHistory)), Utf16File(expected));
+    EXPECT_TRUE(Errors.isEmpty());
 }
 
 TEST_F(FindDlg, OkRecordsOnlyTheActivePagesText) {

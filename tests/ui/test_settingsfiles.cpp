@@ -2,6 +2,7 @@
 // file, each read from and written to the Setting folder of a temporary program folder.
 #include "ArgvRecord.h"
 #include "UiSupport.h"
+#include "VXCommandFile.h"
 #include "VXConst.h"
 #include "VXFind.h"
 #include "VXIniFile.h"
@@ -17,16 +18,30 @@
 #include <QFileInfo>
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScreen>
 #include <QSplitter>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Stands in for the desktop's default action while it lives: records the files it is asked to
+// open, and opens nothing.
+class TDesktopStandIn : public QObject {
+    Q_OBJECT
+public:
+    TDesktopStandIn() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~TDesktopStandIn() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList Opened;
+public slots:
+    void Open(const QUrl& url) { Opened.append(url.toLocalFile()); }
+};
 
 class SettingsFiles : public ::testing::Test, public TMainWindowFixture {
 protected:
@@ -303,6 +318,98 @@ TEST_F(SettingsFiles, CommandEntryStartsExactlyTheIntendedArguments) {
     qunsetenv("VX_ARGV_RECORD");
 }
 
+// A picture file and a frame name come with the project: an entry whose program they name opens
+// them through the desktop, and never runs them, executable or not.
+TEST_F(SettingsFiles, CommandEntriesNeverRunAPictureOrAFrameNameOfTheProject) {
+    const QString marker = Dir.filePath(QStringLiteral("ran"));
+    const QString script = MakeTestFile(Dir.path(), QStringLiteral("x.png"),
+                                        "#!/bin/sh\ntouch '" + QFile::encodeName(marker) + "'\n");
+    ASSERT_TRUE(QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VX_ARGV_RECORDER), Dir.filePath(QStringLiteral("rec"))));
+    const QString record = Dir.filePath(QStringLiteral("argv.bin"));
+    qputenv("VX_ARGV_RECORD", QFile::encodeName(record));
+    PutSetting(rsCommandsFile, QStringLiteral("[Open picture]\r\npath=$(SELITEMPATH)\r\n"
+                                              "[Frame]\r\npath=$(SELFRAMENAME)\r\n"
+                                              "[Note]\r\npath=\"$(EXEDIR)rec\" $(SELITEMPATH)\r\n"));
+    TDesktopStandIn desktop;
+    TFormMain& form = Start();
+    TVXList* frame = AddFrame();
+    frame->Name = script;
+    AddItem(frame, script);
+    form.Session.RefreshItemList();
+    form.ListBoxItems->SetItemIndex(0);
+
+    const QList<QAction*> entries = form.menu_tool_Command->actions();
+    ASSERT_EQ(entries.size(), 3);
+    const int lines = form.Session.Infos().LineCount();
+    entries[0]->trigger();
+    entries[1]->trigger();
+    EXPECT_EQ(desktop.Opened, (QStringList{script, script}));
+    // A program in the program's folder starts; a script started before it had its time.
+    entries[2]->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(record); }, 10000));
+    EXPECT_EQ(ReadArgvRecord(record), (QStringList{form.ExeDir + "rec", script}));
+    QTest::qWait(100);
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    EXPECT_EQ(form.Session.Infos().LineCount(), lines);
+    qunsetenv("VX_ARGV_RECORD");
+}
+
+TEST_F(SettingsFiles, ACommandEntryThatNeitherStartsNorOpensWritesOneErrorLine) {
+    PutSetting(rsCommandsFile,
+               QStringLiteral("[Edit picture]\r\npath=\"$(EXEDIR)missing\" $(SELITEMPATH)\r\n"
+                              "[Open picture]\r\npath=$(SELITEMPATH)\r\n"));
+    TDesktopStandIn desktop;
+    TFormMain& form = Start();
+    TVXList* frame = AddFrame();
+    const QString gone = Dir.filePath(QStringLiteral("gone.png"));
+    AddItem(frame, gone);
+    form.Session.RefreshItemList();
+    form.ListBoxItems->SetItemIndex(0);
+
+    const QList<QAction*> entries = form.menu_tool_Command->actions();
+    ASSERT_EQ(entries.size(), 2);
+    const int lines = form.Session.Infos().LineCount();
+    entries[0]->trigger();
+    EXPECT_EQ(form.Session.Infos().LineCount(), lines + 1);
+    EXPECT_EQ(LastInfo(),
+              "error: " + rsCommandError.arg("Edit picture") +
+                  rsCommandNoStart.arg(form.ExeDir + "missing",
+                                       "\"" + form.ExeDir + "missing\" " + gone) +
+                  rsNoSuchFile);
+    entries[1]->trigger();
+    EXPECT_EQ(form.Session.Infos().LineCount(), lines + 2);
+    EXPECT_EQ(LastInfo(),
+              "error: " + rsCommandError.arg("Open picture") + rsCommandNoOpen.arg(gone) +
+                  rsNoSuchFile);
+    EXPECT_TRUE(desktop.Opened.isEmpty()); // a missing file is not the desktop's to report
+}
+
+// Past what a menu can show the entries are cut, with one line; up to it there is no line.
+TEST_F(SettingsFiles, ACommandMenuOfMoreEntriesThanItShowsIsCutWithOneLine) {
+    QString text;
+    for (int i = 0; i < VXMaxCommandEntries; ++i)
+        text += QStringLiteral("[e%1]\r\npath=x%1\r\n").arg(i);
+    PutSetting(rsCommandsFile, text);
+    TFormMain& form = Start();
+    EXPECT_EQ(form.menu_tool_Command->actions().size(), VXMaxCommandEntries);
+    const int lines = form.Session.Infos().LineCount();
+
+    // Past the cut: three more sections, and a kept one given a new command.
+    PutSetting(rsCommandsFile, text + QStringLiteral("[more1]\r\n[E0]\r\npath=new\r\n"
+                                                     "[more2]\r\n[more3]\r\npath=y\r\n"));
+    form.Act_tool_CommandUp->trigger();
+    const QList<QAction*> entries = form.menu_tool_Command->actions();
+    ASSERT_EQ(entries.size(), VXMaxCommandEntries);
+    EXPECT_EQ(entries.front()->text(), QStringLiteral("e0"));
+    EXPECT_EQ(entries.front()->data().toString(), QStringLiteral("new"));
+    EXPECT_EQ(entries.back()->text(), QStringLiteral("e%1").arg(VXMaxCommandEntries - 1));
+    EXPECT_EQ(form.Session.Infos().LineCount(), lines + 1);
+    EXPECT_EQ(LastInfo(), rsCommandsLeftOut.arg(QStringLiteral("Setting\\") + rsCommandsFile,
+                                                QStringLiteral("3"),
+                                                QString::number(VXMaxCommandEntries)));
+}
+
 // ---------------------------------------------------------------------------- shortcut file
 
 TEST_F(SettingsFiles, ShortcutFileWrittenInCommandOrderAndReadBack) {
@@ -449,3 +556,5 @@ TEST_F(SettingsFiles, AReadOnlySettingFolderServesTheUserWhoWritesTheirOwnAsUser
 }
 
 } // namespace
+
+#include "test_settingsfiles.moc"

@@ -4,6 +4,7 @@
 #include "VXCommandFile.h"
 #include "VXConst.h"
 #include "VXListBox.h"
+#include "VXSettingDir.h"
 
 #include <QAction>
 #include <QMenu>
@@ -25,7 +26,10 @@ TVXCommandMacros CommandMacros(const TFormMain& form) {
 }
 
 void CommandMenuItemClick(TFormMain& form, const QAction* entry) {
-    RunCommandText(entry->data().toString(), CommandMacros(form));
+    const TVXCommandRun run = RunCommand(entry->data().toString(), CommandMacros(form));
+    // Neither started nor opened: without a line the click would seem to be lost.
+    if (run.Outcome == TVXCommandOutcome::Failed)
+        form.Session.AddError(VXCommandError(entry->text(), run));
 }
 
 } // namespace
@@ -33,13 +37,23 @@ void CommandMenuItemClick(TFormMain& form, const QAction* entry) {
 void TFormMain::BuildCommandMenu() {
     // The menu owns its entries, so clearing it destroys them.
     menu_tool_Command->clear();
-    const QList<TVXCommandEntry> entries = ReadCommandFile(SettingReadPath(rsCommandsFile));
+    const QString path = SettingReadPath(rsCommandsFile);
+    qint64 leftOut = 0;
+    const QList<TVXCommandEntry> entries = ReadCommandFile(path, &leftOut);
+    QList<QAction*> actions;
+    actions.reserve(entries.size());
     for (const TVXCommandEntry& e : entries) {
         auto* entry = new QAction(e.Caption, menu_tool_Command);
         entry->setData(e.Command);
         connect(entry, &QAction::triggered, this,
                 [this, entry] { CommandMenuItemClick(*this, entry); });
-        menu_tool_Command->addAction(entry);
+        actions.append(entry);
+    }
+    menu_tool_Command->addActions(actions);
+    if (leftOut > 0) {
+        Session.Infos().AddMessage(rsCommandsLeftOut.arg(VXSettingTitle(ExeDir, path),
+                                                         QString::number(leftOut),
+                                                         QString::number(VXMaxCommandEntries)));
+        Session.RefreshInfoList();
     }
 }
-

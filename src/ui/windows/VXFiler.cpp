@@ -6,6 +6,7 @@
 #include "VXFileDlgList.h"
 #include "VXFileNames.h"
 #include "VXFonts.h"
+#include "VXHistoryFile.h"
 #include "VXImageView.h"
 #include "VXLayoutUtils.h"
 #include "VXListBox.h"
@@ -203,12 +204,12 @@ void TFormFileBrowser::FormCreate() {
 void TFormFileBrowser::ReadRecentFile() {
     const QString& path = FHost.RecentReadFile.isEmpty() ? FHost.RecentFile : FHost.RecentReadFile;
     if (path.isEmpty() || !FileExistsW(path)) return;
-    QByteArray bytes;
-    if (!ReadFileBytes(path, bytes, MaxRecentFileBytes)) {
+    QStringList lines;
+    if (!ReadHistoryFile(path, lines, MaxRecentFileBytes)) {
         FRecentUnread = true;
         return;
     }
-    ComboDirPath->addItems(SplitTextLines(DecodeBomText(bytes)));
+    ComboDirPath->addItems(lines);
 }
 
 void TFormFileBrowser::FormDestroy() {
@@ -390,6 +391,8 @@ void TFormFileBrowser::PushRecentDir(const QString& path) {
     } else {
         ComboDirPath->insertItem(0, path);
     }
+    while (ComboDirPath->count() > VXMaxHistoryEntries)
+        ComboDirPath->removeItem(ComboDirPath->count() - 1);
     ComboDirPath->setCurrentIndex(0);
     // Written soon rather than only at exit, so a crash keeps it; quick steps through folders
     // write it once.

@@ -4,6 +4,7 @@
 #include "VXApp.h"
 #include "VXConst.h"
 #include "VXError.h"
+#include "VXHistoryFile.h"
 #include "VXPrompt.h"
 #include "VXSettingDir.h"
 #include "VXTextFile.h"
@@ -182,6 +183,8 @@ void TFormFindDlg::AddHistory(QComboBox* box, const QString& text) {
         break;
     }
     box->insertItem(0, entry);
+    while (box->count() > VXMaxHistoryEntries)
+        box->removeItem(box->count() - 1);
     box->setCurrentIndex(0);
     box->setEditText(entry);
 }
@@ -189,7 +192,7 @@ void TFormFindDlg::AddHistory(QComboBox* box, const QString& text) {
 void TFormFindDlg::LoadHistory(QComboBox* box, const QString& path) {
     if (!FileExistsW(path)) return;
     QStringList lines;
-    if (!ReadUtf16Lines(path, lines)) throw EVXError(VXReadError(path));
+    if (!ReadHistoryFile(path, lines)) throw EVXError(VXReadError(path));
     box->clear();
     box->addItems(lines);
     box->setCurrentIndex(-1);

@@ -29,9 +29,11 @@ public:
     void SetActivePage(int page);
 
     // Puts the text at the top of the box's history (an entry equal but for letter case moves
-    // there as stored) and into its edit field; an empty text changes nothing.
+    // there as stored) and into its edit field; an empty text changes nothing. Past
+    // VXMaxHistoryEntries the oldest entry goes.
     static void AddHistory(QComboBox* box, const QString& text);
-    // The box's entries become the file's lines when the file exists; the edit field stays empty.
+    // The box's entries become the file's first VXMaxHistoryEntries lines when the file exists
+    // (ReadHistoryFile: the rest is not held); the edit field stays empty.
     // Throws EVXError when the file exists but cannot be read.
     static void LoadHistory(QComboBox* box, const QString& path);
     // Writes the entries, most recent first, as UTF-16 with a byte-order mark when the box has
