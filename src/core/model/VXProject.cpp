@@ -27,7 +27,11 @@ QString ItemSection(qint64 m) {
 
 // Counts beyond the sections present still give default frames and items, but a count in the
 // file can never make the reader allocate without bound.
+#ifdef VX_FUZZ_PROJECT_SURPLUS
+constexpr qint64 SurplusLimit = VX_FUZZ_PROJECT_SURPLUS;
+#else
 constexpr qint64 SurplusLimit = 10000;
+#endif
 
 qint64 BoundedCount(const TVXIniFile& ini, const QString& key, qint64 sections) {
     const qint64 n = ini.ReadInteger(KVT, key, 0);

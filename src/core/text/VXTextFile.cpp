@@ -403,7 +403,8 @@ bool TVXLineReader::Open(const QString& path, qint64 maxBytes) {
         F->File.close();
         return false;
     }
-    F->Buf.resize(1 << 20);
+    // A small file needs no more than itself (and a byte to see its end).
+    F->Buf.resize(qsizetype(std::clamp<qint64>(F->File.size() + 1, 4096, 1 << 20)));
     return Rewind();
 }
 
