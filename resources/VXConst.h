@@ -127,6 +127,8 @@ inline const QString rsValueCutWarning =
 // The project, the item's section ("Item_3") and its "Frame" value.
 inline const QString rsItemFrameError =
     QStringLiteral("%1の[%2]を読み込めませんでした。Frame=%3のフレームがありません。");
+// Added to the first line of a fault that more items share: how many others.
+inline const QString rsMoreOfTheSame = QStringLiteral("ほか%1件も同じ理由で読み込めませんでした。");
 inline const QString rsFileSearchError = QStringLiteral("%1のファイル検索を開始できませんでした。");
 // A command menu entry that neither started nor opened: its caption, then why (the program that
 // did not start and the text the desktop did not open, or that text alone).

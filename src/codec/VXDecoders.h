@@ -5,8 +5,9 @@
 #include "VXPixelBuffers.h"
 
 #include <QImage>
+#include <QRect>
+#include <QSize>
 #include <QVector>
-
 
 class QFile;
 
@@ -20,8 +21,9 @@ struct TVXDecoded {
     // decoders return the whole picture.
     int Rows = 0;
     TVXPicKind Kind = pkNone;
-    // BMP and JPEG: RGB32. GIF: Indexed8 over the logical screen, 256 colours. PNG: RGB32, or
-    // ARGB32 (not premultiplied) when it has alpha. Icons: ARGB32_Premultiplied or RGB32.
+    // BMP and JPEG: RGB32. GIF: Indexed8, 256 colours, over the logical screen or the first
+    // image alone (VXGifPictureRect). PNG: RGB32, or ARGB32 (not premultiplied) when it has
+    // alpha. Icons: ARGB32_Premultiplied or RGB32.
     QImage Image;
     bool Transparent = false;
     TVXColor TrColor = 0;
@@ -40,6 +42,15 @@ bool VXDecodeGif(QFile& file, TVXDecoded& out);
 bool VXDecodeBmp(QFile& file, TVXDecoded& out);
 // Icons, through Qt's own reader.
 bool VXDecodeIco(QFile& file, TVXDecoded& out);
+
+// The size of the picture the decoder would give, from the headers and nothing decoded; invalid
+// when the file is refused already there (JPEG: too little data for its declared size).
+QSize VXProbeGif(QFile& file);
+QSize VXProbeJpeg(QFile& file);
+// A GIF's picture: its logical screen with the first image at its offset while the screen costs
+// little beyond the image, else the first image alone. Gives the picture's size and returns where
+// the image lies on it.
+QRect VXGifPictureRect(int screenW, int screenH, int left, int top, int w, int h, QSize& picture);
 
 // 0x00BBGGRR from a QRgb and back (the latter opaque).
 inline TVXColor VXColorFromRgb(QRgb c) {

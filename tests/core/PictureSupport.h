@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 
+#include <gif_lib.h>
 #include <vector>
 
 class QTemporaryDir;
@@ -22,3 +23,16 @@ QImage Draw(const TVXPicture& pic);
 // Rows of colours, top to bottom, as drawn.
 using Grid = std::vector<std::vector<QRgb>>;
 Grid Pixels(const QImage& img);
+
+// A GIF image: its place on the screen and its colour indices.
+struct GifFrame {
+    int Left = 0, Top = 0, W = 0, H = 0;
+    std::vector<GifPixelType> Pixels; // row by row, top to bottom
+    int Trans = -1;                   // graphic control extension with this transparent index
+    bool Interlace = false;
+};
+
+// A GIF of these frames on a screen of sw x sh with a global colour table (padded to a power of
+// two) and that background index, written by giflib; false when it failed.
+bool WriteGif(const QString& path, int sw, int sh, std::vector<QRgb> colours, int background,
+              const std::vector<GifFrame>& frames);

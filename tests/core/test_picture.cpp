@@ -202,56 +202,6 @@ QByteArray GifHeaderOnly(int w, int h) {
 
 // ---------------------------------------------------------------- fixtures through libraries
 
-struct GifFrame {
-    int Left = 0, Top = 0, W = 0, H = 0;
-    std::vector<GifPixelType> Pixels; // row by row, top to bottom
-    int Trans = -1;                   // graphic control extension with this transparent index
-    bool Interlace = false;
-};
-
-bool WriteGif(const QString& path, int sw, int sh, std::vector<QRgb> colours, int background,
-              const std::vector<GifFrame>& frames) {
-    int size = 2;
-    while (size < int(colours.size()))
-        size *= 2;
-    colours.resize(size_t(size), 0);
-    std::vector<GifColorType> table;
-    for (QRgb c : colours)
-        table.push_back({GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))});
-    ColorMapObject* map = GifMakeMapObject(size, table.data());
-    int error = 0;
-    GifFileType* gif = EGifOpenFileName(QFile::encodeName(path).constData(), false, &error);
-    bool ok = gif && map;
-    if (ok) {
-        EGifSetGifVersion(gif, true);
-        ok = EGifPutScreenDesc(gif, sw, sh, 8, background, map) == GIF_OK;
-    }
-    for (const GifFrame& f : frames) {
-        if (ok && f.Trans >= 0) {
-            const GifByteType gce[4] = {1, 0, 0, GifByteType(f.Trans)};
-            ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce) == GIF_OK;
-        }
-        ok = ok && EGifPutImageDesc(gif, f.Left, f.Top, f.W, f.H, f.Interlace, nullptr) == GIF_OK;
-        std::vector<int> order;
-        if (f.Interlace) {
-            for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-                for (int y = start; y < f.H; y += step)
-                    order.push_back(y);
-        } else {
-            for (int y = 0; y < f.H; ++y)
-                order.push_back(y);
-        }
-        for (int y : order) {
-            std::vector<GifPixelType> line(f.Pixels.begin() + y * f.W,
-                                           f.Pixels.begin() + (y + 1) * f.W);
-            ok = ok && EGifPutLine(gif, line.data(), f.W) == GIF_OK;
-        }
-    }
-    if (gif && EGifCloseFile(gif, &error) != GIF_OK) ok = false;
-    GifFreeMapObject(map);
-    return ok;
-}
-
 struct TPngLayout {
     int W = 0, H = 0, ColorType = PNG_COLOR_TYPE_RGB, Depth = 8;
     std::vector<uint8_t> Rows; // packed, big-endian samples, row after row
@@ -930,7 +880,8 @@ TEST(PictureMemory, MidSizedPicturesShareBlocksAndOutliveEachOther) {
         img.fill(qRgba(i, i, i, 255));
         pictures.push_back(img);
     }
-    for (const size_t gone : {size_t(3), size_t(0), size_t(6)}) pictures[gone] = QImage();
+    for (const size_t gone : {size_t(3), size_t(0), size_t(6)})
+        pictures[gone] = QImage();
     for (size_t i = 0; i < pictures.size(); ++i) {
         if (pictures[i].isNull()) continue;
         const int v = int(i);

@@ -5,10 +5,10 @@
 #include "VXProject.h"
 #include "VXTextFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
-#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -134,6 +134,35 @@ TEST(Project, ItemNamingNoFrameIsSkippedAndTheRestRead) {
     ASSERT_EQ(frames.Frames(0)->Count(), 2);
     // A relative name is taken from the project's folder, not the working folder.
     EXPECT_EQ(frames.Frames(0)->Items(1)->Path, QDir::toNativeSeparators(dir.filePath("c")));
+}
+
+// Faults that many items share give one line per kind: the first, with how many more.
+TEST(Project, EachKindOfFaultIsOneLineWithItsCount) {
+    QTemporaryDir dir;
+    // 72 bytes: no frame, a count of items far past its sections.
+    const QString huge = dir.filePath("counts.kvt");
+    WriteTestFile(huge, "[KVT]\r\nFrameCount=0\r\nItemCount=999999999\r\n[Item_1]\r\nFrame=3\r\n"
+                        "Name=x\r\n");
+    TVXFrames frames;
+    QStringList errors = ReadProjectFile(frames, huge);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], rsItemFrameError.arg(huge, "Item_1", "3") + rsMoreOfTheSame.arg(10001));
+
+    const QString wmf = dir.filePath("drawing.wmf");
+    WriteTestFile(wmf, QByteArray("\xd7\xcd\xc6\x9a", 4) + QByteArray(40, 0));
+    QByteArray body = "[KVT]\r\nFrameCount=1\r\nItemCount=5\r\n";
+    for (const char* frame : {"0", "7", "0", "9", "0"})
+        body += "[Item_" + QByteArray::number(body.count("[Item_") + 1) + "]\r\nName=\"" +
+                wmf.toUtf8() + "\"\r\nVisible=1\r\nFrame=" + frame + "\r\n";
+    const QString mixed = dir.filePath("mixed.kvt");
+    WriteTestFile(mixed, body);
+    TVXFrames two;
+    errors = ReadProjectFile(two, mixed);
+    EXPECT_EQ(
+        errors,
+        (QStringList{rsPictureLoadError.arg(wmf) + rsMetafile.arg("wmf") + rsMoreOfTheSame.arg(2),
+                     rsItemFrameError.arg(mixed, "Item_2", "7") + rsMoreOfTheSame.arg(1)}));
+    EXPECT_EQ(two.Frames(0)->Count(), 3);
 }
 
 TEST(Project, CountsAreBoundedAndSurplusSectionsSurviveASave) {

@@ -3,6 +3,7 @@
 // limits. The folder names the reader; file names and extensions are free.
 #include "VXError.h"
 #include "VXIniFile.h"
+#include "VXPicFormats.h"
 #include "VXPicItems.h"
 #include "VXPicture.h"
 #include "VXPngFast.h"
@@ -154,6 +155,55 @@ TEST(Regress, HugeProgressiveJpegIsRefusedWithinBoundedMemory) {
         QStringLiteral(VX_REGRESS_DIR "/jpeg/jpeg-progressive-declares-16384.jpg")));
     getrusage(RUSAGE_SELF, &after);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 512L * 1024) << "KiB more at the peak";
+}
+
+// Files of a few hundred bytes that declare 16384 x 16384 pixels cost what they hold: the GIF is
+// its one pixel, the JPEGs are refused (one stops at its header, the arithmetic-coded one once
+// its rows pass its data, the one padded to hold enough bits as well).
+TEST(Regress, TinyFilesDeclaringHugePicturesStaySmall) {
+    const QString dir = QStringLiteral(VX_REGRESS_DIR);
+    QByteArray padded;
+    {
+        QFile f(dir + "/jpeg/jpeg-baseline-declares-16384.jpg");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        padded = f.readAll();
+        // Comment segments enough for one bit per block: 512 KiB, none of it scan data.
+        QByteArray segment("\xff\xfe\xff\xff", 4);
+        segment.append(QByteArray(65533, ' '));
+        for (int i = 0; i < 9; ++i)
+            padded.insert(2, segment);
+    }
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString paddedPath = tmp.filePath(QStringLiteral("padded.jpg"));
+    {
+        QFile f(paddedPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(padded), padded.size());
+    }
+    struct Case {
+        QString Path;
+        QSize Probed; // invalid: refused from the header
+        QSize Loaded; // invalid: refused
+    };
+    const Case cases[] = {
+        {dir + "/gif/gif-screen-16384-one-pixel.gif", QSize(1, 1), QSize(1, 1)},
+        {dir + "/jpeg/jpeg-baseline-declares-16384.jpg", QSize(), QSize()},
+        {dir + "/jpeg/jpeg-arithmetic-declares-16384.jpg", QSize(16384, 16384), QSize()},
+        {paddedPath, QSize(16384, 16384), QSize()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        EXPECT_EQ(VXProbePictureSize(c.Path), c.Probed);
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        TVXPicture picture;
+        EXPECT_EQ(picture.LoadFromFile(c.Path), c.Loaded.isValid());
+        EXPECT_EQ(QSize(picture.Width(), picture.Height()),
+                  c.Loaded.isValid() ? c.Loaded : QSize(0, 0));
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32L * 1024) << "KiB more at the peak";
+    }
 }
 
 } // namespace

@@ -384,6 +384,14 @@ TEST(Reliability, HugeProjectsAreRefusedAndLongValuesCut) {
     TVXFrames none;
     EXPECT_THROW(ReadProjectFile(none, huge), EVXError);
     EXPECT_EQ(none.Count(), 0);
+    // Saving over it says why too, and leaves it as it was.
+    try {
+        WriteProjectFile(none, huge);
+        ADD_FAILURE() << "no error";
+    } catch (const EVXError& e) {
+        EXPECT_EQ(e.Message, tooLarge);
+    }
+    EXPECT_EQ(QFileInfo(huge).size(), VXMaxProjectFileBytes + 1);
 
     // Tiny lines that would cost many times the file's size in memory: refused.
     const QString tiny =
@@ -411,6 +419,34 @@ TEST(Reliability, HugeProjectsAreRefusedAndLongValuesCut) {
     ASSERT_EQ(frames.Frames(0)->Count(), 1);
     EXPECT_EQ(frames.Frames(0)->List()[0]->Memo1.size(), VXMaxIniValueChars);
     EXPECT_EQ(frames.Frames(0)->List()[0]->Memo2, u"after"_qs);
+}
+
+// A line past the reader's 4 MiB is cut; the cut never splits a character of valid UTF-8, which
+// would read as a damaged byte. Each prefix puts the cut at another byte of a character.
+TEST(Reliability, LongUtf8LineIsCutBetweenCharacters) {
+    QTemporaryDir dir;
+    for (const char* character : {"\xe3\x81\x82", "\xf0\x9f\x98\x80", "\xc3\xa9"}) {
+        for (int prefix = 0; prefix < 4; ++prefix) {
+            SCOPED_TRACE(testing::Message() << character << " after " << prefix);
+            const QByteArray value = QByteArray(character).repeated((4 << 20) / 2 + 8);
+            const QString path = MakeTestFile(dir.path(), "long.ini",
+                                              "[S]\r\n" + QByteArray(prefix, 'k') + "x=" + value +
+                                                  "\r\nafter=1\r\n");
+            TVXIniFile ini;
+            ASSERT_TRUE(ini.LoadFromFile(path));
+            EXPECT_EQ(ini.ReadNotes().DamagedLine, 0);
+            EXPECT_EQ(ini.ReadNotes().CutCount, 1);
+            EXPECT_FALSE(
+                ini.ReadString("S", QString(prefix, u'k') + "x", {}).contains(QChar(0xFFFD)));
+            EXPECT_EQ(ini.ReadString("S", "after", {}), u"1"_qs);
+        }
+    }
+    // A damaged byte before the cut is still told.
+    const QString bad = MakeTestFile(
+        dir.path(), "bad.ini", "[S]\r\nk=\xff" + QByteArray("\xe3\x81\x82").repeated(3 << 20));
+    TVXIniFile ini;
+    ASSERT_TRUE(ini.LoadFromFile(bad));
+    EXPECT_EQ(ini.ReadNotes().DamagedLine, 2);
 }
 
 TEST(Reliability, LineReaderSplitsAsTextLinesDo) {

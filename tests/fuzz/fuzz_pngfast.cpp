@@ -1,8 +1,8 @@
 // The PNG fast path on any bytes, inflating whole and in bands. Where both decode, the pictures
 // are the same, and the same as libpng's where libpng decodes too; asked for the premultiplied
 // picture alone, it accepts the same files and gives that picture; asked for the first rows
-// alone, it gives the picture's top. With VX_FUZZ_STRICT set, the three must also agree on which
-// files they accept.
+// alone, it gives the picture's top. With VX_FUZZ_STRICT set (scripts/fuzz sets it for every
+// run), the three must also agree on which files they accept.
 #include "FuzzSupport.h"
 #include "VXPngFast.h"
 
@@ -24,8 +24,8 @@ void CheckPremultipliedAlone(const uint8_t* data, size_t size, bool ok, const TV
     QFile file;
     TVXDecoded alone;
     alone.PremultipliedOnly = true;
-    const bool okAlone = VXFuzzOpen(file, data, size) &&
-                         VXDecodePngFast(file, alone, TVXPngInflate::Whole);
+    const bool okAlone =
+        VXFuzzOpen(file, data, size) && VXDecodePngFast(file, alone, TVXPngInflate::Whole);
     VXFuzzCheck(okAlone == ok, "premultiplied alone accepts different files");
     if (!ok || !okAlone) return;
     if (whole.Premultiplied.isNull())

@@ -299,7 +299,7 @@ TEST_F(FileCommands, BrokenProjectsOpenWithErrorLinesAndConsistentLists) {
     EXPECT_EQ(form.ListBoxInfos->Count(), 1);
     EXPECT_EQ(form.Session.ProjectFile(), broken);
 
-    // No frames at all: every item is left out.
+    // No frames at all: every item is left out, told in one line with how many more.
     const QString noFrames = PathOf(QStringLiteral("noframes.kvt"));
     WriteTestFile(noFrames, "[KVT]\r\nFrameCount=0\r\nItemCount=2\r\n[Item_1]\r\nVisible=1\r\n");
     form.Session.OpenProject(noFrames);
@@ -307,7 +307,9 @@ TEST_F(FileCommands, BrokenProjectsOpenWithErrorLinesAndConsistentLists) {
     EXPECT_EQ(form.Session.CurFrame(), nullptr);
     EXPECT_EQ(form.ListBoxItems->Count(), 0);
     EXPECT_TRUE(form.PreviewState.DrawList().empty());
-    EXPECT_EQ(form.Session.Infos().LineCount(), 2);
+    ASSERT_EQ(form.Session.Infos().LineCount(), 1);
+    const QString first = rsItemFrameError.arg(noFrames, QStringLiteral("Item_1"), "0");
+    EXPECT_EQ(LineText(0), first + rsMoreOfTheSame.arg(1));
 
     // Nothing but garbage: an empty project under that name.
     QByteArray noise;

@@ -12,25 +12,69 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
 const QString KVT = QStringLiteral("KVT");
 
-QString FrameSection(qint64 n) { return QStringLiteral("Frame_") + QString::number(n); }
-QString ItemSection(qint64 m) { return QStringLiteral("Item_") + QString::number(m); }
+QString FrameSection(qint64 n) {
+    return QStringLiteral("Frame_") + QString::number(n);
+}
+QString ItemSection(qint64 m) {
+    return QStringLiteral("Item_") + QString::number(m);
+}
 
 // Counts beyond the sections present still give default frames and items, but a count in the
 // file can never make the reader allocate without bound.
+#ifdef VX_FUZZ_PROJECT_SURPLUS
+constexpr qint64 SurplusLimit = VX_FUZZ_PROJECT_SURPLUS;
+#else
 constexpr qint64 SurplusLimit = 10000;
+#endif
 
 qint64 BoundedCount(const TVXIniFile& ini, const QString& key, qint64 sections) {
     const qint64 n = ini.ReadInteger(KVT, key, 0);
     return std::clamp<qint64>(n, 0, sections + SurplusLimit);
 }
 
-} // namespace
+// Why a project file could not be read, once the INI layer gave up on it: too many lines, or
+// what CheckProjectReadable finds now (a file that grew past the limit), else the file system's
+// reason.
+[[noreturn]] void ThrowUnreadable(const TVXIniFile& ini, const QString& path) {
+    if (ini.ReadNotes().TooLarge) throw EVXError(rsReadError.arg(path) + rsTooManyLines);
+    CheckProjectReadable(path);
+    throw EVXError(VXReadError(path));
+}
 
+// Error lines of faults that many items may share (a count of 10,000 items naming no frame): the
+// first of each kind in full, with how many more there were.
+class TFaultLines {
+public:
+    void Add(int kind, const QString& line) {
+        for (TFault& f : FFaults)
+            if (f.Kind == kind) {
+                ++f.More;
+                return;
+            }
+        FFaults.push_back({kind, line, 0});
+    }
+    void AppendTo(QStringList& errors) const {
+        for (const TFault& f : FFaults)
+            errors << (f.More > 0 ? f.First + rsMoreOfTheSame.arg(f.More) : f.First);
+    }
+
+private:
+    struct TFault {
+        int Kind;
+        QString First;
+        qint64 More;
+    };
+    std::vector<TFault> FFaults;
+};
+enum { kNoFrame, kUndecoded };
+
+} // namespace
 
 QString VXResolveItemName(const QString& name, const QString& projectDir) {
     if (name.isEmpty() || !QDir::isRelativePath(name)) return name;
@@ -38,24 +82,19 @@ QString VXResolveItemName(const QString& name, const QString& projectDir) {
 }
 
 void CheckProjectReadable(const QString& path) {
-    if (!FileExistsW(path))
-        return;
+    if (!FileExistsW(path)) return;
     QFile file;
     if (!VXOpenRegularFile(file, path)) throw EVXError(VXReadError(path));
     if (file.size() > VXMaxProjectFileBytes)
         throw EVXError(rsReadError.arg(path) + rsFileTooLarge.arg(VXMaxProjectFileBytes >> 20));
 }
 
-QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
-                            const TVXReadOptions& options) {
+QStringList ReadProjectFile(TVXFrames& frames, const QString& path, const TVXReadOptions& options) {
     QStringList errors;
-    if (!FileExistsW(path))
-        return errors;
+    if (!FileExistsW(path)) return errors;
     CheckProjectReadable(path);
     TVXIniFile ini;
-    if (!ini.LoadFromFile(path, VXMaxProjectFileBytes))
-        throw EVXError(ini.ReadNotes().TooLarge ? rsReadError.arg(path) + rsTooManyLines
-                                                : VXReadError(path));
+    if (!ini.LoadFromFile(path, VXMaxProjectFileBytes)) ThrowUnreadable(ini, path);
     const TVXIniReadNotes& notes = ini.ReadNotes();
     if (notes.DamagedLine > 0)
         errors << rsDamagedTextWarning.arg(path, QString::number(notes.DamagedLine));
@@ -77,11 +116,12 @@ QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
     }
 
     const qint64 itemCount = BoundedCount(ini, QStringLiteral("ItemCount"), sections);
+    TFaultLines faults;
     for (qint64 m = 1; m <= itemCount; ++m) {
         const QString sec = ItemSection(m);
         const int frameIndex = ini.ReadInteger(sec, QStringLiteral("Frame"), 0);
         if (frameIndex < 0 || frameIndex >= frames.Count()) {
-            errors << rsItemFrameError.arg(path, sec, QString::number(frameIndex));
+            faults.Add(kNoFrame, rsItemFrameError.arg(path, sec, QString::number(frameIndex)));
             continue;
         }
         auto* item = new TVXItem;
@@ -116,12 +156,13 @@ QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
         item->SetVisible(visible);
         if (visible && !item->Loaded) {
             const QString why = TVXPicture::UndecodedReason(item->Path);
-            if (!why.isEmpty()) errors << rsPictureLoadError.arg(item->Path) + why;
+            if (!why.isEmpty()) faults.Add(kUndecoded, rsPictureLoadError.arg(item->Path) + why);
         }
         // The saved transparency overrides what the picture file brought.
         item->SetTrans(trans);
         item->SetTrColor(hasColor ? color : item->OrgTrColor);
     }
+    faults.AppendTo(errors);
     return errors;
 }
 
@@ -135,8 +176,7 @@ void WriteProjectFile(const TVXFrames& frames, const QString& path) {
     // The save updates the old content; an old file that cannot be read is not overwritten,
     // or its other sections would be lost.
     if (FileExistsW(path) && !ini.LoadFromFile(path, VXMaxProjectFileBytes))
-        throw EVXError(ini.ReadNotes().TooLarge ? rsReadError.arg(path) + rsTooManyLines
-                                                : VXReadError(path));
+        ThrowUnreadable(ini, path);
     WriteProjectIni(ini, frames, QFileInfo(path).absolutePath());
     if (!ini.SaveToFile(path)) throw EVXError(VXWriteError(path));
 }

@@ -32,8 +32,9 @@ struct TVXReadOptions {
 // Adds the frames and items of the file to the frame set, which the caller has emptied. A missing
 // file adds nothing; a file that exists but cannot be read throws EVXError as
 // CheckProjectReadable does, before anything is added. An item whose "Frame" names no frame is
-// left out and reported in the result (one error text per such item), and so is a visible item
-// whose picture is of a kind that is never decoded here (metafiles); every other item is read.
+// left out and reported in the result, and so is a visible item whose picture is of a kind that
+// is never decoded here (metafiles); every other item is read. Each kind of fault gives one
+// error text: its first item's, with how many more items had it.
 // Damaged bytes in a UTF-8 file and values cut to VXMaxIniValueChars add one warning each.
 QStringList ReadProjectFile(TVXFrames& frames, const QString& path,
                             const TVXReadOptions& options = {});

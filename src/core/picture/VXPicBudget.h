@@ -1,6 +1,9 @@
 #pragma once
-// One budget for every decoded picture of the process: a share of the physical memory (and of the
-// address space where it is limited). A picture that does not fit is refused rather than decoded.
+// One budget for every decoded picture of the process: a share of the physical memory (and of a
+// container's memory limit and the address space where they are limited). A picture that does not
+// fit is refused rather than decoded.
+#include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 #include <atomic>
@@ -8,6 +11,16 @@
 // The budget in bytes; 0 picks the default share again.
 void VXSetPictureBudget(qint64 bytes);
 qint64 VXPictureBudget();
+// What one picture may take with its drawn copies: half the budget, so that a picture read again
+// fits beside the one it replaces, and one file alone never takes all.
+qint64 VXPictureShare();
+// The default budget for the memory there is (0: unknown or unlimited): half of the physical
+// memory and of the container's limit, a third of a limited address space, at least 64 MiB.
+qint64 VXBudgetFor(qint64 physical, qint64 container, qint64 addressSpace);
+// The memory limit of the cgroup that `cgroupFile` (the text of /proc/self/cgroup) names, below
+// the cgroup file systems mounted at `root`: the smallest memory.max (version 2) or
+// memory.limit_in_bytes (version 1) on the way up from the process's group; 0 when none holds.
+qint64 VXCgroupMemoryLimit(const QByteArray& cgroupFile, const QString& root);
 // The budget last set by VXSetPictureBudget; 0 while the default share holds.
 qint64 VXChosenPictureBudget();
 // Bytes held by pictures now.
@@ -19,7 +32,9 @@ public:
     TVXMemReservation() = default;
     TVXMemReservation(const TVXMemReservation&) = delete;
     TVXMemReservation& operator=(const TVXMemReservation&) = delete;
-    TVXMemReservation(TVXMemReservation&& other) noexcept : FBytes(other.FBytes) { other.FBytes = 0; }
+    TVXMemReservation(TVXMemReservation&& other) noexcept : FBytes(other.FBytes) {
+        other.FBytes = 0;
+    }
     TVXMemReservation& operator=(TVXMemReservation&& other) noexcept;
     ~TVXMemReservation() { Release(); }
 

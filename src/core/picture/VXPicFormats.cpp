@@ -36,11 +36,10 @@ QSize ProbePng(QFile& file) {
     return Checked(Be32(head, 16), Be32(head, 20));
 }
 
+// The picture the decoder makes, which may be less than the logical screen.
 QSize ProbeGif(QFile& file) {
-    const QByteArray head = file.read(10);
-    if (head.size() < 10 || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
-        return QSize();
-    return Checked(Le16(head, 6), Le16(head, 8));
+    const QSize size = VXProbeGif(file);
+    return Checked(size.width(), size.height());
 }
 
 QSize ProbeBmp(QFile& file) {
@@ -59,8 +58,10 @@ QSize ProbeByQt(QFile& file, const char* format) {
     return size.isValid() ? Checked(size.width(), size.height()) : QSize();
 }
 
+// Invalid for a file too small to fill the size it declares, which the decoder refuses.
 QSize ProbeJpeg(QFile& file) {
-    return ProbeByQt(file, "jpeg");
+    const QSize size = VXProbeJpeg(file);
+    return Checked(size.width(), size.height());
 }
 
 QSize ProbeIco(QFile& file) {

@@ -82,8 +82,7 @@ QImage FromIndexed(const QImage& src, const std::array<QRgb, 256>& lut) {
 }
 
 // The drawable of a decoded picture for a transparency.
-QImage BuildDrawable(const TVXPicSource& s, const QImage& src, bool transparent,
-                     TVXColor color) {
+QImage BuildDrawable(const TVXPicSource& s, const QImage& src, bool transparent, TVXColor color) {
     switch (s.Kind) {
     case pkNone:
     case pkJpeg:
@@ -115,6 +114,24 @@ QImage BuildDrawable(const TVXPicSource& s, const QImage& src, bool transparent,
     }
     }
     return QImage();
+}
+
+// Whether BuildDrawable may make a new image rather than hand back the source: its memory is
+// counted before it is taken.
+bool BuildsCopy(const TVXPicSource& s, const QImage& src, bool transparent) {
+    switch (s.Kind) {
+    case pkNone:
+    case pkJpeg:
+        return false;
+    case pkBitmap:
+        return transparent;
+    case pkPng:
+        if (s.HasAlpha && src.format() != QImage::Format_RGB32) return true;
+        return !s.HasAlpha && transparent;
+    case pkGif:
+        return true;
+    }
+    return true;
 }
 
 } // namespace
@@ -191,10 +208,17 @@ QImage TVXPicSource::Drawable(bool transparent, TVXColor color) const {
             ++it;
         }
     }
-    QImage image = BuildDrawable(*this, SourceImage(), transparent, color);
-    if (image.isNull()) return image;
-    const qint64 bytes = image.cacheKey() == Image.cacheKey() ? 0 : qint64(image.sizeInBytes());
-    if (!FExtra.Add(bytes)) return QImage();
+    const QImage source = SourceImage();
+    // Counted before it is made, within the picture's share: a copy that does not fit is never
+    // allocated.
+    const qint64 held = FExtra.Bytes();
+    const qint64 most =
+        BuildsCopy(*this, source, transparent) ? qint64(Size.width()) * Size.height() * 4 : 0;
+    if (Cost.Bytes() + held + most > VXPictureShare() || !FExtra.Add(most)) return QImage();
+    QImage image = BuildDrawable(*this, source, transparent, color);
+    const qint64 bytes =
+        image.isNull() || image.cacheKey() == Image.cacheKey() ? 0 : qint64(image.sizeInBytes());
+    if (!FExtra.Resize(held + bytes) || image.isNull()) return QImage();
     FEntries.push_back({key, image, bytes});
     return image;
 }
@@ -222,9 +246,9 @@ TVXPicSourcePtr TVXPicture::Decode(const QString& path, TVXPicFailure* failure,
     if (format->Probe != nullptr) {
         const QSize size = format->Probe(file);
         if (!file.seek(0)) return nullptr;
+        const qint64 bytes = qint64(size.width()) * size.height() * (format->Kind == pkGif ? 1 : 4);
         if (size.isValid() && SizeAllowed(size.width(), size.height()) &&
-            !source->Cost.Add(qint64(size.width()) * size.height() *
-                              (format->Kind == pkGif ? 1 : 4))) {
+            (bytes > VXPictureShare() || !source->Cost.Add(bytes))) {
             why = TVXPicFailure::NoMemory;
             return nullptr;
         }
@@ -247,7 +271,7 @@ TVXPicSourcePtr TVXPicture::Decode(const QString& path, TVXPicFailure* failure,
                                d.Premultiplied.size() == d.Image.size();
     const qint64 bytes = qint64(d.Image.sizeInBytes()) +
                          (alone || premultiplied ? qint64(d.Premultiplied.sizeInBytes()) : 0);
-    if (!source->Cost.Resize(bytes)) {
+    if (bytes > VXPictureShare() || !source->Cost.Resize(bytes)) {
         why = TVXPicFailure::NoMemory;
         return nullptr;
     }

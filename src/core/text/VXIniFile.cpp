@@ -187,6 +187,7 @@ TIntKind ParseInt(const QString& text, quint64& magnitude, bool& negative) {
 struct TVXIniFile::TData {
     static constexpr qint32 SmallSection = 16;
     static constexpr qint32 None = -1;
+    qint64 Bytes = 0; // what the loader counted for the content
 
     struct TEntry {
         qint32 Spell; // key spelling, or None for a line without "=" (kept whole in Value)
@@ -333,6 +334,7 @@ private:
 
     bool Spend(qint64 bytes) {
         Cost += bytes;
+        D.Bytes = Cost;
         return Budget < 0 || Cost <= Budget;
     }
 
@@ -343,10 +345,16 @@ private:
 };
 
 TVXIniFile::TVXIniFile() : D(std::make_unique<TData>()) {}
-TVXIniFile::~TVXIniFile() = default;
+TVXIniFile::~TVXIniFile() {
+    const bool large = D->Bytes >= VXLargeReadBytes;
+    D.reset();
+    if (large) VXGiveBackFreeMemory();
+}
 
 void TVXIniFile::Clear() {
+    const bool large = D->Bytes >= VXLargeReadBytes;
     D = std::make_unique<TData>();
+    if (large) VXGiveBackFreeMemory();
 }
 
 namespace {

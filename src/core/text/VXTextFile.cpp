@@ -14,6 +14,9 @@
 #include <cstring>
 #include <iconv.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -400,7 +403,8 @@ bool TVXLineReader::Open(const QString& path, qint64 maxBytes) {
         F->File.close();
         return false;
     }
-    F->Buf.resize(1 << 20);
+    // A small file needs no more than itself (and a byte to see its end).
+    F->Buf.resize(qsizetype(std::clamp<qint64>(F->File.size() + 1, 4096, 1 << 20)));
     return Rewind();
 }
 
@@ -422,6 +426,23 @@ bool TVXLineReader::Fill() {
 }
 
 bool TVXLineReader::Next(QByteArrayView& line, bool& cut) {
+    if (!NextWhole(line, cut)) return false;
+    if (!cut) return true;
+    // A cut inside a multi-byte sequence leaves its start out: the lead byte and the continuation
+    // bytes after it, when fewer than it announces.
+    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+    const qsizetype n = line.size();
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, n); ++back) {
+        const unsigned char c = p[n - back];
+        if ((c & 0xC0) == 0x80) continue;
+        const qsizetype len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (len > back) line = line.first(n - back);
+        break;
+    }
+    return true;
+}
+
+bool TVXLineReader::NextWhole(QByteArrayView& line, bool& cut) {
     cut = false;
     F->Line.clear();
     bool any = false; // a line was started (possibly empty, ended by its break)
@@ -465,6 +486,12 @@ bool TVXLineReader::Next(QByteArrayView& line, bool& cut) {
         }
         return true;
     }
+}
+
+void VXGiveBackFreeMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 bool WriteFileBytes(const QString& path, const QByteArray& bytes) {

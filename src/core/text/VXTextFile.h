@@ -82,7 +82,8 @@ bool ReadFileBytes(const QString& path, QByteArray& bytes, qint64 maxBytes = VXM
 
 // Reads a regular file line by line (lines end at CR LF, CR or LF) through a buffer of its own,
 // so that the file is never held whole. A line longer than the reader's limit is handed over
-// cut to its first bytes, and the rest of it is skipped.
+// cut to its first bytes, and the rest of it is skipped; the cut never splits a UTF-8
+// character (up to three more bytes go), so that valid UTF-8 stays valid.
 class TVXLineReader {
 public:
     explicit TVXLineReader(qsizetype maxLineBytes);
@@ -100,12 +101,19 @@ public:
 
 private:
     bool Fill();
+    bool NextWhole(QByteArrayView& line, bool& cut);
     struct TImpl;
     std::unique_ptr<TImpl> F;
     qsizetype FMaxLine;
     bool FFailed = false;
 };
 bool WriteFileBytes(const QString& path, const QByteArray& bytes);
+
+// Gives the heap's free memory back to the system: glibc keeps much of what a large read freed
+// (160 of 670 MB after a refused project of 500 MB). Does nothing elsewhere. For after a read
+// that held VXLargeReadBytes or more.
+void VXGiveBackFreeMemory();
+inline constexpr qint64 VXLargeReadBytes = qint64(64) << 20;
 bool ReadIniTextLines(const QString& path, QStringList& lines);
 bool WriteIniTextLines(const QString& path, const QStringList& lines);
 bool ReadUtf16Lines(const QString& path, QStringList& lines);
