@@ -65,4 +65,6 @@ BENCHMARK(BM_Compose100Items)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) { return VXBenchMain<QGuiApplication>(argc, argv); }
+int main(int argc, char** argv) {
+    return VXBenchMain<QGuiApplication>(argc, argv);
+}

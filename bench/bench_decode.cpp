@@ -145,8 +145,8 @@ void LoadSet(benchmark::State& state, const QStringList& paths) {
     state.counters["pictures"] = double(paths.size());
     // Pages faulted in per picture: memory that was given back and taken again.
     if (state.iterations() > 0)
-        state.counters["faults"] = double(after.ru_minflt - before.ru_minflt) /
-                                   double(state.iterations() * paths.size());
+        state.counters["faults"] =
+            double(after.ru_minflt - before.ru_minflt) / double(state.iterations() * paths.size());
 }
 void BM_LoadPngSetSmooth(benchmark::State& state) {
     LoadSet(state, SmoothSet);
@@ -233,8 +233,8 @@ int main(int argc, char** argv) {
     }
     for (int i = 0; i < vxbench::Pictures; ++i)
         for (const bool grainy : {false, true}) {
-            const QString path = dir.filePath(
-                QStringLiteral("%1%2.png").arg(grainy ? "grain" : "smooth").arg(i));
+            const QString path =
+                dir.filePath(QStringLiteral("%1%2.png").arg(grainy ? "grain" : "smooth").arg(i));
             if (!vxbench::MakePicture(i, grainy).save(path, "PNG")) {
                 std::fprintf(stderr, "cannot write the pictures\n");
                 return 1;

@@ -5,8 +5,8 @@
 // history on (history:1, every edit a step kept for undo); undoing the delete of 5,000 rows is
 // measured against the delete. And writing the recovery copy of those 10,000 items, which the
 // window's thread does a few seconds after edits.
-#include "VXListBox.h"
 #include "VXIniFile.h"
+#include "VXListBox.h"
 #include "VXProject.h"
 #include "VXRecovery.h"
 #include "VXSession.h"
@@ -67,10 +67,7 @@ void BM_DeleteEveryOtherRow(benchmark::State& state) {
     }
     if (session.CurFrame()->Count() != ItemCount / 2) state.SkipWithError("wrong count");
 }
-BENCHMARK(BM_DeleteEveryOtherRow)
-    ->Arg(1)
-    ->ArgName("history")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteEveryOtherRow)->Arg(1)->ArgName("history")->Unit(benchmark::kMillisecond);
 
 // Undoing the delete above: the 5,000 rows go back where they were in one walk over the frame.
 void BM_UndoDeleteEveryOtherRow(benchmark::State& state) {
@@ -111,10 +108,7 @@ void BM_PasteIntoTheMiddle(benchmark::State& state) {
         session.PasteItems(ItemCount / 2);
     }
 }
-BENCHMARK(BM_PasteIntoTheMiddle)
-    ->Arg(1)
-    ->ArgName("history")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteIntoTheMiddle)->Arg(1)->ArgName("history")->Unit(benchmark::kMillisecond);
 
 // The item list's selection of every other row (5,000 ranges): read as every command reads it,
 // and set as the moves to the back and the front set it.
@@ -144,7 +138,11 @@ void BM_RecoveryCopy(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(VXWriteRecovery(setting, session.Frames(), session.ProjectFile()));
 }
-BENCHMARK(BM_RecoveryCopy)->Arg(100)->Arg(ItemCount)->ArgName("items")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecoveryCopy)
+    ->Arg(100)
+    ->Arg(ItemCount)
+    ->ArgName("items")
+    ->Unit(benchmark::kMillisecond);
 
 // The part of it that must stay on the window's thread: the project's text.
 void BM_RecoveryText(benchmark::State& state) {

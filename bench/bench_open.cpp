@@ -15,10 +15,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageWriter>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
@@ -125,8 +125,7 @@ void ShowWindow(TFormMain& form) {
 // at the project covers all the preview shows.
 bool CompositeReady(TVXPreviewState& view) {
     if (!view.ShownPicturesPending()) return true;
-    return !view.Look().isNull() &&
-           view.LookRegion().contains(view.ViewRegion());
+    return !view.Look().isNull() && view.LookRegion().contains(view.ViewRegion());
 }
 
 // Until the composite is ready, then the preview painted with it.
@@ -226,7 +225,8 @@ void BM_RewriteOnDisk(benchmark::State& state) {
         QTimer tick; // wakes the wait below now and then, so that the time limit is seen
         tick.start(10);
         while (!allNew() && t.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks until one comes
+            QCoreApplication::processEvents(
+                QEventLoop::WaitForMoreEvents); // blocks until one comes
         latency += t.nsecsElapsed() / 1e6;
         reads += double(session.Pictures().Store().ReadCount() - readsBefore);
         ++round;
@@ -272,7 +272,8 @@ QString ScreenConfig() {
 void BM_ProcessOpen(benchmark::State& state) {
     TScene& scene = Scene(int(state.range(0)));
     const QString self = QCoreApplication::applicationFilePath();
-    const QString render = QCoreApplication::applicationDirPath() + QStringLiteral("/vextal2-render");
+    const QString render =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/vextal2-render");
     const QString out = scene.Dir.filePath(QStringLiteral("out.png"));
     std::vector<double> window, composite, exported;
     // A rest before each process, as a user's start would have: on a virtual machine that gives
@@ -302,8 +303,8 @@ void BM_ProcessOpen(benchmark::State& state) {
         QProcess exporter;
         if (rest > 0) QThread::msleep(ulong(rest));
         const qint64 t1 = NowNs();
-        exporter.start(render, {QStringLiteral("--canvas"), QStringLiteral("1920x1080"),
-                                scene.Project, out});
+        exporter.start(
+            render, {QStringLiteral("--canvas"), QStringLiteral("1920x1080"), scene.Project, out});
         exporter.waitForFinished(120000);
         exported.push_back((NowNs() - t1) / 1e6);
         if (exporter.exitCode() != 0) {
@@ -339,8 +340,10 @@ int OpenOnce(int argc, char** argv) {
     WaitForComposite(form);
     const double composite = (NowNs() - t0) / 1e6;
     if (qEnvironmentVariableIsSet("VX_BENCH_DETAIL"))
-        std::fprintf(stderr, "window thread's processor time: %.1f ms to the window, %.1f ms more "
-                     "to the composite\n", windowCpu, ThreadCpuMs() - windowCpu);
+        std::fprintf(stderr,
+                     "window thread's processor time: %.1f ms to the window, %.1f ms more "
+                     "to the composite\n",
+                     windowCpu, ThreadCpuMs() - windowCpu);
     std::printf("%.1f %.1f\n", window, composite);
     std::fflush(stdout);
     if (qEnvironmentVariableIsSet("VX_BENCH_DETAIL")) {

@@ -25,7 +25,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int Folders = 1000;      // 10 top folders of 99 subfolders each, and the 10 themselves
+constexpr int Folders = 1000; // 10 top folders of 99 subfolders each, and the 10 themselves
 constexpr int FilesPerFolder = 100;
 const char* const Exts[] = {".png", ".jpg", ".gif", ".bmp", ".jpeg", ".txt", ".PNG"};
 
@@ -58,8 +58,8 @@ QString Tree() {
 // Wall time of `chrt --idle 0 find DIR -iname '*needle*'`, its output thrown away.
 double FindSeconds(const QString& dir) {
     const QByteArray path = QFile::encodeName(dir);
-    const char* argv[] = {"chrt", "--idle", "0", "find", path.constData(), "-iname", "*needle*",
-                          nullptr};
+    const char* argv[] = {"chrt",           "--idle", "0",        "find",
+                          path.constData(), "-iname", "*needle*", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -111,4 +111,6 @@ BENCHMARK(BM_FileSearchAgainstFind)->UseManualTime()->Iterations(15)->Unit(bench
 
 } // namespace
 
-int main(int argc, char** argv) { return VXBenchMain<QGuiApplication>(argc, argv); }
+int main(int argc, char** argv) {
+    return VXBenchMain<QGuiApplication>(argc, argv);
+}

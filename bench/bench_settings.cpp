@@ -129,8 +129,8 @@ void BM_WindowStartWithCommandFile(benchmark::State& state) {
 // window makes it at start, with the entries it keeps. (The dialog itself would write the file
 // back when it goes.)
 void BM_FindHistoryRead(benchmark::State& state) {
-    const QString path = HistoryDir(int(state.range(0))) + QStringLiteral("/Setting/") +
-                         rsFindItemHistory;
+    const QString path =
+        HistoryDir(int(state.range(0))) + QStringLiteral("/Setting/") + rsFindItemHistory;
     QComboBox box;
     box.setEditable(true);
     for (auto _ : state)
@@ -174,11 +174,7 @@ BENCHMARK(BM_WindowStartWithCommandFile)
     ->Arg(1000000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindHistoryRead)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindHistoryRead)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShortcutLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 namespace {

@@ -62,9 +62,8 @@ QString ProjectText(const std::vector<TFrameDef>& frames, const std::vector<int>
     qsizetype items = 0;
     for (const TFrameDef& f : frames)
         items += qsizetype(f.Items.size());
-    QString text = QStringLiteral("[KVT]\r\nFrameCount=%1\r\nItemCount=%2\r\n")
-                       .arg(frames.size())
-                       .arg(items);
+    QString text =
+        QStringLiteral("[KVT]\r\nFrameCount=%1\r\nItemCount=%2\r\n").arg(frames.size()).arg(items);
     int m = 0, group = 0;
     for (size_t f = 0; f < frames.size(); ++f) {
         const bool choice = frames[f].Name.startsWith('*');
@@ -100,11 +99,11 @@ bool MakeScene(const QString& dir, int groups) {
         return TPlaced{name, x, y};
     };
     WritePngFile(MakePart(Canvas, 99), dir + "/body.png");
-    std::vector<TFrameDef> frames = {{"body", {{"body.png", 0, 0}, part(0, 1024), part(1024, 1024)}},
-                                     {"*眉", {part(512, 0), part(520, 10)}},
-                                     {"*目", {part(256, 384), part(266, 394), part(276, 404)}},
-                                     {"*口", {part(512, 900), part(520, 910), part(530, 920),
-                                              part(540, 930)}}};
+    std::vector<TFrameDef> frames = {
+        {"body", {{"body.png", 0, 0}, part(0, 1024), part(1024, 1024)}},
+        {"*眉", {part(512, 0), part(520, 10)}},
+        {"*目", {part(256, 384), part(266, 394), part(276, 404)}},
+        {"*口", {part(512, 900), part(520, 910), part(530, 920), part(540, 930)}}};
     if (groups >= 4) {
         TFrameDef hair{"*髪", {}};
         for (int i = 0; i < 10; ++i)
@@ -126,7 +125,8 @@ bool MakeScene(const QString& dir, int groups) {
             chosen[size_t(g)] = rest % sizes[size_t(g)];
             rest /= sizes[size_t(g)];
         }
-        const QString base = dir + QStringLiteral("/variants/%1").arg(v + 1, 4, 10, QLatin1Char('0'));
+        const QString base =
+            dir + QStringLiteral("/variants/%1").arg(v + 1, 4, 10, QLatin1Char('0'));
         if (!WriteText(base + ".kvt", ProjectText(frames, chosen, false, "../"))) return false;
         QString placed;
         int group = 0;
@@ -134,7 +134,10 @@ bool MakeScene(const QString& dir, int groups) {
             const bool choice = f.Name.startsWith('*');
             for (size_t i = 0; i < f.Items.size(); ++i)
                 if (!choice || int(i) == chosen[size_t(group)])
-                    placed += QStringLiteral("%1 %2 %3\n").arg(f.Items[i].File).arg(f.Items[i].X).arg(f.Items[i].Y);
+                    placed += QStringLiteral("%1 %2 %3\n")
+                                  .arg(f.Items[i].File)
+                                  .arg(f.Items[i].X)
+                                  .arg(f.Items[i].Y);
             if (choice) ++group;
         }
         if (!WriteText(base + ".txt", placed)) return false;

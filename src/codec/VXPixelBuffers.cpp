@@ -143,8 +143,8 @@ QImage VXNewImage(int width, int height, QImage::Format format) {
     return QImage(width, height, format);
 }
 
-bool VXNewImagePair(int width, int height, QImage::Format first, QImage::Format second,
-                    QImage& a, QImage& b) {
+bool VXNewImagePair(int width, int height, QImage::Format first, QImage::Format second, QImage& a,
+                    QImage& b) {
     a = b = QImage();
     if (width <= 0 || height <= 0) return false;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)

@@ -9,8 +9,8 @@
 QImage VXNewImage(int width, int height, QImage::Format format);
 // Two such images of one size (a picture and its premultiplied copy), possibly in one buffer;
 // false, with both null, when memory runs out.
-bool VXNewImagePair(int width, int height, QImage::Format first, QImage::Format second,
-                    QImage& a, QImage& b);
+bool VXNewImagePair(int width, int height, QImage::Format first, QImage::Format second, QImage& a,
+                    QImage& b);
 // True when b is the second image of a pair that VXNewImagePair made in one buffer with a:
 // letting go of a alone then frees nothing.
 bool VXSharesBuffer(const QImage& a, const QImage& b);

@@ -403,7 +403,7 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
                     src[k] = s;
                 }
             }
-            const uchar* prev = y == 0   ? zeros.data()
+            const uchar* prev = y == 0     ? zeros.data()
                                 : ringRows ? ring.data() + (y - 1) % kRingRows * ringStride
                                            : img.constScanLine(int(y - 1));
             if (group == 8)

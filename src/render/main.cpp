@@ -111,15 +111,16 @@ int Fail(const QString& message, int code) {
 }
 
 const QString MakeDemoOption = QStringLiteral("--make-demo");
-const QStringList KnownOptions = {
-    QStringLiteral("--canvas"), QStringLiteral("--background"), QStringLiteral("--level"),
-    MakeDemoOption,             QStringLiteral("--variants"),   QStringLiteral("--name"),
-    QStringLiteral("--trim"),   QStringLiteral("--scale"),      QStringLiteral("--fit"),
-    QStringLiteral("--data"),   QStringLiteral("--max")};
+const QStringList KnownOptions = {QStringLiteral("--canvas"),   QStringLiteral("--background"),
+                                  QStringLiteral("--level"),    MakeDemoOption,
+                                  QStringLiteral("--variants"), QStringLiteral("--name"),
+                                  QStringLiteral("--trim"),     QStringLiteral("--scale"),
+                                  QStringLiteral("--fit"),      QStringLiteral("--data"),
+                                  QStringLiteral("--max")};
 // Options of the variant export alone.
-const QStringList VariantOptions = {QStringLiteral("--name"),       QStringLiteral("--trim"),
-                                    QStringLiteral("--scale"),      QStringLiteral("--fit"),
-                                    QStringLiteral("--max"),        QStringLiteral("--allow-none"),
+const QStringList VariantOptions = {QStringLiteral("--name"),   QStringLiteral("--trim"),
+                                    QStringLiteral("--scale"),  QStringLiteral("--fit"),
+                                    QStringLiteral("--max"),    QStringLiteral("--allow-none"),
                                     QStringLiteral("--dry-run")};
 
 // Parses an option of the variant export; returns an error text, empty when all went well.
@@ -303,10 +304,11 @@ int main(int argc, char** argv) {
         if (variants.Scale < 1 && variants.FitWidth > 0)
             return Fail(QStringLiteral("--scale and --fit exclude each other"), ExitUsage);
         if (files.size() != 1)
-            return Fail(files.empty() ? QStringLiteral("--variants needs a project")
-                                      : QStringLiteral("--variants takes one project, not: %1")
-                                            .arg(files.join(' ')),
-                        ExitUsage);
+            return Fail(
+                files.empty()
+                    ? QStringLiteral("--variants needs a project")
+                    : QStringLiteral("--variants takes one project, not: %1").arg(files.join(' ')),
+                ExitUsage);
         variants.DataPath = dataPath;
         variants.Background = options.Background;
         variants.Level = options.Level;
@@ -336,7 +338,8 @@ int main(int argc, char** argv) {
 
     try {
         TVXExportReport report;
-        ExportProjectFile(files[0], files[1], options, Warn, dataPath.isEmpty() ? nullptr : &report);
+        ExportProjectFile(files[0], files[1], options, Warn,
+                          dataPath.isEmpty() ? nullptr : &report);
         if (!dataPath.isEmpty()) WriteExportData(dataPath, files[0], files[1], report);
     } catch (const EVXError& e) {
         return Fail(e.Message, ExitFailure);

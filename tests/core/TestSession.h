@@ -5,8 +5,8 @@
 #include "VXSession.h"
 
 #include <QDir>
-#include <QObject>
 #include <QImage>
+#include <QObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

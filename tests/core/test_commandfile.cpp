@@ -202,7 +202,9 @@ TEST(CommandFile, ProgramWordsFromTheProjectAreOpenedNeverStarted) {
         {"$(EXEDIR)$(SELITEMPATH)", macros, {}, "/opt/vx//pics/x.png"},
         {"$(EXEDIR)tool", oddExeDir, {}, "/opt/x/tool"},
         {"\"$(EXEDIR)tools/note.sh\" --frame \"$(SELFRAMENAME)\" --picture \"$(SELITEMPATH)\"",
-         macros, "/opt/vx/tools/note.sh", {}},
+         macros,
+         "/opt/vx/tools/note.sh",
+         {}},
         {"xdg-open \"$(SELITEMPATH)\"", macros, "xdg-open", {}},
         {"/opt/paint/bin/paint $(SELITEMPATH)", macros, "/opt/paint/bin/paint", {}},
         // Without a value the macro stays as the user wrote it.
@@ -219,9 +221,10 @@ TEST(CommandFile, ProgramWordsFromTheProjectAreOpenedNeverStarted) {
             opened.append(text);
             return true;
         };
-        const TVXCommandOutcome outcome = RunCommandText(QString::fromUtf8(c.Text), c.Macros, hooks);
-        EXPECT_EQ(outcome, c.Started.isEmpty() ? TVXCommandOutcome::Opened
-                                               : TVXCommandOutcome::Started)
+        const TVXCommandOutcome outcome =
+            RunCommandText(QString::fromUtf8(c.Text), c.Macros, hooks);
+        EXPECT_EQ(outcome,
+                  c.Started.isEmpty() ? TVXCommandOutcome::Opened : TVXCommandOutcome::Started)
             << c.Text;
         EXPECT_EQ(started, c.Started.isEmpty() ? QStringList{} : QStringList{c.Started}) << c.Text;
         EXPECT_EQ(opened, c.Opened.isEmpty() ? QStringList{} : QStringList{c.Opened}) << c.Text;
@@ -280,8 +283,7 @@ TEST(CommandFile, ARunThatNeitherStartsNorOpensFailsAndSaysWhy) {
         QString Program;
         QString Opened;
     } cases[] = {
-        {"\"$(EXEDIR)missing\" $(SELFRAMENAME)", exeDir + "missing",
-         "\"" + exeDir + "missing\" F"},
+        {"\"$(EXEDIR)missing\" $(SELFRAMENAME)", exeDir + "missing", "\"" + exeDir + "missing\" F"},
         {"no-such-program-vx \"$(SELITEMPATH)\"", "no-such-program-vx",
          "no-such-program-vx \"" + gone + "\""},
         {"$(SELITEMPATH)", {}, gone},
@@ -360,8 +362,8 @@ TEST(CommandFile, AddressesOpenAsAddressesAndEverythingElseAsLocalFiles) {
         return true;
     };
     const TVXCommandMacros macros{dir.path() + u'/', QStringLiteral("Frame1"), std::nullopt};
-    EXPECT_EQ(RunCommandText(QStringLiteral("https://example.com/search?q=$(SELFRAMENAME)"),
-                             macros, hooks),
+    EXPECT_EQ(RunCommandText(QStringLiteral("https://example.com/search?q=$(SELFRAMENAME)"), macros,
+                             hooks),
               TVXCommandOutcome::Opened);
     EXPECT_EQ(opened, QStringList{"https://example.com/search?q=Frame1"});
     EXPECT_EQ(VXCommandOpenUrl(opened[0]).toEncoded(), "https://example.com/search?q=Frame1");

@@ -99,7 +99,8 @@ TEST(Zoom, ZoomingKeepsThePointUnderTheAnchor) {
         const qint64 anchor = rng.bounded(1000);
         const TVXViewMap before{from, scroll, 0};
         const TVXViewMap target{to, 0, 0};
-        const TVXViewMap after{to, VXScrollForZoom(scroll, anchor, before.Zoom(), target.Zoom()), 0};
+        const TVXViewMap after{to, VXScrollForZoom(scroll, anchor, before.Zoom(), target.Zoom()),
+                               0};
         // The same picture point, to within one pixel of the coarser of the two zooms.
         const double was = double(scroll + anchor) * before.Zoom().Den / before.Zoom().Num;
         const double now = double(after.ScrollX + anchor) * after.Zoom().Den / after.Zoom().Num;

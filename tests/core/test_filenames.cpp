@@ -30,7 +30,8 @@ TEST(NameCodec, ValidUtf8IsPlainTextBothWays) {
     const TCase cases[] = {
         {"", u""_qs},
         {"plain.png", u"plain.png"_qs},
-        {"a longer name past eight bytes/in a folder.png", u"a longer name past eight bytes/in a folder.png"_qs},
+        {"a longer name past eight bytes/in a folder.png",
+         u"a longer name past eight bytes/in a folder.png"_qs},
         {"\xe5\x86\x99\xe7\x9c\x9f.png", u"写真.png"_qs},
         {"\xf0\x9f\x98\x80 four bytes", u"\U0001F600 four bytes"_qs},
         // A byte-order mark is a character of the name, at the start too.
@@ -62,9 +63,13 @@ TEST(NameCodec, BytesThatAreNoUtf8ComeBackExactlyAndShowAsReplacements) {
         {QByteArray("\xc0\x80"), u"\uFFFD\uFFFD"_qs},           // an overlong NUL
         {QByteArray("\xed\xa0\x80"), u"\uFFFD\uFFFD\uFFFD"_qs}, // a surrogate's own form
         {QByteArray("\xf4\x90\x80\x80"), u"\uFFFD\uFFFD\uFFFD\uFFFD"_qs}, // past U+10FFFF
-        {QByteArray("end\xe3\x81"), u"end\uFFFD\uFFFD"_qs},     // cut at the end
-        {QByteArray("\xe3\x81" "A"), u"\uFFFD\uFFFDA"_qs},      // cut before ASCII
-        {QByteArray("12345678\xff" "12345678"), u"12345678\uFFFD12345678"_qs},
+        {QByteArray("end\xe3\x81"), u"end\uFFFD\uFFFD"_qs},               // cut at the end
+        {QByteArray("\xe3\x81"
+                    "A"),
+         u"\uFFFD\uFFFDA"_qs}, // cut before ASCII
+        {QByteArray("12345678\xff"
+                    "12345678"),
+         u"12345678\uFFFD12345678"_qs},
     };
     for (const TCase& c : cases) {
         const QString text = VXDecodeName(c.Bytes);

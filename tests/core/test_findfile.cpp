@@ -46,10 +46,14 @@ QStringList Listing(const QString& dir) {
 
 QString TextOf(const TVXInfoItem* e) {
     switch (e->Kind) {
-    case ikFindParent: return static_cast<const TVXInfoFindParent*>(e)->Text;
-    case ikFindResultSub: return static_cast<const TVXInfoFindResultSub*>(e)->Text;
-    case ikFindFileSub: return static_cast<const TVXInfoFindFileSub*>(e)->Text;
-    default: return QStringLiteral("<other>");
+    case ikFindParent:
+        return static_cast<const TVXInfoFindParent*>(e)->Text;
+    case ikFindResultSub:
+        return static_cast<const TVXInfoFindResultSub*>(e)->Text;
+    case ikFindFileSub:
+        return static_cast<const TVXInfoFindFileSub*>(e)->Text;
+    default:
+        return QStringLiteral("<other>");
     }
 }
 
@@ -109,7 +113,10 @@ TEST_F(FindFile, HitLimitIsReportedFromAThousandOn) {
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(Refreshes, 2); // at the start and at the end, not per hit
 
-    struct Case { int Hits; bool Stopped; };
+    struct Case {
+        int Hits;
+        bool Stopped;
+    };
     for (const Case c : {Case{999, false}, Case{1000, true}}) {
         const QString dir = Path(QStringLiteral("exact%1").arg(c.Hits));
         MakeFiles(dir, QStringLiteral("x%1.gif"), c.Hits);
@@ -142,9 +149,9 @@ TEST_F(FindFile, LimitSkipsLaterFoldersButFinishesTheOpenOnes) {
 }
 
 TEST_F(FindFile, MatchRules) {
-    for (const char* rel : {"PHOTO.PNG", "photo.jpg", "photo.jpeg", "photo.txt", "Photo.Bmp",
-                            ".photo.png", ".hidden/photo.gif", "sub/deep/photo.gif",
-                            "photosub/other.png", "note.png.txt"}) {
+    for (const char* rel :
+         {"PHOTO.PNG", "photo.jpg", "photo.jpeg", "photo.txt", "Photo.Bmp", ".photo.png",
+          ".hidden/photo.gif", "sub/deep/photo.gif", "photosub/other.png", "note.png.txt"}) {
         QDir().mkpath(QFileInfo(Path(rel)).path());
         Touch(Path(rel));
     }
@@ -153,14 +160,24 @@ TEST_F(FindFile, MatchRules) {
     ASSERT_EQ(symlink(".", QFile::encodeName(Path("sub/deep/loop")).constData()), 0);
     ASSERT_EQ(symlink("..", QFile::encodeName(Path("sub/deep/up")).constData()), 0);
 
-    struct Case { const char* Text; bool Sub; int Type; QStringList Hits; };
+    struct Case {
+        const char* Text;
+        bool Sub;
+        int Type;
+        QStringList Hits;
+    };
     const Case cases[] = {
         // Capitals found either way, shown as spelled; folder names never match; the text file,
         // the hidden file, the hidden folder and the pipe are never hits; a link to a file is.
-        {"photo", true, 0,
+        {"photo",
+         true,
+         0,
          {"PHOTO.PNG", "photo.jpg", "photo.jpeg", "Photo.Bmp", "sub/deep/photo.gif",
           "link_photo.png"}},
-        {"PHOTO", false, 0, {"PHOTO.PNG", "photo.jpg", "photo.jpeg", "Photo.Bmp", "link_photo.png"}},
+        {"PHOTO",
+         false,
+         0,
+         {"PHOTO.PNG", "photo.jpg", "photo.jpeg", "Photo.Bmp", "link_photo.png"}},
         {"photo", true, 2, {"photo.jpg"}},
         {"photo", true, 3, {"photo.jpeg"}},
         {"photo", true, 1, {"Photo.Bmp"}},

@@ -23,8 +23,9 @@ QString TallPng(const QString& dir, const QString& name, int w, int h, bool alph
     QRandomGenerator rng(seed);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgba(int(rng.bounded(256)), int(rng.bounded(256)), x * 4 % 256,
-                                       alpha ? (x * 9 + y) % 256 : 255));
+            image.setPixel(x, y,
+                           qRgba(int(rng.bounded(256)), int(rng.bounded(256)), x * 4 % 256,
+                                 alpha ? (x * 9 + y) % 256 : 255));
     return SavePicture(dir, name, image);
 }
 

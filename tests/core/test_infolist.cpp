@@ -7,12 +7,18 @@ namespace {
 
 QString TextOf(const TVXInfoItem* e) {
     switch (e->Kind) {
-    case ikFindParent: return static_cast<const TVXInfoFindParent*>(e)->Text;
-    case ikFindResultSub: return static_cast<const TVXInfoFindResultSub*>(e)->Text;
-    case ikFindFileSub: return static_cast<const TVXInfoFindFileSub*>(e)->Text;
-    case ikMessage: return static_cast<const TVXInfoMessage*>(e)->Text;
-    case ikError: return static_cast<const TVXInfoError*>(e)->Text;
-    default: return QStringLiteral("<hit>");
+    case ikFindParent:
+        return static_cast<const TVXInfoFindParent*>(e)->Text;
+    case ikFindResultSub:
+        return static_cast<const TVXInfoFindResultSub*>(e)->Text;
+    case ikFindFileSub:
+        return static_cast<const TVXInfoFindFileSub*>(e)->Text;
+    case ikMessage:
+        return static_cast<const TVXInfoMessage*>(e)->Text;
+    case ikError:
+        return static_cast<const TVXInfoError*>(e)->Text;
+    default:
+        return QStringLiteral("<hit>");
     }
 }
 

@@ -57,12 +57,12 @@ TEST(IniFile, ReadingRules) {
         {"Form", "NoEqualsLine", -999},
         {"Form", "Bad", -999},
         {"Form", "Neg", -7},
-        {"Form", "Big", -999}, // out of the 32-bit range
-        {"Form", "Hex32", -1}, // the 32-bit pattern
-        {"Form", "", 77},      // the empty key of a line that begins with "="
-        {"Show", "ItemList", 0},    // a repeated section is read from its last occurrence
+        {"Form", "Big", -999},       // out of the 32-bit range
+        {"Form", "Hex32", -1},       // the 32-bit pattern
+        {"Form", "", 77},            // the empty key of a line that begins with "="
+        {"Show", "ItemList", 0},     // a repeated section is read from its last occurrence
         {"show", "OnlyFirst", -999}, // ... and only from there
-        {"", "junk", -999}, // lines before the first section are ignored
+        {"", "junk", -999},          // lines before the first section are ignored
         {"Missing", "Left", -999},
         {"Empty", "Left", -999},
     };

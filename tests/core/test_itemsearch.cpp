@@ -46,21 +46,22 @@ protected:
 
 TEST_F(ItemSearch, AsciiLettersOnlyAreFoldedAndOnlyTheFileNameCounts) {
     Frame({"/pics/PNG_dir/a.png", "/x/Ａ.bmp", "/x/ä.gif"}, true);
-    struct Case { const char* Text; QStringList Hits; };
+    struct Case {
+        const char* Text;
+        QStringList Hits;
+    };
     const Case cases[] = {
-        {"PNG", {"0:0"}},
-        {"ＰＮＧ", {}},       // full-width capitals are other letters
-        {"_dir", {}},         // the folder part is not searched
-        {"ａ", {}},           // full-width letters keep their case
-        {"Ａ.B", {"0:1"}},
-        {"Ä", {}},            // letters outside ASCII keep their case
+        {"PNG", {"0:0"}},  {"ＰＮＧ", {}}, // full-width capitals are other letters
+        {"_dir", {}},                      // the folder part is not searched
+        {"ａ", {}},                        // full-width letters keep their case
+        {"Ａ.B", {"0:1"}}, {"Ä", {}},      // letters outside ASCII keep their case
         {"ä", {"0:2"}},
     };
     for (const Case& c : cases) {
         QStringList lines = Run(-1, QString::fromUtf8(c.Text));
         EXPECT_EQ(lines.takeFirst(), rsItemSearchTitle + u'"' + QString::fromUtf8(c.Text) + u'"');
-        EXPECT_EQ(lines.takeLast(), c.Hits.isEmpty() ? rsNotFound
-                                                     : QString::number(c.Hits.size()) + rsFoundCount);
+        EXPECT_EQ(lines.takeLast(),
+                  c.Hits.isEmpty() ? rsNotFound : QString::number(c.Hits.size()) + rsFoundCount);
         EXPECT_EQ(lines, c.Hits) << c.Text;
     }
 }
@@ -70,9 +71,8 @@ TEST_F(ItemSearch, FrameChoiceAndHitOrder) {
     Frame({"a4.png"});
     Frame({"c.png", "a5.png", "a6.png"}, true);
     const QString title = rsItemSearchTitle + QStringLiteral("\"a\"");
-    EXPECT_EQ(Run(-1, "a"),
-              QStringList({title, "0:0", "0:2", "0:3", "1:0", "2:1", "2:2",
-                           QStringLiteral("6") + rsFoundCount}));
+    EXPECT_EQ(Run(-1, "a"), QStringList({title, "0:0", "0:2", "0:3", "1:0", "2:1", "2:2",
+                                         QStringLiteral("6") + rsFoundCount}));
     EXPECT_EQ(Run(1, "a"), QStringList({title, "1:0", QStringLiteral("1") + rsFoundCount}));
     EXPECT_EQ(Run(0, "A"), QStringList({rsItemSearchTitle + QStringLiteral("\"A\""), "0:0", "0:2",
                                         "0:3", QStringLiteral("3") + rsFoundCount}));

@@ -102,10 +102,10 @@ TEST(LayoutFile, ReadingKeepsWhatIsMissingOrUnreadable) {
 TEST(LayoutFile, ThePictureMemorySetByHandIsKeptAndOnlyWrittenWhenSet) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Vextal2.ini"));
-    for (const auto& [text, mb] : std::vector<std::pair<QByteArray, int>>{
-             {"[Memory]\r\nPictureMB=300\r\n", 300},
-             {"[memory]\r\npicturemb=-5\r\n", 0},
-             {"[Memory]\r\nPictureMB=lots\r\n", 0}}) {
+    for (const auto& [text, mb] :
+         std::vector<std::pair<QByteArray, int>>{{"[Memory]\r\nPictureMB=300\r\n", 300},
+                                                 {"[memory]\r\npicturemb=-5\r\n", 0},
+                                                 {"[Memory]\r\nPictureMB=lots\r\n", 0}}) {
         SCOPED_TRACE(text.toStdString());
         WriteTestFile(path, text);
         TVXLayoutData layout = Design();

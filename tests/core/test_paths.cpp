@@ -1,6 +1,6 @@
 #include "FileUtilsW.h"
-#include "VXPicFormats.h"
 #include "TestSupport.h"
+#include "VXPicFormats.h"
 
 #include <QDir>
 #include <QTemporaryDir>

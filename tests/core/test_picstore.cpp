@@ -5,9 +5,9 @@
 #include "VXConst.h"
 #include "VXPicBudget.h"
 #include "VXPicFormats.h"
+#include "VXPreviewState.h"
 #include "VXProject.h"
 #include "VXRelocate.h"
-#include "VXPreviewState.h"
 #include "VXSession.h"
 
 #include <QBuffer>
@@ -124,8 +124,9 @@ TEST(PicFormats, TableKnowsExtensionsDecodersAndHeaderSizes) {
     for (const char* name : {"p.png", "p.bmp", "p.jpg"})
         EXPECT_EQ(VXProbePictureSize(MakePicture(dir.path(), name, 7, 5)), QSize(7, 5)) << name;
     // A GIF's logical screen, from the header alone.
-    EXPECT_EQ(VXProbePictureSize(MakeTestFile(dir.path(), "s.gif", QByteArray("GIF89a\x07\0\x05\0", 10))),
-              QSize(7, 5));
+    EXPECT_EQ(
+        VXProbePictureSize(MakeTestFile(dir.path(), "s.gif", QByteArray("GIF89a\x07\0\x05\0", 10))),
+        QSize(7, 5));
     EXPECT_FALSE(VXProbePictureSize(MakeTestFile(dir.path(), "bad.png", "nonsense")).isValid());
 }
 
@@ -352,8 +353,8 @@ TEST(Relink, SearchPrefersTheLongestTailThenSharedFolders) {
     MakePicture(dir.filePath("lib/a/sub"), "p.png");
     MakePicture(dir.filePath("lib/b/sub"), "p.png");
     MakePicture(dir.filePath("lib/c"), "q.png");
-    const QStringList found = VXRelinkSearch(
-        {"/old/b/sub/p.png", "/old/x/q.png", "/old/none.png"}, dir.filePath("lib"));
+    const QStringList found =
+        VXRelinkSearch({"/old/b/sub/p.png", "/old/x/q.png", "/old/none.png"}, dir.filePath("lib"));
     ASSERT_EQ(found.size(), 3);
     EXPECT_EQ(found[0], QDir::toNativeSeparators(dir.filePath("lib/b/sub/p.png")));
     EXPECT_EQ(found[1], QDir::toNativeSeparators(dir.filePath("lib/c/q.png")));

@@ -278,7 +278,8 @@ QByteArray WholeWindow(QByteArray png) {
     png[at] = char(0x78);
     png[at + 1] = char(flg + 31 - (0x7800 + flg) % 31);
     const qsizetype len = qsizetype(Be32(png, at - 8));
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.constData() + at - 4), uInt(len + 4));
+    const uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(png.constData() + at - 4), uInt(len + 4));
     png.replace(at + len, 4, BeBytes(quint32(crc)));
     return png;
 }
@@ -616,8 +617,7 @@ TEST(Inflate, DamagedStreamsNeverPassWhereZlibFails) {
     for (int kind : {0, 1, 2})
         for (int strategy : {Z_DEFAULT_STRATEGY, Z_FIXED, Z_HUFFMAN_ONLY}) {
             const QByteArray data = InflateSample(kind, 3000, quint32(kind * 10 + strategy));
-            const QByteArray stream =
-                ZlibDeflate(data, strategy == Z_FIXED ? 1 : 6, 15, strategy);
+            const QByteArray stream = ZlibDeflate(data, strategy == Z_FIXED ? 1 : 6, 15, strategy);
             for (int i = 0; i < 400; ++i) {
                 QByteArray bad = stream;
                 switch (i % 5) {
@@ -718,8 +718,8 @@ TEST(HuffDeflate, StreamsInflateWithZlib) {
                    size_t(data.size() - half), stream);
         second.Finish(true, stream);
         // In a zlib wrapping, as the writer makes it.
-        const uLong check = adler32(1, reinterpret_cast<const Bytef*>(data.constData()),
-                                    uInt(data.size()));
+        const uLong check =
+            adler32(1, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()));
         const QByteArray wrapped = QByteArray("\x78\x01", 2) + stream + BeBytes(quint32(check));
         const TInflated z = Zlib(wrapped, size_t(data.size()));
         ASSERT_TRUE(z.Ok);

@@ -62,7 +62,8 @@ TEST(Recovery, ProjectsOfOneNameKeepSeparateCopiesAndStrayFilesArePassedOver) {
     QDir().mkpath(VXRecoveryDir(setting) + "dir.kvt");
 
     QStringList projects;
-    for (const auto& c : VXFindRecoveries(setting)) projects << c.ProjectFile;
+    for (const auto& c : VXFindRecoveries(setting))
+        projects << c.ProjectFile;
     projects.sort();
     EXPECT_EQ(projects, QStringList({"/a/p.kvt", "/b/p.kvt"}));
 }
@@ -131,7 +132,8 @@ protected:
     }
     QStringList CopiesFor() const {
         QStringList projects;
-        for (const auto& c : VXFindRecoveries(Setting())) projects << c.ProjectFile;
+        for (const auto& c : VXFindRecoveries(Setting()))
+            projects << c.ProjectFile;
         return projects;
     }
 };

@@ -13,9 +13,26 @@
 namespace {
 
 enum TOpKind {
-    opNudge, opDrag, opDelete, opCutPaste, opCopyPaste, opBack, opFront, opInputX, opMemo,
-    opVisible, opTrans, opTrColor, opAddFrame, opDeleteFrame, opRenameFrame, opMoveFrame,
-    opFrameVisible, opAddFiles, opRelink, opKinds
+    opNudge,
+    opDrag,
+    opDelete,
+    opCutPaste,
+    opCopyPaste,
+    opBack,
+    opFront,
+    opInputX,
+    opMemo,
+    opVisible,
+    opTrans,
+    opTrColor,
+    opAddFrame,
+    opDeleteFrame,
+    opRenameFrame,
+    opMoveFrame,
+    opFrameVisible,
+    opAddFiles,
+    opRelink,
+    opKinds
 };
 
 // One edit as the user would make it: the frame it is made in (an index, taken modulo the
@@ -71,7 +88,9 @@ protected:
     // same on a session of the same document.
     void Apply(TVXSession& s, const TOp& op) {
         const int frames = int(s.Frames().Count());
-        const auto frameAt = [&](int i) { return frames ? s.Frames().Frames(i % frames) : nullptr; };
+        const auto frameAt = [&](int i) {
+            return frames ? s.Frames().Frames(i % frames) : nullptr;
+        };
         s.SelectFrame(frameAt(op.Frame));
         const int items = s.CurFrame() ? int(s.CurFrame()->Count()) : 0;
         TVXRows valid;

@@ -86,8 +86,8 @@ TEST_F(SettingDir, AReadOnlySettingFolderIsReadUntilTheUserHasTheirOwnFileAsUser
     ASSERT_TRUE(QDir().mkpath(Beside()));
     const QString name = QStringLiteral("Shortcut.ini");
     MakeTestFile(Beside(), name, "Act_file_New=F5\r\n");
-    QFile::setPermissions(Beside(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
-                                        QFile::ExeOther);
+    QFile::setPermissions(Beside(),
+                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     const bool bypassed = QFileInfo(Beside()).isWritable();
     const QString first = VXSettingReadPath(ExeDir, UserDir, name);
     const QString written = VXSettingDir(ExeDir, UserDir) + name;

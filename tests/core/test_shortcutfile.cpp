@@ -60,7 +60,7 @@ TEST(ShortcutFile, ApplyingPairs) {
         {{"act_FRAME_rename=F2"}, 1, 0x0071}, // names without regard to case
         {{"Act_frame_Rename =F2"}, 1, 0},     // a blank before "=" names no command: skipped
         {{"Act_item_PosL=Left"}, 2, 0x0025},
-        {{"Act_item_PosL="}, 2, 0},          // an empty value clears the shortcut
+        {{"Act_item_PosL="}, 2, 0},           // an empty value clears the shortcut
         {{"Act_item_PosL=Ctrl+Nokey"}, 2, 0}, // so do an unknown key,
         {{"Act_item_PosL=Ctrl+"}, 2, 0},      // a missing one
         {{"Act_item_PosL=Left "}, 2, 0},      // and a blank after the key
@@ -84,9 +84,8 @@ TEST(ShortcutFile, ApplyingPairs) {
 TEST(ShortcutFile, AShortcutOfSeveralCommandsStaysWithTheFirst) {
     QList<TVXShortcutEntry> commands = Commands();
     // Two commands named on one key, and a command given the default key of a later one.
-    ApplyShortcutPairs(Pairs({"Act_find_FindFile=F2", "Act_frame_Rename=F2",
-                              "Act_file_New=Ctrl+F"}),
-                       commands);
+    ApplyShortcutPairs(
+        Pairs({"Act_find_FindFile=F2", "Act_frame_Rename=F2", "Act_file_New=Ctrl+F"}), commands);
     EXPECT_EQ(commands[0].ShortCut, 0x4046); // Act_file_New comes before Act_find_FindItem
     EXPECT_EQ(commands[1].ShortCut, 0x0071);
     EXPECT_EQ(commands[2].ShortCut, 0x4025);

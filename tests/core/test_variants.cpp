@@ -103,16 +103,16 @@ struct TSet {
         Items = {
             {Clear, -3, -2, 0, true, true},
             {Opaque, 1, 1, 0, true, false},
-            {Alpha, 1, 1, 1, true, true},                    // 眉 alpha
-            {Key, 3, 2, 1, false, true},                     // 眉 key, own colour
-            {Alpha, 2, 3, 2, true, true},                    // drawn though the frame is hidden
-            {Opaque, 0, 0, 2, false},                        // hidden in "!": not drawn
-            {Opaque, -2, 0, 3, false, false},                // 目 opaque
-            {Alpha, 2, -1, 3, true, true},                   // 目 alpha
-            {Red, 0, 3, 3, false, true, 0x1E140A},           // 目 red, key (10, 20, 30)
-            {Opaque, 0, 0, 4, true},                         // in a hidden frame: left out
+            {Alpha, 1, 1, 1, true, true},                      // 眉 alpha
+            {Key, 3, 2, 1, false, true},                       // 眉 key, own colour
+            {Alpha, 2, 3, 2, true, true},                      // drawn though the frame is hidden
+            {Opaque, 0, 0, 2, false},                          // hidden in "!": not drawn
+            {Opaque, -2, 0, 3, false, false},                  // 目 opaque
+            {Alpha, 2, -1, 3, true, true},                     // 目 alpha
+            {Red, 0, 3, 3, false, true, 0x1E140A},             // 目 red, key (10, 20, 30)
+            {Opaque, 0, 0, 4, true},                           // in a hidden frame: left out
             {Alpha, 4, 4, 5, true, false, std::nullopt, "口"}, // 口 alpha, drawn opaque
-            {Opaque, 3, 6, 5, true, false},                  // 口 opaque
+            {Opaque, 3, 6, 5, true, false},                    // 口 opaque
         };
         Groups = {{2, 3}, {6, 7, 8}, {10, 11}};
         Project = WriteProject(Dir.filePath("set.kvt"), Frames, Items);
@@ -137,7 +137,9 @@ QJsonObject ReadJson(const QString& path) {
     return QJsonDocument::fromJson(ReadTestFile(path)).object();
 }
 
-QImage Png(const QString& path) { return QImage(path).convertToFormat(QImage::Format_ARGB32); }
+QImage Png(const QString& path) {
+    return QImage(path).convertToFormat(QImage::Format_ARGB32);
+}
 
 // ---------------------------------------------------------------------------- the set
 
@@ -172,8 +174,8 @@ TEST(Variants, EveryCombinationEqualsItsPlainExport) {
                 const QString plain = set.Dir.filePath(QStringLiteral("plain%1.png").arg(n));
                 TVXExportOptions bounds;
                 bounds.Canvas = TVXCanvasMode::Bounds;
-                ExportProjectFile(set.PlainProject({a, b, c}, set.Dir.filePath("plain.kvt")),
-                                  plain, bounds);
+                ExportProjectFile(set.PlainProject({a, b, c}, set.Dir.filePath("plain.kvt")), plain,
+                                  bounds);
                 const QImage got = Png(options.OutDir + "/" + name);
                 EXPECT_EQ(got.size(), QSize(13, 12));
                 EXPECT_TRUE(got == Png(plain));
@@ -220,8 +222,10 @@ TEST(Variants, NamesAndRefusedNames) {
         {"up/{n}", false, "", rsVariantNameOutside.arg("up/1.png")},
         {"{project}", false, "", rsVariantNameClash.arg("set.png")},
         {"{choice:目}", false, "", rsVariantNameClash.arg("opaque.png")},
-        {"{choice:鼻}", false, "", rsVariantTemplateBad.arg("{choice:鼻}", rsVariantUnknownGroup.arg("鼻"))},
-        {"{nope}", false, "", rsVariantTemplateBad.arg("{nope}", rsVariantUnknownToken.arg("nope"))},
+        {"{choice:鼻}", false, "",
+         rsVariantTemplateBad.arg("{choice:鼻}", rsVariantUnknownGroup.arg("鼻"))},
+        {"{nope}", false, "",
+         rsVariantTemplateBad.arg("{nope}", rsVariantUnknownToken.arg("nope"))},
         {"{n", false, "", rsVariantTemplateBad.arg("{n", rsVariantUnclosed)},
     };
     for (const auto& c : cases) {
@@ -287,7 +291,8 @@ TEST(Variants, TrimmedFilesArePartsOfTheUnionCanvas) {
         for (const QJsonValue& v : files) {
             const QJsonObject f = v.toObject();
             const QImage got = Png(options.OutDir + "/" + f["file"].toString());
-            const QRect part(f["x"].toInt() + 3, f["y"].toInt() + 2, f["w"].toInt(), f["h"].toInt());
+            const QRect part(f["x"].toInt() + 3, f["y"].toInt() + 2, f["w"].toInt(),
+                             f["h"].toInt());
             EXPECT_EQ(got.size(), part.size());
             const QImage all = Png(whole.OutDir + "/" + f["file"].toString());
             EXPECT_TRUE(got == all.copy(part)) << qPrintable(f["file"].toString());
@@ -323,10 +328,15 @@ TEST(Variants, BoxScaleAveragesCoveredArea) {
         QSize Size;
         std::vector<QRgb> Expected;
     } cases[] = {
-        {"halves", image(4, 2, {0xFF000000, 0xFF0000FF, 0xFFFFFFFF, 0xFFFFFFFF,
-                                0xFF000000, 0xFF0000FF, 0xFF000000, 0xFF000000}),
-         {2, 1}, {0xFF000080, 0xFF808080}},
-        {"thirds", image(3, 1, {0xFF000000, 0xFF000000, 0xFF0000FF}), {2, 1},
+        {"halves",
+         image(4, 2,
+               {0xFF000000, 0xFF0000FF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0xFF0000FF, 0xFF000000,
+                0xFF000000}),
+         {2, 1},
+         {0xFF000080, 0xFF808080}},
+        {"thirds",
+         image(3, 1, {0xFF000000, 0xFF000000, 0xFF0000FF}),
+         {2, 1},
          {0xFF000000, 0xFF0000AA}},
         // Premultiplied: a clear pixel adds nothing but takes its share of alpha.
         {"alpha", image(2, 1, {0x00000000, 0xFF00FF00}), {1, 1}, {0x80008000}},
@@ -369,10 +379,10 @@ TEST(Variants, ChoiceThatCannotLoadDrawsNothing) {
     QTemporaryDir dir;
     const QString pic = MakePicture(dir.path(), "dot.png", 2, 2, qRgb(1, 2, 3));
     MakeTestFile(dir.path(), "broken.png", "not a picture");
-    const QString project =
-        WriteProject(dir.filePath("p.kvt"), {{"*g"}},
-                     {{pic, 0, 0, 0}, {dir.filePath("broken.png"), 0, 0, 0, false},
-                      {dir.filePath("gone.png"), 1, 1, 0, false}});
+    const QString project = WriteProject(dir.filePath("p.kvt"), {{"*g"}},
+                                         {{pic, 0, 0, 0},
+                                          {dir.filePath("broken.png"), 0, 0, 0, false},
+                                          {dir.filePath("gone.png"), 1, 1, 0, false}});
     TVXVariantOptions options;
     options.OutDir = dir.filePath("out");
     options.Trim = TVXTrimMode::Each;
@@ -411,7 +421,10 @@ TEST(RenderCli, VariantOptions) {
         {{"--scale", "0.5", set.Project, out + ".png"}, 2, "", "--scale needs --variants"},
         {{"--variants", out, "--max", "5", set.Project}, 1, "", rsVariantsTooMany.arg(12).arg(5)},
         {{"--variants", out, "--name", "../x{n}", set.Project}, 1, "", "x1.png"},
-        {{"--variants", out, "--dry-run", set.Project}, 0, "12 variants\nset_眉-alpha_目-opaque_口-alpha.png\n", ""},
+        {{"--variants", out, "--dry-run", set.Project},
+         0,
+         "12 variants\nset_眉-alpha_目-opaque_口-alpha.png\n",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.Args.join(' ')));

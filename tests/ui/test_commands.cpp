@@ -74,7 +74,8 @@ TEST_F(Commands, MenusAndToolBarsPlaceTheCommands) {
     QStringList titles;
     for (QAction* a : form.menuBar()->actions())
         titles << a->text();
-    EXPECT_EQ(titles, (QStringList{"ファイル(&F)", "編集(&E)", "表示(&S)", "ツール(&T)", "ヘルプ(&H)"}));
+    EXPECT_EQ(titles,
+              (QStringList{"ファイル(&F)", "編集(&E)", "表示(&S)", "ツール(&T)", "ヘルプ(&H)"}));
 
     EXPECT_EQ(Entries(form.menu_file),
               (QStringList{"Act_file_New", "Act_file_Open", "Act_file_Save", "Act_file_SaveAs",
@@ -84,9 +85,9 @@ TEST_F(Commands, MenusAndToolBarsPlaceTheCommands) {
                            "拡大", "縮小", "等倍 (100%)", "全体を表示", "-", "Act_find_FindItem",
                            "Act_find_FindFile"}));
     EXPECT_EQ(Entries(form.menu_tool),
-              (QStringList{"Act_tool_ImageView", "Act_tool_FileBrowser", "リンク切れの再設定...", ">コマンド", "-",
-                           "Act_tool_CommandUp", "Act_tool_ShortcutUp", "Shortcut.ini作成",
-                           "メッセージ消去"}));
+              (QStringList{"Act_tool_ImageView", "Act_tool_FileBrowser", "リンク切れの再設定...",
+                           ">コマンド", "-", "Act_tool_CommandUp", "Act_tool_ShortcutUp",
+                           "Shortcut.ini作成", "メッセージ消去"}));
     EXPECT_TRUE(form.menu_tool_Command->actions().isEmpty());
     EXPECT_EQ(form.menu_tool_MsgClear->objectName(), QStringLiteral("menu_tool_MsgClear"));
     EXPECT_EQ(form.menu_tool_ShortcutSave->objectName(), QStringLiteral("menu_tool_ShortcutSave"));
@@ -147,7 +148,8 @@ TEST_F(Commands, PlainEntriesFollowTheirEnablingTests) {
     };
     const TCase cases[] = {
         {"fresh", [] {}, {"menu_file_Recover", "menu_edit_Undo", "menu_edit_Redo"}},
-        {"after an edit", [&] { form.Session.AddFrame(-1); },
+        {"after an edit",
+         [&] { form.Session.AddFrame(-1); },
          {"menu_file_Recover", "menu_edit_Redo"}},
         {"after its undo", [&] { form.Session.Undo(); }, {"menu_file_Recover", "menu_edit_Undo"}},
         {"a copy of earlier work",
@@ -269,7 +271,8 @@ TEST_F(Commands, DirtyFlagsBecomeOneRepaintOfThePreview) {
     EXPECT_FALSE(form.PreviewState.ViewDirty());
     form.PreviewState.InvalidateDrawList();
     form.AppEventsVXIdle();
-    EXPECT_TRUE(form.PreviewState.DrawListDirty()); // only the preview's paint rebuilds the draw list
+    EXPECT_TRUE(
+        form.PreviewState.DrawListDirty()); // only the preview's paint rebuilds the draw list
 }
 
 } // namespace

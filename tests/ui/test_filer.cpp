@@ -138,10 +138,9 @@ TEST_F(FileBrowser, RecentFoldersReadInEveryEncodingAndWrittenAsUtf16) {
         Form.reset();
         const QString written = photos + u"\r\n"_qs + ExeDir + u"\r\n"_qs + gone + u"\r\n"_qs +
                                 ExeDir.toUpper() + u"\r\n"_qs;
-        EXPECT_EQ(RecentBytes(),
-                  QByteArray("\xFF\xFE") +
-                      QByteArray(reinterpret_cast<const char*>(written.utf16()),
-                                 written.size() * 2));
+        EXPECT_EQ(RecentBytes(), QByteArray("\xFF\xFE") +
+                                     QByteArray(reinterpret_cast<const char*>(written.utf16()),
+                                                written.size() * 2));
     }
     // Without a Setting folder nothing is written, and nothing is made.
     ASSERT_TRUE(QDir(Path(u"prog/Setting"_qs)).removeRecursively());

@@ -18,8 +18,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -64,8 +64,9 @@ TEST_F(FindCommands, ShortcutsOpenTheirPageAndCancelDoesNothing) {
     EXPECT_EQ(Run(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), {}, false), TFormFindDlg::pgFile);
     EXPECT_EQ(Form->Session.Infos().LineCount(), 0);
     // OK on the item page of a project without frames adds nothing either.
-    Run(QKeySequence(Qt::CTRL | Qt::Key_F), [](TFormFindDlg& d) { d.ComboItemName->setEditText("a"); },
-        true);
+    Run(
+        QKeySequence(Qt::CTRL | Qt::Key_F),
+        [](TFormFindDlg& d) { d.ComboItemName->setEditText("a"); }, true);
     EXPECT_EQ(Form->Session.Infos().LineCount(), 0);
     EXPECT_EQ(Form->FormFindDlg->ComboItemName->count(), 1); // but the text joins its history
 }
@@ -81,8 +82,9 @@ TEST_F(FindCommands, ItemSearchListsItsHitsAndADoubleClickSelectsTheItem) {
     AddItem(f1, QStringLiteral("/pics/A2.PNG"));
     Form->Session.SelectFrame(f0);
 
-    Run(QKeySequence(Qt::CTRL | Qt::Key_F), [](TFormFindDlg& d) { d.ComboItemName->setEditText("png"); },
-        true);
+    Run(
+        QKeySequence(Qt::CTRL | Qt::Key_F),
+        [](TFormFindDlg& d) { d.ComboItemName->setEditText("png"); }, true);
     EXPECT_EQ(Infos().Count(), 4);
     EXPECT_EQ(Infos().ItemIndex(), 3); // the summary is the current line
     EXPECT_EQ(Line(0), QStringLiteral("[Item検索] \"png\""));
@@ -95,8 +97,9 @@ TEST_F(FindCommands, ItemSearchListsItsHitsAndADoubleClickSelectsTheItem) {
     EXPECT_EQ(Form->ListBoxItems->ItemIndex(), 1);
 
     // Only the selected frame when "全てのフレーム" is off.
-    Run(QKeySequence(Qt::CTRL | Qt::Key_F), [](TFormFindDlg& d) { d.CheckFrameAll->setChecked(false); },
-        true);
+    Run(
+        QKeySequence(Qt::CTRL | Qt::Key_F),
+        [](TFormFindDlg& d) { d.CheckFrameAll->setChecked(false); }, true);
     EXPECT_EQ(Line(Infos().Count() - 2), QStringLiteral(" ├ Frame2 - 2 A2.PNG"));
     EXPECT_EQ(Line(Infos().Count() - 3), QStringLiteral("[Item検索] \"png\""));
 }
@@ -108,7 +111,8 @@ TEST_F(FindCommands, FileSearchFromEitherPageListsTheFilesAndItsSummary) {
                             "sub/.hidden/photo4.png", "other.bmp"})
         MakeTestFile(root, QString::fromLatin1(rel));
     // Opened with Ctrl+F, switched to the file page before OK.
-    Run(QKeySequence(Qt::CTRL | Qt::Key_F),
+    Run(
+        QKeySequence(Qt::CTRL | Qt::Key_F),
         [&](TFormFindDlg& d) {
             d.SetActivePage(TFormFindDlg::pgFile);
             d.ComboFileName->setEditText("Photo");
@@ -201,9 +205,10 @@ TEST_F(FindCommands, TypingRightAfterTheShortcutFillsTheSearchText) {
          {std::pair{QKeySequence(Qt::CTRL | Qt::Key_F), dlg.ComboItemName},
           std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), dlg.ComboFileName}}) {
         QWidget* focused = nullptr;
-        Run(keys,
+        Run(
+            keys,
             [&, typedInto = box](TFormFindDlg& d) { // clang captures no structured binding
-                focused = d.focusWidget(); // where keys go once the dialog is active
+                focused = d.focusWidget();          // where keys go once the dialog is active
                 QTest::keyClicks(focused, QStringLiteral("alpha"));
                 if (typedInto == d.ComboFileName) d.ComboFileDir->setEditText(Dir.path());
             },

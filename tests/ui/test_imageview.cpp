@@ -79,9 +79,8 @@ TEST_F(ImageView, SamePathIsNotReloadedAnotherPathInBetweenIs) {
 
 TEST_F(ImageView, APictureWhoseNameIsNoUtf8ShowsWithReplacementsInTheCaption) {
     TRawNames raw; // "テスト.png" in Shift-JIS
-    const QString path =
-        raw.MoveTo(MakePicture(Dir.path(), QStringLiteral("made.png"), 7, 2), Dir.path(),
-                   "\x83\x65\x83\x58\x83\x67.png");
+    const QString path = raw.MoveTo(MakePicture(Dir.path(), QStringLiteral("made.png"), 7, 2),
+                                    Dir.path(), "\x83\x65\x83\x58\x83\x67.png");
     TFormImageView view;
     view.ShowPicture(path);
     EXPECT_EQ(view.PicPath, path);

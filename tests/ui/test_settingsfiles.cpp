@@ -13,12 +13,12 @@
 #include "VXTextFile.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -179,7 +179,8 @@ TEST_F(SettingsFiles, ThePictureMemoryOfTheSettingsFileHoldsForEveryPicture) {
     const TVXList* frame = form.Session.Frames().Frames(0);
     EXPECT_FALSE(frame->Items(0)->Visible); // 16 MB do not fit in 8
     EXPECT_TRUE(frame->Items(1)->Visible && frame->Items(1)->Loaded);
-    EXPECT_EQ(LastInfo(), QStringLiteral("error: ") + rsPictureLoadError.arg(big) + rsPictureNoMemory);
+    EXPECT_EQ(LastInfo(),
+              QStringLiteral("error: ") + rsPictureLoadError.arg(big) + rsPictureNoMemory);
     VXSetPictureBudget(8 << 20);
     form.close();
     VXSetPictureBudget(0);
@@ -328,9 +329,10 @@ TEST_F(SettingsFiles, CommandEntriesNeverRunAPictureOrAFrameNameOfTheProject) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(VX_ARGV_RECORDER), Dir.filePath(QStringLiteral("rec"))));
     const QString record = Dir.filePath(QStringLiteral("argv.bin"));
     qputenv("VX_ARGV_RECORD", QFile::encodeName(record));
-    PutSetting(rsCommandsFile, QStringLiteral("[Open picture]\r\npath=$(SELITEMPATH)\r\n"
-                                              "[Frame]\r\npath=$(SELFRAMENAME)\r\n"
-                                              "[Note]\r\npath=\"$(EXEDIR)rec\" $(SELITEMPATH)\r\n"));
+    PutSetting(rsCommandsFile,
+               QStringLiteral("[Open picture]\r\npath=$(SELITEMPATH)\r\n"
+                              "[Frame]\r\npath=$(SELFRAMENAME)\r\n"
+                              "[Note]\r\npath=\"$(EXEDIR)rec\" $(SELITEMPATH)\r\n"));
     TDesktopStandIn desktop;
     TFormMain& form = Start();
     TVXList* frame = AddFrame();
@@ -372,16 +374,14 @@ TEST_F(SettingsFiles, ACommandEntryThatNeitherStartsNorOpensWritesOneErrorLine) 
     const int lines = form.Session.Infos().LineCount();
     entries[0]->trigger();
     EXPECT_EQ(form.Session.Infos().LineCount(), lines + 1);
-    EXPECT_EQ(LastInfo(),
-              "error: " + rsCommandError.arg("Edit picture") +
-                  rsCommandNoStart.arg(form.ExeDir + "missing",
-                                       "\"" + form.ExeDir + "missing\" " + gone) +
-                  rsNoSuchFile);
+    EXPECT_EQ(LastInfo(), "error: " + rsCommandError.arg("Edit picture") +
+                              rsCommandNoStart.arg(form.ExeDir + "missing",
+                                                   "\"" + form.ExeDir + "missing\" " + gone) +
+                              rsNoSuchFile);
     entries[1]->trigger();
     EXPECT_EQ(form.Session.Infos().LineCount(), lines + 2);
-    EXPECT_EQ(LastInfo(),
-              "error: " + rsCommandError.arg("Open picture") + rsCommandNoOpen.arg(gone) +
-                  rsNoSuchFile);
+    EXPECT_EQ(LastInfo(), "error: " + rsCommandError.arg("Open picture") +
+                              rsCommandNoOpen.arg(gone) + rsNoSuchFile);
     EXPECT_TRUE(desktop.Opened.isEmpty()); // a missing file is not the desktop's to report
 }
 
@@ -405,9 +405,9 @@ TEST_F(SettingsFiles, ACommandMenuOfMoreEntriesThanItShowsIsCutWithOneLine) {
     EXPECT_EQ(entries.front()->data().toString(), QStringLiteral("new"));
     EXPECT_EQ(entries.back()->text(), QStringLiteral("e%1").arg(VXMaxCommandEntries - 1));
     EXPECT_EQ(form.Session.Infos().LineCount(), lines + 1);
-    EXPECT_EQ(LastInfo(), rsCommandsLeftOut.arg(QStringLiteral("Setting\\") + rsCommandsFile,
-                                                QStringLiteral("3"),
-                                                QString::number(VXMaxCommandEntries)));
+    EXPECT_EQ(LastInfo(),
+              rsCommandsLeftOut.arg(QStringLiteral("Setting\\") + rsCommandsFile,
+                                    QStringLiteral("3"), QString::number(VXMaxCommandEntries)));
 }
 
 // ---------------------------------------------------------------------------- shortcut file
@@ -443,9 +443,10 @@ TEST_F(SettingsFiles, EditedShortcutFileChangesShortcutsAtStartAndOnReload) {
     EXPECT_EQ(form.Act_item_PosL->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Left));
     EXPECT_EQ(form.Session.Infos().LineCount(), 0);
 
-    PutSetting(rsShortcutFile, QStringLiteral("Act_item_PosL=Left\r\nAct_find_FindItem=\r\n"
-                                              "Act_item_PosR=Ctrl+Nokey\r\nNoSuch=F3\r\n"
-                                              "Act_frame_MoveUp=Ctrl+Foo\r\nAct_item_PosU=Up \r\n"));
+    PutSetting(rsShortcutFile,
+               QStringLiteral("Act_item_PosL=Left\r\nAct_find_FindItem=\r\n"
+                              "Act_item_PosR=Ctrl+Nokey\r\nNoSuch=F3\r\n"
+                              "Act_frame_MoveUp=Ctrl+Foo\r\nAct_item_PosU=Up \r\n"));
     form.Act_tool_ShortcutUp->trigger();
     EXPECT_EQ(form.Act_item_PosL->shortcut(), QKeySequence(Qt::Key_Left));
     EXPECT_TRUE(form.Act_find_FindItem->shortcut().isEmpty());
@@ -517,8 +518,7 @@ TEST_F(SettingsFiles, AReadOnlySettingFolderServesTheUserWhoWritesTheirOwnAsUser
     struct TRestore {
         QString Setting, User;
         ~TRestore() {
-            QFile::setPermissions(Setting,
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(Setting, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             if (!User.isEmpty()) QDir(User).removeRecursively();
         }
     } restore{setting, {}};

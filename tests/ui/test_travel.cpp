@@ -3,20 +3,20 @@
 #include "TestSupport.h"
 #include "UiSupport.h"
 #include "VXConst.h"
+#include "VXFirstLook.h"
 #include "VXListBox.h"
 #include "VXPaintBox.h"
 #include "VXPicItems.h"
 #include "VXSession.h"
-#include "VXFirstLook.h"
 
 #include <QAction>
+#include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QUrl>
-#include <QDir>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,8 @@ class Travel : public ::testing::Test, public TMainWindowFixture {};
 
 TEST_F(Travel, RelinkEntryBringsTheMissingPicturesBackFromAFolder) {
     QDir(Dir.path()).mkpath(QStringLiteral("lib/sub"));
-    const QString pic = MakePicture(Dir.filePath(QStringLiteral("lib/sub")), QStringLiteral("a.png"));
+    const QString pic =
+        MakePicture(Dir.filePath(QStringLiteral("lib/sub")), QStringLiteral("a.png"));
     const QString project = Dir.filePath(QStringLiteral("p.kvt"));
     WriteTestFile(project, "[KVT]\r\nFrameCount=1\r\nItemCount=2\r\n"
                            "[Item_1]\r\nName=\"/nowhere/sub/a.png\"\r\nVisible=1\r\nFrame=0\r\n"
@@ -83,7 +84,6 @@ TEST_F(Travel, PicturesDroppedOnThePreviewLandWhereTheyFell) {
     EXPECT_TRUE(item->Visible && item->Loaded);
     EXPECT_EQ(item->PosX, 30); // picture pixels at 100 %
     EXPECT_EQ(item->PosY, 20);
-
 }
 
 // A project opened in the window is looked at first: the preview shows the look until the
@@ -134,4 +134,3 @@ TEST_F(Travel, ThePreviewShowsTheFirstLookUntilThePicturesAreIn) {
 }
 
 } // namespace
-

@@ -195,7 +195,8 @@ bool IsSameFolder(const QString& a, const QString& b) {
     if (a == b) return true;
     if (a.compare(b, Qt::CaseInsensitive) != 0) return false;
 #ifdef Q_OS_UNIX
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return VXStatName(a, &sa) == 0 && VXStatName(b, &sb) == 0 && S_ISDIR(sa.st_mode) &&
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 #else

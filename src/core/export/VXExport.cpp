@@ -85,7 +85,7 @@ void OpenOutput(QSaveFile& file, int level) {
 
 struct TLayer {
     TVXItem* Item = nullptr;
-    const TVXList* Frame = nullptr; // for the report; may be null
+    const TVXList* Frame = nullptr;        // for the report; may be null
     const TVXDeferredLoad* Load = nullptr; // null: the picture is already in memory
     bool Failed = false;                   // known not to draw; reported once
 };
@@ -222,8 +222,7 @@ void TExportJob::Run(const QString& pngPath, TVXExportReport* report) {
         std::vector<std::pair<const TVXItem*, TVXExportRect>> drawn;
         const std::vector<TVXExportRect> rects = Pass([&](const TVXItem& item) {
             if (!Intersects(PictureRect(item), canvas)) return;
-            item.Picture.DrawTo(painter, int(item.PosX - canvas.Left),
-                                int(item.PosY - canvas.Top));
+            item.Picture.DrawTo(painter, int(item.PosX - canvas.Left), int(item.PosY - canvas.Top));
             if (report) drawn.emplace_back(&item, PictureRect(item)); // before it is freed
         });
         painter.end();

@@ -40,8 +40,7 @@ TVXFrameRole VXFrameRole(const QString& frameName) {
 }
 
 QString VXFrameLabel(const QString& frameName) {
-    return VXFrameRole(frameName) == TVXFrameRole::Plain ? frameName
-                                                         : frameName.mid(1).trimmed();
+    return VXFrameRole(frameName) == TVXFrameRole::Plain ? frameName : frameName.mid(1).trimmed();
 }
 
 namespace {
@@ -478,15 +477,15 @@ TVXExportRect TVariantJob::WorkingCanvas(bool provisional) const {
                 add(c.Item);
     }
     TVXExportOptions rule;
-    rule.Canvas = FOptions.Trim == TVXTrimMode::None ? TVXCanvasMode::Origin : TVXCanvasMode::Bounds;
+    rule.Canvas =
+        FOptions.Trim == TVXTrimMode::None ? TVXCanvasMode::Origin : TVXCanvasMode::Bounds;
     return ExportCanvasRect(rule, rects);
 }
 
 QImage TVariantJob::NewCanvas(const TVXExportRect& canvas) const {
     QImage image(int(canvas.Width()), int(canvas.Height()),
                  FOptions.Background ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        throw EVXError(rsCanvasNoMemory.arg(canvas.Width()).arg(canvas.Height()));
+    if (image.isNull()) throw EVXError(rsCanvasNoMemory.arg(canvas.Width()).arg(canvas.Height()));
     const QRgb bg = FOptions.Background.value_or(0);
     image.fill(FOptions.Background ? qRgb(qRed(bg), qGreen(bg), qBlue(bg)) : QRgb(0));
     return image;
@@ -573,9 +572,9 @@ TVXVariantResult TVariantJob::Run() {
         // A decoder disagreed with a file's header: composing is per pixel, so a part of the
         // larger canvas is the smaller one's; a larger one is drawn again.
         if (provisional.Contains(FCanvas))
-            FBase = FBase.copy(int(FCanvas.Left - provisional.Left),
-                               int(FCanvas.Top - provisional.Top), int(FCanvas.Width()),
-                               int(FCanvas.Height()));
+            FBase =
+                FBase.copy(int(FCanvas.Left - provisional.Left), int(FCanvas.Top - provisional.Top),
+                           int(FCanvas.Width()), int(FCanvas.Height()));
         else if (const QString why = CheckCanvasSize(FCanvas); !why.isEmpty())
             Fail(FOutDir, why);
         else
@@ -702,10 +701,10 @@ void TVariantJob::WriteAll() {
                     }
                     if (part.isEmpty()) part = QRect(0, 0, 1, 1); // draws nothing: one clear pixel
                 }
-                const QImage view(image->constBits() + qsizetype(part.top()) * image->bytesPerLine() +
-                                      qsizetype(part.left()) * 4,
-                                  part.width(), part.height(), image->bytesPerLine(),
-                                  image->format());
+                const QImage view(
+                    image->constBits() + qsizetype(part.top()) * image->bytesPerLine() +
+                        qsizetype(part.left()) * 4,
+                    part.width(), part.height(), image->bytesPerLine(), image->format());
                 const QString path = FOutDir + QLatin1Char('/') + FNames[qsizetype(v)];
                 QSaveFile file(path);
                 QString why = VXOpenPngOutput(file, FOptions.Level);
@@ -739,7 +738,9 @@ QString RelativeTo(const QString& dir, const QString& path) {
 }
 
 QJsonObject RectJson(qint64 x, qint64 y, qint64 w, qint64 h) {
-    return {{QStringLiteral("x"), x}, {QStringLiteral("y"), y}, {QStringLiteral("w"), w},
+    return {{QStringLiteral("x"), x},
+            {QStringLiteral("y"), y},
+            {QStringLiteral("w"), w},
             {QStringLiteral("h"), h}};
 }
 
@@ -777,8 +778,8 @@ void TVariantJob::WriteData() {
         QJsonArray choices;
         for (const TChoice& c : g.Choices)
             choices.append(c.Stem);
-        groups.append(QJsonObject{{QStringLiteral("frame"), g.Label},
-                                  {QStringLiteral("choices"), choices}});
+        groups.append(
+            QJsonObject{{QStringLiteral("frame"), g.Label}, {QStringLiteral("choices"), choices}});
     }
     for (qint64 v = 0; v < FCount; ++v) {
         QJsonObject choices;
@@ -821,24 +822,24 @@ void WriteExportData(const QString& dataPath, const QString& projectPath, const 
     int order = 0;
     for (const TVXDrawnItem& item : report.Items)
         items.append(ItemJson(VXFrameLabel(item.Frame), RelativeTo(projectDir, item.Path),
-                              {item.X, item.Y, item.X + item.Width, item.Y + item.Height},
-                              order++, item.Memo1, item.Memo2, item.Memo3));
+                              {item.X, item.Y, item.X + item.Width, item.Y + item.Height}, order++,
+                              item.Memo1, item.Memo2, item.Memo3));
     QJsonObject file = RectJson(c.Left, c.Top, c.Width(), c.Height());
-    file.insert(QStringLiteral("file"),
-                RelativeTo(QFileInfo(dataPath).absolutePath(), QFileInfo(pngPath).absoluteFilePath()));
+    file.insert(QStringLiteral("file"), RelativeTo(QFileInfo(dataPath).absolutePath(),
+                                                   QFileInfo(pngPath).absoluteFilePath()));
     file.insert(QStringLiteral("n"), 1);
     file.insert(QStringLiteral("choices"), QJsonObject());
     file.insert(QStringLiteral("items"), items);
     const QJsonObject data{
         {QStringLiteral("project"), QFileInfo(projectPath).fileName()},
         {QStringLiteral("canvas"), RectJson(c.Left, c.Top, c.Width(), c.Height())},
-        {QStringLiteral("scale"), QJsonObject{{QStringLiteral("x"), 1.0}, {QStringLiteral("y"), 1.0}}},
+        {QStringLiteral("scale"),
+         QJsonObject{{QStringLiteral("x"), 1.0}, {QStringLiteral("y"), 1.0}}},
         {QStringLiteral("groups"), QJsonArray()},
         {QStringLiteral("files"), QJsonArray{file}},
     };
     QSaveFile out(dataPath);
     const QByteArray json = QJsonDocument(data).toJson(QJsonDocument::Indented);
-    if (!out.open(QIODevice::WriteOnly) || out.write(json) != json.size() ||
-        !VXCommitSaveFile(out))
+    if (!out.open(QIODevice::WriteOnly) || out.write(json) != json.size() || !VXCommitSaveFile(out))
         throw EVXError(VXWriteError(dataPath));
 }

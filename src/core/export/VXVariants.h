@@ -33,24 +33,24 @@ inline const QString VXDefaultVariantName = QStringLiteral("{project}_{choices}.
 inline const QString VXNoneChoice = QStringLiteral("none");
 
 struct TVXVariantOptions {
-    QString OutDir;                             // made when missing
+    QString OutDir; // made when missing
     QString NameTemplate = VXDefaultVariantName;
     TVXTrimMode Trim = TVXTrimMode::Union;
-    double Scale = 1.0;                         // 0 < Scale <= 1
-    qint64 FitWidth = 0, FitHeight = 0;         // both > 0: the largest scale <= 1 that fits
-    bool AllowNone = false;                     // "none" is one more choice of every group
-    QString DataPath;                           // JSON data file; empty: none
+    double Scale = 1.0;                 // 0 < Scale <= 1
+    qint64 FitWidth = 0, FitHeight = 0; // both > 0: the largest scale <= 1 that fits
+    bool AllowNone = false;             // "none" is one more choice of every group
+    QString DataPath;                   // JSON data file; empty: none
     qint64 Max = VXDefaultMaxVariants;
-    bool DryRun = false;                        // count and name, write nothing
+    bool DryRun = false; // count and name, write nothing
     std::optional<QRgb> Background;
     int Level = VXDefaultPngLevel;
-    int Threads = 0;                            // 0: one per processor, as memory allows
+    int Threads = 0; // 0: one per processor, as memory allows
 };
 
 struct TVXVariantResult {
-    qint64 Count = 0;   // variants in the set
-    QStringList Names;  // relative to OutDir: every file written, or a dry run's first names
-    int Workers = 0;    // variants composed at once
+    qint64 Count = 0;  // variants in the set
+    QStringList Names; // relative to OutDir: every file written, or a dry run's first names
+    int Workers = 0;   // variants composed at once
 };
 
 // The frame roles above.

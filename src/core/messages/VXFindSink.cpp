@@ -18,8 +18,7 @@ qint64 ThreadCpuNs() {
 
 } // namespace
 
-TVXFindFileSink::TVXFindFileSink(TVXInfoList& infos, std::function<void()> refresh,
-                                 QObject* parent)
+TVXFindFileSink::TVXFindFileSink(TVXInfoList& infos, std::function<void()> refresh, QObject* parent)
     : QObject(parent), FInfos(infos), FRefresh(std::move(refresh)),
       FGate(std::make_shared<TVXFindGate>(this)) {}
 

@@ -1,9 +1,9 @@
 #include "VXFindThread.h"
 
 #include "FileUtilsW.h"
+#include "VXConst.h"
 #include "VXFileNames.h"
 #include "VXFileTypes.h"
-#include "VXConst.h"
 
 #include <QElapsedTimer>
 
@@ -41,8 +41,8 @@ int RawFileType(const char* name) {
     for (size_t t = 0; t < exts.size(); ++t) {
         if (size_t(exts[t].size()) != n) continue;
         size_t i = 0;
-        while (i < n && (ext[i] >= 'A' && ext[i] <= 'Z' ? char(ext[i] + ('a' - 'A')) : ext[i]) ==
-                            exts[t][i])
+        while (i < n &&
+               (ext[i] >= 'A' && ext[i] <= 'Z' ? char(ext[i] + ('a' - 'A')) : ext[i]) == exts[t][i])
             ++i;
         if (i == n) return int(t) + 1;
     }
@@ -61,7 +61,7 @@ TEntry Classify(int dirFd, const dirent* e) {
     if (fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return TEntry::Skip;
     if (S_ISLNK(st.st_mode))
         return fstatat(dirFd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode) ? TEntry::File
-                                                                               : TEntry::Skip;
+                                                                             : TEntry::Skip;
     return S_ISREG(st.st_mode) ? TEntry::File : S_ISDIR(st.st_mode) ? TEntry::Folder : TEntry::Skip;
 }
 
@@ -180,8 +180,7 @@ void TVXFindFileThread::WalkDir(std::string& folder) {
             WalkDir(folder); // depth first, before the next entry of this folder
             folder.resize(base);
             break;
-        case TEntry::File:
-        {
+        case TEntry::File: {
             if (!Matches(name)) break;
             const QByteArray raw = QByteArray::fromStdString(folder) + name;
             const QString path = VXDecodeName(raw);

@@ -64,8 +64,8 @@ public:
     ~TVXFindFileThread() override;
 
     // Written before the start, read only by the worker afterwards.
-    QString FindDir;  // ends in the separator unless empty
-    QString FindText; // lower-cased
+    QString FindDir;     // ends in the separator unless empty
+    QString FindText;    // lower-cased
     quint8 FileType = 0; // 0: every picture type; 1 to 5: one extension (VXListedPictureExts)
     bool SubDirs = false;
 

@@ -13,18 +13,18 @@ namespace {
 // Shared by every list, so a serial number names one group of the whole run.
 std::atomic<TVXInfoGroupId> NextGroupSerial{1};
 
-template <class T, class... Args>
-std::unique_ptr<TVXInfoItem> MakeEntry(Args&&... args) {
+template <class T, class... Args> std::unique_ptr<TVXInfoItem> MakeEntry(Args&&... args) {
     return std::unique_ptr<TVXInfoItem>(new (std::nothrow) T(std::forward<Args>(args)...));
 }
 
 } // namespace
 
-TVXInfoBaseList::~TVXInfoBaseList() { TVXInfoBaseList::Clear(); }
+TVXInfoBaseList::~TVXInfoBaseList() {
+    TVXInfoBaseList::Clear();
+}
 
 TVXInfoItem* TVXInfoBaseList::Items(qsizetype index) const {
-    if (index < 0 || index >= Count())
-        RaiseListIndexError(index);
+    if (index < 0 || index >= Count()) RaiseListIndexError(index);
     return FItems[size_t(index)].get();
 }
 
@@ -34,7 +34,9 @@ void TVXInfoBaseList::Clear() {
         FItems.pop_back();
 }
 
-TVXInfoList::~TVXInfoList() { Clear(); }
+TVXInfoList::~TVXInfoList() {
+    Clear();
+}
 
 void TVXInfoList::Clear() {
     FGroups.clear();
@@ -42,8 +44,7 @@ void TVXInfoList::Clear() {
 }
 
 int TVXInfoList::AddTop(std::unique_ptr<TVXInfoItem> entry) {
-    if (!entry)
-        return -1;
+    if (!entry) return -1;
     try {
         FItems.push_back(std::move(entry));
     } catch (...) {
@@ -54,8 +55,7 @@ int TVXInfoList::AddTop(std::unique_ptr<TVXInfoItem> entry) {
 
 int TVXInfoList::AddChild(TVXInfoGroupId group, std::unique_ptr<TVXInfoItem> child) {
     TVXInfoFindParent* parent = FindGroup(group);
-    if (!child || !parent)
-        return -1;
+    if (!child || !parent) return -1;
     try {
         parent->Children.push_back(std::move(child));
     } catch (...) {
@@ -79,13 +79,14 @@ TVXInfoGroupId TVXInfoList::AddItemSearch(const QString& title) {
     const TVXInfoGroupId serial = NextGroupSerial.fetch_add(1, std::memory_order_relaxed);
     auto group = MakeEntry<TVXInfoFindParent>(title, serial);
     auto* parent = static_cast<TVXInfoFindParent*>(group.get());
-    if (AddTop(std::move(group)) < 0)
-        return 0;
+    if (AddTop(std::move(group)) < 0) return 0;
     FGroups.emplace_back(serial, parent); // room reserved above
     return serial;
 }
 
-TVXInfoGroupId TVXInfoList::AddFileSearch(const QString& title) { return AddItemSearch(title); }
+TVXInfoGroupId TVXInfoList::AddFileSearch(const QString& title) {
+    return AddItemSearch(title);
+}
 
 int TVXInfoList::AddResultLine(TVXInfoGroupId group, const QString& text) {
     return AddChild(group, MakeEntry<TVXInfoFindResultSub>(text));
@@ -100,9 +101,13 @@ int TVXInfoList::AddFileHit(TVXInfoGroupId group, const QString& path) {
     return AddChild(group, MakeEntry<TVXInfoFindFileSub>(path));
 }
 
-int TVXInfoList::AddMessage(const QString& text) { return AddTop(MakeEntry<TVXInfoMessage>(text)); }
+int TVXInfoList::AddMessage(const QString& text) {
+    return AddTop(MakeEntry<TVXInfoMessage>(text));
+}
 
-int TVXInfoList::AddError(const QString& text) { return AddTop(MakeEntry<TVXInfoError>(text)); }
+int TVXInfoList::AddError(const QString& text) {
+    return AddTop(MakeEntry<TVXInfoError>(text));
+}
 
 int TVXInfoList::LineCount() const {
     qsizetype n = Count();
@@ -112,18 +117,15 @@ int TVXInfoList::LineCount() const {
 }
 
 TVXInfoItem* TVXInfoList::LineAt(int line) const {
-    if (line < 0)
-        return nullptr;
+    if (line < 0) return nullptr;
     qsizetype d = 0;
     for (const auto& e : FItems) {
-        if (d == line)
-            return e.get();
+        if (d == line) return e.get();
         ++d;
         if (e->Kind == ikFindParent) {
             const auto& children = static_cast<const TVXInfoFindParent*>(e.get())->Children;
             const auto c = qsizetype(children.size());
-            if (line <= d + c - 1)
-                return children[size_t(line - d)].get();
+            if (line <= d + c - 1) return children[size_t(line - d)].get();
             d += c;
         }
     }

@@ -40,7 +40,8 @@ public:
 class TVXInfoFindItemSub : public TVXInfoItem {
 public:
     TVXInfoFindItemSub(qint32 frameIndex, qint32 itemIndex, quint64 itemId)
-        : TVXInfoItem(ikFindItemSub), FrameIndex(frameIndex), ItemIndex(itemIndex), ItemId(itemId) {}
+        : TVXInfoItem(ikFindItemSub), FrameIndex(frameIndex), ItemIndex(itemIndex), ItemId(itemId) {
+    }
     // The full frame position: keeping only its low bits would name the wrong frame in large
     // projects.
     qint32 FrameIndex;

@@ -5,19 +5,16 @@
 TVXDrawList ComposeItemList(const TVXFrames& frames) {
     TVXDrawList list;
     for (const TVXList* frame : frames.List()) {
-        if (!frame->Visible)
-            continue;
+        if (!frame->Visible) continue;
         for (TVXItem* item : frame->List())
-            if (item->Visible)
-                list.push_back(item);
+            if (item->Visible) list.push_back(item);
     }
     return list;
 }
 
 void DrawItemList(QPainter& painter, const TVXDrawList& items) {
     for (const TVXItem* item : items) {
-        if (item == nullptr)
-            continue;
+        if (item == nullptr) continue;
         try {
             item->DrawTo(painter);
         } catch (...) {

@@ -37,10 +37,10 @@ struct TVXChange {
     // last row of the tail put in another order; of a frame put in, taken out (its row) or moved
     // (from, to).
     TVXRows Rows;
-    bool Recompose = false;       // the preview's draw list must be built again
-    bool Repaint = false;         // the preview must be painted again (positions, colours)
-    bool Live = false;            // a step of a drag: its step comes when the drag ends
-    bool Read = false;            // Replaced by a project read from a file: its pictures come
+    bool Recompose = false; // the preview's draw list must be built again
+    bool Repaint = false;   // the preview must be painted again (positions, colours)
+    bool Live = false;      // a step of a drag: its step comes when the drag ends
+    bool Read = false;      // Replaced by a project read from a file: its pictures come
     bool Edit() const {
         return Kind == TVXChangeKind::Frames || Kind == TVXChangeKind::Items ||
                Kind == TVXChangeKind::ItemFields;
@@ -117,7 +117,8 @@ public:
     void ReorderItems(TVXFrameId frame, int from, const std::vector<int>& order);
     // Gives the items these fields; a picture is read when an item becomes visible or a
     // visible item changes its file, with the state's transparency over the picture's own.
-    void SetItemStates(TVXFrameId frame, const std::vector<std::pair<TVXItemId, TVXItemState>>& states,
+    void SetItemStates(TVXFrameId frame,
+                       const std::vector<std::pair<TVXItemId, TVXItemState>>& states,
                        bool recompose, bool repaint);
     // Positions of items of the frame by id (rows: where each stood last, a hint).
     void PlaceItems(TVXFrameId frame, const std::vector<TVXItemId>& items, const TVXRows& rows,

@@ -44,7 +44,8 @@ std::vector<TProbed> Probe(const std::vector<std::unique_ptr<TVXItem>>& items) {
 // Whether the picture reaches into the region; any known picture does where no region is given.
 bool Shows(const TProbed& p, const QRect& region) {
     return p.Size.isValid() &&
-           (region.isNull() || QRect(QPoint(p.Item->PosX, p.Item->PosY), p.Size).intersects(region));
+           (region.isNull() ||
+            QRect(QPoint(p.Item->PosX, p.Item->PosY), p.Size).intersects(region));
 }
 
 // What keeping the pictures that show in the region takes (all of them without a region), each

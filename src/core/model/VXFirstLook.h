@@ -19,9 +19,10 @@ class TVXItem;
 
 // The region over the preview's background (opaque), the items drawn in order, each from its file
 // with its transparency as its first load gives it. The items are copies of the caller's own:
-// they take pictures and let them go again, their fields as a load leaves them. Null when cancelled or out of memory, and where the
-// look is not worth it: where keeping the pictures that show in the region takes less than
-// minKeptBytes, or looking at them decodes more than half as much as keeping them.
+// they take pictures and let them go again, their fields as a load leaves them. Null when cancelled
+// or out of memory, and where the look is not worth it: where keeping the pictures that show in the
+// region takes less than minKeptBytes, or looking at them decodes more than half as much as keeping
+// them.
 QImage VXComposeFirstLook(const std::vector<std::unique_ptr<TVXItem>>& items, const QRect& region,
                           const std::atomic<bool>& cancel, qint64 minKeptBytes = 0,
                           int threads = 2);

@@ -9,9 +9,9 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <memory>
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -32,12 +32,24 @@ public:
         explicit iterator(TBase at) : FAt(at) {}
         T* operator*() const { return FAt->get(); }
         T* operator[](difference_type n) const { return FAt[n].get(); }
-        iterator& operator++() { ++FAt; return *this; }
+        iterator& operator++() {
+            ++FAt;
+            return *this;
+        }
         iterator operator++(int) { return iterator(FAt++); }
-        iterator& operator--() { --FAt; return *this; }
+        iterator& operator--() {
+            --FAt;
+            return *this;
+        }
         iterator operator--(int) { return iterator(FAt--); }
-        iterator& operator+=(difference_type n) { FAt += n; return *this; }
-        iterator& operator-=(difference_type n) { FAt -= n; return *this; }
+        iterator& operator+=(difference_type n) {
+            FAt += n;
+            return *this;
+        }
+        iterator& operator-=(difference_type n) {
+            FAt -= n;
+            return *this;
+        }
         iterator operator+(difference_type n) const { return iterator(FAt + n); }
         friend iterator operator+(difference_type n, const iterator& i) { return i + n; }
         iterator operator-(difference_type n) const { return iterator(FAt - n); }

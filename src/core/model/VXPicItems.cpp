@@ -31,11 +31,9 @@ void TVXItem::SetVisible(bool value) {
 
 void TVXItem::LoadPicture() {
     Pending = false; // a read here ends any wait for the workers' one
-    if (!FileExistsW(Path))
-        return;
+    if (!FileExistsW(Path)) return;
     TVXPicSourcePtr source = TVXPicture::Decode(Path);
-    if (!source || !ApplyPicture(std::move(source)))
-        FailPicture();
+    if (!source || !ApplyPicture(std::move(source))) FailPicture();
 }
 
 bool TVXItem::ApplyPicture(TVXPicSourcePtr source) {
@@ -86,8 +84,7 @@ void TVXItem::SetTrColor(TVXColor color) {
 }
 
 void TVXItem::Assign(const TVXItem& source) {
-    if (&source == this)
-        return;
+    if (&source == this) return;
     FileName = source.FileName;
     Path = source.Path;
     Dir = source.Dir;
@@ -112,8 +109,7 @@ void TVXItem::Assign(const TVXItem& source) {
 }
 
 void TVXItem::DrawTo(QPainter& canvas) const {
-    if (!Picture.IsEmpty())
-        Picture.DrawTo(canvas, PosX, PosY);
+    if (!Picture.IsEmpty()) Picture.DrawTo(canvas, PosX, PosY);
 }
 
 // ---------------------------------------------------------------------------- TVXFrames
@@ -135,15 +131,13 @@ TVXList* TVXFrames::AddFrame(qsizetype index) {
 QString TVXFrames::NewFrameName() const {
     for (qint64 n = 1;; ++n) {
         const QString name = QStringLiteral("Frame") + QString::number(n);
-        if (IndexOfName(name) < 0)
-            return name;
+        if (IndexOfName(name) < 0) return name;
     }
 }
 
 qsizetype TVXFrames::IndexOfName(const QString& name) const {
     for (qsizetype i = 0; i < Count(); ++i)
-        if (At(i)->Name == name)
-            return i;
+        if (At(i)->Name == name) return i;
     return -1;
 }
 
@@ -153,8 +147,7 @@ qsizetype AddPictureItem(TVXList* frame, const QString& path) {
     // Every failure, the file test included, is only the result -1.
     try {
         // A project stores its paths as text: a name with escaped bytes cannot be held.
-        if (frame == nullptr || VXHasEscapedBytes(path) || !FileExistsW(path))
-            return -1;
+        if (frame == nullptr || VXHasEscapedBytes(path) || !FileExistsW(path)) return -1;
         auto item = std::make_unique<TVXItem>();
         item->SetPath(path);
         item->Visible = false;

@@ -133,8 +133,8 @@ void TVXPicLoader::OnReady(const QString& path, const TVXPicSourcePtr& picture, 
     ForWaitingOf(path, again, [&](TVXItem* item) {
         // Items waiting for it, and items showing an older read of the file (the watcher read
         // it again): their transparency stays as the user left it.
-        const bool older = item->Visible && !item->Picture.IsEmpty() &&
-                           item->Picture.Source() != picture;
+        const bool older =
+            item->Visible && !item->Picture.IsEmpty() && item->Picture.Source() != picture;
         if (!item->Pending && !older) return;
         if (!item->ApplyPicture(picture)) {
             item->FailPicture();

@@ -1,7 +1,7 @@
 #include "VXRecovery.h"
 
-#include "VXIniFile.h"
 #include "VXError.h"
+#include "VXIniFile.h"
 #include "VXProject.h"
 #include "VXSession.h"
 #include "VXTextFile.h"
@@ -83,8 +83,8 @@ bool VXRecoveryInstanceRunning(const QString& settingDir, const QString& instanc
     if (instance.isEmpty()) return false;
     if (instance == VXRecoveryInstance()) return true;
 #if defined(Q_OS_UNIX)
-    const int fd = ::open(QFile::encodeName(LockPath(settingDir, instance)).constData(),
-                          O_RDWR | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(LockPath(settingDir, instance)).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return false; // never locked, or removed: gone
     const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     ::close(fd);

@@ -18,7 +18,7 @@ struct TVXRecoveryCopy {
     QString Path;        // the copy
     QString ProjectFile; // the project it came from
     QDateTime Written;
-    QString Instance;    // the running program that wrote it; empty for copies of older ones
+    QString Instance; // the running program that wrote it; empty for copies of older ones
 };
 
 // settingDir (ending with a separator) + "Recovery/".

@@ -54,8 +54,8 @@ bool TVXRelocator::IsDir(const QString& path) {
 QString TVXRelocator::Find(const QString& oldPath) {
     const QStringList elements = VXPathElements(oldPath);
     if (elements.isEmpty() || elements.contains(QStringLiteral(".."))) return QString();
-    for (qsizetype from = std::max<qsizetype>(0, elements.size() - MaxTail);
-         from < elements.size(); ++from) {
+    for (qsizetype from = std::max<qsizetype>(0, elements.size() - MaxTail); from < elements.size();
+         ++from) {
         for (const QString& base : FBases) {
             // The tail's first folder must be there before the file is asked for.
             if (from + 1 < elements.size() && !IsDir(Joined(base, {elements[from]}, 0))) continue;

@@ -155,9 +155,8 @@ void TVXSession::OpenProject(const QString& path, const QString& home) {
     std::exception_ptr failure;
     std::vector<TVXDeferredLoad> deferred; // the pictures come from the workers
     try {
-        errors = ReadProjectFile(read, path,
-                                 {&deferred, home.isEmpty() ? QString()
-                                                            : QFileInfo(home).absolutePath()});
+        errors = ReadProjectFile(
+            read, path, {&deferred, home.isEmpty() ? QString() : QFileInfo(home).absolutePath()});
     } catch (...) {
         failure = std::current_exception();
     }

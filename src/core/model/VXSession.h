@@ -218,6 +218,6 @@ private:
     TVXList FItemClipboard;
     TVXPicLoader FPictures{FDocument};
     bool FPicturesHidden = false; // items hid while pictures came in: the draw list is stale
-    QTimer FRowsTimer; // the rows' refresh while pictures come in
+    QTimer FRowsTimer;            // the rows' refresh while pictures come in
     std::optional<TVXDragStart> FDrag;
 };

@@ -8,8 +8,8 @@
 #include "VXSession.h"
 
 #include "VXConst.h"
-#include "VXIniFile.h"
 #include "VXDocumentEdits.h"
+#include "VXIniFile.h"
 #include "VXSaturate.h"
 
 #include <algorithm>
@@ -230,8 +230,7 @@ void TVXSession::EndDrag() {
     FDrag.reset();
     TVXList* frame = CurFrame();
     if (frame == nullptr || frame->Id != start.Frame || start.Rows.empty() ||
-        ValidRows(start.Rows) != start.Rows ||
-        PositionsOf(*frame, start.Rows) == start.Positions) {
+        ValidRows(start.Rows) != start.Rows || PositionsOf(*frame, start.Rows) == start.Positions) {
         // Nothing moved: the item list shows the positions all the same.
         FDocument.Show(FDocument.CurFrameId(), true);
         return;
@@ -323,9 +322,8 @@ void TVXSession::InputItems(const TVXRows& rows, TVXItemField field,
             for (auto& [x, y] : after)
                 (field == TVXItemField::PosX ? x : y) = value;
             if (before != after) {
-                FDocument.Push(new TVXMoveEdit(FDocument, rsStepPosition, *frame,
-                                               std::move(valid), std::move(before),
-                                               std::move(after), false));
+                FDocument.Push(new TVXMoveEdit(FDocument, rsStepPosition, *frame, std::move(valid),
+                                               std::move(before), std::move(after), false));
                 return;
             }
         }
@@ -369,9 +367,8 @@ void TVXSession::SetItemsTrans(const TVXRows& rows, bool trans) {
         FDocument.Show(FDocument.CurFrameId(), false, true);
         return;
     }
-    FDocument.Push(new TVXFieldsEdit(FDocument, trans ? rsStepTransOn : rsStepTransOff,
-                                     CurFrame(), std::move(valid), std::move(entries), true,
-                                     false));
+    FDocument.Push(new TVXFieldsEdit(FDocument, trans ? rsStepTransOn : rsStepTransOff, CurFrame(),
+                                     std::move(valid), std::move(entries), true, false));
 }
 
 TVXColor TVXSession::ItemTrColor(int row) const {
@@ -408,8 +405,8 @@ void TVXSession::SetItemPaths(const std::vector<TVXPathChange>& changes, const Q
     // made after the fact.
     FDocument.SetItemPaths(paths);
     if (!Finish(entries, items)) return;
-    FDocument.Push(new TVXFieldsEdit(FDocument, stepName, nullptr, {}, std::move(entries), true,
-                                     false, true));
+    FDocument.Push(
+        new TVXFieldsEdit(FDocument, stepName, nullptr, {}, std::move(entries), true, false, true));
 }
 
 // ---------------------------------------------------------------------------- file names

@@ -4,8 +4,8 @@
 
 #include "FileUtilsW.h"
 #include "VXConst.h"
-#include "VXRelocate.h"
 #include "VXDocumentEdits.h"
+#include "VXRelocate.h"
 
 bool TVXSession::FindMovedPictures(const TVXFrames& frames, const QString& projectFile) {
     TVXMoveReport report = VXFindMovedItems(frames, projectFile);

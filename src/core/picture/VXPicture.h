@@ -28,13 +28,13 @@ public:
                   // alpha) or RGB32
     bool Transparent = false; // the file's own transparency, taken at an item's first load
     TVXColor TrColor = 0;
-    bool HasAlpha = false;    // PNG with an alpha channel or palette tRNS
-    int GifTransIndex = -1;   // GIF: transparent index of the first image, -1 when none
-    int GifBackIndex = 0;     // GIF: logical screen background index into the global table
-    QVector<QRgb> GifGlobal;  // GIF: global colour table
-    TVXMemReservation Cost;   // the decoded pixels
-    QSize Size;               // of the picture, also after ReleaseImage
-    QString Path;             // the file it was decoded from
+    bool HasAlpha = false;   // PNG with an alpha channel or palette tRNS
+    int GifTransIndex = -1;  // GIF: transparent index of the first image, -1 when none
+    int GifBackIndex = 0;    // GIF: logical screen background index into the global table
+    QVector<QRgb> GifGlobal; // GIF: global colour table
+    TVXMemReservation Cost;  // the decoded pixels
+    QSize Size;              // of the picture, also after ReleaseImage
+    QString Path;            // the file it was decoded from
 
     // Lets go of Image where the picture is drawn only premultiplied (a PNG with alpha that every
     // holder draws transparent) and that copy has memory of its own: it then takes half the
@@ -121,8 +121,8 @@ private:
     TVXPicSourcePtr FSource;
     bool FTransparent = false;
     TVXColor FTrColor = 0;
-    int FGifBackIndex = 0;     // GIF: may move when a colour is set
-    QVector<QRgb> FGifGlobal;  // GIF: may grow when a colour is set
-    mutable QImage FDrawable;  // what DrawTo paints, valid unless FStale
+    int FGifBackIndex = 0;    // GIF: may move when a colour is set
+    QVector<QRgb> FGifGlobal; // GIF: may grow when a colour is set
+    mutable QImage FDrawable; // what DrawTo paints, valid unless FStale
     mutable bool FStale = true;
 };

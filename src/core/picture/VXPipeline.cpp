@@ -12,7 +12,7 @@
 #endif
 
 void VXRunPipeline(size_t n, int threads, const std::function<void(size_t)>& load,
-                 const std::function<void(size_t)>& use) {
+                   const std::function<void(size_t)>& use) {
     if (threads <= 1 || n <= 1) {
         for (size_t i = 0; i < n; ++i) {
             load(i);

@@ -89,8 +89,8 @@ QList<TVXCommandEntry> ReadCommandFile(const QString& path, qint64* leftOut, qsi
         if (bytes.size() >= 2 && bytes.front() == '[' && bytes.back() == ']' && !cut) {
             const QString text = decoder.Decode(bytes.data(), bytes.size());
             if (text.size() >= 2 && text.front() == u'[' && text.back() == u']') {
-                const QString name = CutText(TrimBlanks(QStringView(text).sliced(1, text.size() - 2)),
-                                             false);
+                const QString name =
+                    CutText(TrimBlanks(QStringView(text).sliced(1, text.size() - 2)), false);
                 const QString folded = name.toCaseFolded();
                 const auto it = kept.constFind(folded);
                 if (it != kept.constEnd()) {

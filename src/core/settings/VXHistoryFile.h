@@ -19,5 +19,5 @@ inline constexpr qsizetype VXMaxHistoryEntryChars = 32767;
 // longer than VXMaxHistoryEntryChars is passed over, and the lines after the kept ones are not
 // held (a file without a byte-order mark is read through once to decide its encoding).
 // False, with no lines, when the file cannot be read or is larger than maxBytes.
-bool ReadHistoryFile(const QString& path, QStringList& lines,
-                     qint64 maxBytes = VXMaxTextFileBytes, qsizetype keep = VXMaxHistoryEntries);
+bool ReadHistoryFile(const QString& path, QStringList& lines, qint64 maxBytes = VXMaxTextFileBytes,
+                     qsizetype keep = VXMaxHistoryEntries);

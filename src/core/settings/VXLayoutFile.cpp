@@ -79,7 +79,8 @@ void WriteLayoutIni(TVXIniFile& ini, const TVXLayoutData& layout) {
     ini.WriteBool(SecShow, QStringLiteral("ItemList"), layout.ShowItemList);
     ini.WriteBool(SecShow, QStringLiteral("InfoList"), layout.ShowInfoList);
     // Written back only when set, so that the file stays as it was for everyone else.
-    if (layout.PictureMemoryMB > 0) ini.WriteInteger(SecMemory, KeyPictureMB, layout.PictureMemoryMB);
+    if (layout.PictureMemoryMB > 0)
+        ini.WriteInteger(SecMemory, KeyPictureMB, layout.PictureMemoryMB);
 }
 
 bool WriteLayoutFile(const QString& path, const TVXLayoutData& layout) {

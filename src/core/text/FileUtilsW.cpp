@@ -20,8 +20,7 @@ bool IsDelim(QChar c, TVXPathStyle style) {
 qsizetype LastDelimiter(const QString& s, TVXPathStyle style, bool dot) {
     for (qsizetype i = s.size() - 1; i >= 0; --i) {
         const QChar c = s[i];
-        if (IsDelim(c, style) || (dot && c == u'.'))
-            return i + 1;
+        if (IsDelim(c, style) || (dot && c == u'.')) return i + 1;
     }
     return 0;
 }
@@ -34,8 +33,7 @@ QChar PathDelimW(TVXPathStyle style) {
 
 // By the name's own bytes, so that names the system's encoding cannot represent are found too.
 bool FileExistsW(const QString& path) {
-    if (path.isEmpty() || path.contains(QChar(0)))
-        return false;
+    if (path.isEmpty() || path.contains(QChar(0))) return false;
 #ifdef Q_OS_UNIX
     struct stat st {};
     return VXStatName(path, &st) == 0 && !S_ISDIR(st.st_mode);
@@ -46,8 +44,7 @@ bool FileExistsW(const QString& path) {
 }
 
 bool DirectoryExistsW(const QString& path) {
-    if (path.isEmpty() || path.contains(QChar(0)))
-        return false;
+    if (path.isEmpty() || path.contains(QChar(0))) return false;
 #ifdef Q_OS_UNIX
     struct stat st {};
     return VXStatName(path, &st) == 0 && S_ISDIR(st.st_mode);
@@ -80,32 +77,26 @@ QString ExtractFileExtW(const QString& s, TVXPathStyle style) {
 
 QString ExtractFileDriveW(const QString& s, TVXPathStyle style) {
     const QChar d = PathDelimW(style);
-    if (style == TVXPathStyle::Windows && s.size() >= 2 && s[1] == u':')
-        return s.left(2);
+    if (style == TVXPathStyle::Windows && s.size() >= 2 && s[1] == u':') return s.left(2);
     if (s.size() >= 2 && s[0] == d && s[1] == d) {
         // 1-based position walk over "\\server\share\...", stopping before the third "\".
         qsizetype pos = 3;
         int count = 0;
         while (pos < s.size() && count < 2) {
-            if (s[pos - 1] == d)
-                ++count;
-            if (count < 2)
-                ++pos;
+            if (s[pos - 1] == d) ++count;
+            if (count < 2) ++pos;
         }
-        if (pos <= s.size() && s[pos - 1] == d)
-            --pos;
+        if (pos <= s.size() && s[pos - 1] == d) --pos;
         return s.left(pos);
     }
     return QString();
 }
 
 QString ExpandFileNameW(const QString& s) {
-    if (s.isEmpty())
-        return QDir::toNativeSeparators(QDir::currentPath());
+    if (s.isEmpty()) return QDir::toNativeSeparators(QDir::currentPath());
     return QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(s)));
 }
 
 bool IsProjectPath(const QString& path, TVXPathStyle style) {
     return ExtractFileExtW(path, style).toLower() == u".kvt";
 }
-

@@ -24,11 +24,15 @@ QString UserSettingDir() {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 }
 
-QString BesideProgram(const QString& exeDir) { return exeDir + rsSettingDir + PathDelimW(); }
+QString BesideProgram(const QString& exeDir) {
+    return exeDir + rsSettingDir + PathDelimW();
+}
 
 } // namespace
 
-QString VXSettingDir(const QString& exeDir) { return VXSettingDir(exeDir, UserSettingDir()); }
+QString VXSettingDir(const QString& exeDir) {
+    return VXSettingDir(exeDir, UserSettingDir());
+}
 
 QString VXStartDir(const QString& exeDir) {
     const QFileInfo program(exeDir);

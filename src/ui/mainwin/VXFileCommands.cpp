@@ -33,8 +33,7 @@ void TFormMain::Act_file_OpenExecute() {
 void TFormMain::Act_file_SaveExecute() {
     if (Session.Frames().Count() < 1) return;
     if (FileExistsW(Session.ProjectFile())) {
-        if (Prompts->Confirm(rsOverwriteCaption, rsOverwriteText))
-            Session.SaveProjectFile();
+        if (Prompts->Confirm(rsOverwriteCaption, rsOverwriteText)) Session.SaveProjectFile();
     } else {
         Act_file_SaveAsExecute();
     }
@@ -43,7 +42,7 @@ void TFormMain::Act_file_SaveExecute() {
 void TFormMain::Act_file_SaveAsExecute() {
     if (Session.Frames().Count() < 1) return;
     QString path;
-    if (RunFileDialog(TVXFileDialogKind::Save, rsSaveAsTitle, rsProjectFilter, rsProjectExt, StartDir,
-                      Session.ProjectFile(), path))
+    if (RunFileDialog(TVXFileDialogKind::Save, rsSaveAsTitle, rsProjectFilter, rsProjectExt,
+                      StartDir, Session.ProjectFile(), path))
         Session.SaveProject(path);
 }

@@ -3,7 +3,6 @@
 #include "FileUtilsW.h"
 #include "VXApp.h"
 #include "VXConst.h"
-#include "VXPicFormats.h"
 #include "VXFiler.h"
 #include "VXFind.h"
 #include "VXFindSink.h"
@@ -15,6 +14,7 @@
 #include "VXListBox.h"
 #include "VXMemo.h"
 #include "VXPaintBox.h"
+#include "VXPicFormats.h"
 #include "VXPreview.h"
 #include "VXProject.h"
 #include "VXPrompt.h"
@@ -78,11 +78,11 @@ TFormMain::TFormMain(const QStringList& args, const QString& exeDir)
     CreateToolBars();
     connect(&Session, &TVXSession::ProjectFileChanged, this,
             [this](const QString& path) { ProjectFileChanged(path); });
-    FindSink = std::make_unique<TVXFindFileSink>(Session.Infos(), [this] { Session.RefreshInfoList(); });
+    FindSink =
+        std::make_unique<TVXFindFileSink>(Session.Infos(), [this] { Session.RefreshInfoList(); });
     connect(FindSink.get(), &TVXFindFileSink::LinesAdding, InfoPanel,
             &TVXInfoPanel::InfoLinesAdding);
-    connect(FindSink.get(), &TVXFindFileSink::LinesAdded, InfoPanel,
-            &TVXInfoPanel::InfoLinesAdded);
+    connect(FindSink.get(), &TVXFindFileSink::LinesAdded, InfoPanel, &TVXInfoPanel::InfoLinesAdded);
 
     Recovery = std::make_unique<TVXRecoveryKeeper>(Session, SettingPath(QString()));
     FLayoutSaveTimer = new QTimer(this);
@@ -130,8 +130,8 @@ void TFormMain::CreateSideWindows() {
                               [this](const QString& message) { AppEventsVXException(message); },
                               SettingReadPath(rsDirRecentFile)},
                              this);
-    FormFindDlg = new TFormFindDlg(this, ExeDir, [this]() -> TVXPrompts& { return *Prompts; },
-                                   StartDir);
+    FormFindDlg = new TFormFindDlg(
+        this, ExeDir, [this]() -> TVXPrompts& { return *Prompts; }, StartDir);
     FormImageView =
         new TFormImageView(this, SettingPath(rsImageViewFile), SettingReadPath(rsImageViewFile));
     FormMemo = new TFormMemo(this);
@@ -369,15 +369,16 @@ QString TFormMain::SettingReadPath(const QString& fileName) const {
 std::vector<TVXRecoveryCopy> TFormMain::RecoveryCopies() const {
     std::vector<TVXRecoveryCopy> copies = VXFindRecoveries(SettingPath(QString()));
     // The copy this window keeps of its own document is no earlier work.
-    std::erase_if(copies, [this](const TVXRecoveryCopy& c) { return c.Path == Recovery->CopyPath(); });
+    std::erase_if(copies,
+                  [this](const TVXRecoveryCopy& c) { return c.Path == Recovery->CopyPath(); });
     return copies;
 }
 
 void TFormMain::TellRecoveryCopies() {
     const auto copies = RecoveryCopies();
     if (copies.empty()) return;
-    Session.Infos().AddMessage(
-        rsRecoveryFound.arg(copies.size()).arg(QDir::toNativeSeparators(copies.front().ProjectFile)));
+    Session.Infos().AddMessage(rsRecoveryFound.arg(copies.size())
+                                   .arg(QDir::toNativeSeparators(copies.front().ProjectFile)));
     Session.RefreshInfoList();
 }
 

@@ -4,8 +4,8 @@
 // the commands and the idle moments, and shows the side windows.
 #include "VXActions.h"
 #include "VXPaneHost.h"
-#include "VXRecovery.h"
 #include "VXPreviewState.h"
+#include "VXRecovery.h"
 #include "VXSession.h"
 
 #include <QKeySequence>

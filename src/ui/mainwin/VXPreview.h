@@ -117,9 +117,9 @@ private:
     TVXViewMap FMap;
     QSize FViewSize;
     class QLabel* FLoadingNote = nullptr;
-    int FLoadingNoteTotal = 0; // the count the note is sized for
-    int FLoadingNoteDone = 0;  // the count it is to show next
-    QTimer FLoadingNoteTimer;  // shows it
+    int FLoadingNoteTotal = 0;  // the count the note is sized for
+    int FLoadingNoteDone = 0;   // the count it is to show next
+    QTimer FLoadingNoteTimer;   // shows it
     qint64 FRangeX[2] = {0, 0}; // the scroll positions the area allows
     qint64 FRangeY[2] = {0, 0};
     QWidget* FCorner = nullptr;

@@ -333,7 +333,8 @@ void TFormFileBrowser::SortFiles(int code) {
     for (int row : ListBoxFiles->SelectedRows())
         if (row < FileItems.Count()) selected.push_back(FileItems.Items(row));
     const int cur = ListBoxFiles->ItemIndex();
-    const TFDFileItem* current = cur >= 0 && cur < FileItems.Count() ? FileItems.Items(cur) : nullptr;
+    const TFDFileItem* current =
+        cur >= 0 && cur < FileItems.Count() ? FileItems.Items(cur) : nullptr;
     FileItems.SortBy(code);
     if (current || !selected.empty()) {
         std::unordered_map<const TFDFileItem*, int> rowOf;

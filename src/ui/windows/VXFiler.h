@@ -26,7 +26,7 @@ struct TVXComboDrawState;
 
 // What the window needs from the program.
 struct TVXFileBrowserHost {
-    QString ExeDir;     // the first folder shown, ending in a separator (the program's, if writable)
+    QString ExeDir; // the first folder shown, ending in a separator (the program's, if writable)
     QString RecentFile; // the recent-folders file, as written; empty for none
     // Adds the files to the current frame, in this order, then refreshes the item list once.
     std::function<void(const QStringList& paths)> AddFiles;
@@ -133,7 +133,7 @@ private:
     QIcon FFolderIcon;
     QIcon FOpenFolderIcon;
     int FFileIconLookups = 0;
-    bool FRecentUnread = false; // a file too large to read is not overwritten either
+    bool FRecentUnread = false;         // a file too large to read is not overwritten either
     QTimer* FRecentSaveTimer = nullptr; // the list is written soon after it changes
     bool FShownOnce = false;
 };

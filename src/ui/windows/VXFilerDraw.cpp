@@ -6,13 +6,13 @@
 #include "VXConst.h"
 #include "VXDrawUtils.h"
 #include "VXError.h"
-#include "VXFileNames.h"
 #include "VXFileDlgText.h"
+#include "VXFileNames.h"
 #include "VXImageView.h"
 #include "VXListBox.h"
 #include "VXOwnerCombo.h"
-#include "VXPicture.h"
 #include "VXPicFormats.h"
+#include "VXPicture.h"
 
 #include <QAction>
 #include <QFileInfo>

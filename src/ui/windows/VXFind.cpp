@@ -111,7 +111,9 @@ TFormFindDlg::TFormFindDlg(QWidget* parent, const QString& exeDir,
     FormCreate();
 }
 
-TFormFindDlg::~TFormFindDlg() { FormDestroy(); }
+TFormFindDlg::~TFormFindDlg() {
+    FormDestroy();
+}
 
 void TFormFindDlg::FormCreate() {
     ComboItemName = MakeCombo(TabSheetItem, "ComboItemName", 100, 12, 280, true);
@@ -159,9 +161,13 @@ QString TFormFindDlg::HistoryPath(const QString& fileName) const {
     return VXSettingDir(FExeDir) + fileName;
 }
 
-int TFormFindDlg::ActivePage() const { return PageControlFind->currentIndex(); }
+int TFormFindDlg::ActivePage() const {
+    return PageControlFind->currentIndex();
+}
 
-void TFormFindDlg::SetActivePage(int page) { PageControlFind->setCurrentIndex(page); }
+void TFormFindDlg::SetActivePage(int page) {
+    PageControlFind->setCurrentIndex(page);
+}
 
 void TFormFindDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

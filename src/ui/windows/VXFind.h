@@ -18,8 +18,9 @@ class TFormFindDlg : public QDialog {
     Q_OBJECT
 public:
     // exeDir: the program's folder, ending in a separator; the histories are settings files
-    // (VXSettingDir.h). Empty keeps no histories. prompts: the prompt service for the folder picker.
-    // startDir: where the folder picker starts when the folder box names none (exeDir if empty).
+    // (VXSettingDir.h). Empty keeps no histories. prompts: the prompt service for the folder
+    // picker. startDir: where the folder picker starts when the folder box names none (exeDir if
+    // empty).
     explicit TFormFindDlg(QWidget* parent = nullptr, const QString& exeDir = {},
                           std::function<TVXPrompts&()> prompts = {}, const QString& startDir = {});
     ~TFormFindDlg() override;
