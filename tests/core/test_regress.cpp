@@ -22,6 +22,20 @@
 
 namespace {
 
+constexpr bool VXUnderAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 // A picture loaded as the picture layer loads a file of the folder's extension.
 void ReplayPicture(const QString& file, const QString& kind, const QTemporaryDir& dir) {
     const QString path = dir.filePath(QStringLiteral("replay.") + kind);
@@ -202,7 +216,11 @@ TEST(Regress, TinyFilesDeclaringHugePicturesStaySmall) {
         EXPECT_EQ(QSize(picture.Width(), picture.Height()),
                   c.Loaded.isValid() ? c.Loaded : QSize(0, 0));
         getrusage(RUSAGE_SELF, &after);
-        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32L * 1024) << "KiB more at the peak";
+        // AddressSanitizer marks every allocation in its shadow memory, which costs an eighth of
+        // the reserved size in resident pages: the peak says nothing there.
+        if (!VXUnderAddressSanitizer()) {
+            EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32L * 1024) << "KiB more at the peak";
+        }
     }
 }
 

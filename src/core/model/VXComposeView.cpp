@@ -105,6 +105,14 @@ const QImage& TVXZoomCache::Scaled(const QImage& picture, QSize size) {
                                     (qint64(size.width()) << 32) | qint64(size.height()));
     auto it = FCopies.find(key);
     if (it == FCopies.end()) {
+        const qint64 bytes = qint64(size.width()) * size.height() * 4;
+        if (!FReserved.Add(bytes)) {
+            DropUnused();
+            if (!FReserved.Add(bytes)) {
+                FUncounted = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                return FUncounted;
+            }
+        }
         TCopy copy;
         copy.Image = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         it = FCopies.insert(key, std::move(copy));
@@ -117,9 +125,22 @@ const QImage& TVXZoomCache::Scaled(const QImage& picture, QSize size) {
 }
 
 void TVXZoomCache::EndPaint() {
+    FUncounted = QImage();
     if (FCopies.size() <= 2 * FUsed + 64) return;
-    for (auto it = FCopies.begin(); it != FCopies.end();)
-        it = it->Generation == FGeneration ? std::next(it) : FCopies.erase(it);
+    DropUnused();
+}
+
+void TVXZoomCache::DropUnused() {
+    qint64 kept = 0;
+    for (auto it = FCopies.begin(); it != FCopies.end();) {
+        if (it->Generation == FGeneration) {
+            kept += qint64(it->Image.width()) * it->Image.height() * 4;
+            ++it;
+        } else {
+            it = FCopies.erase(it);
+        }
+    }
+    FReserved.Resize(kept);
 }
 
 QImage& TVXZoomCache::Scratch(QImage::Format format, QSize size) {

@@ -2,6 +2,7 @@
 // Drawing the draw list into the preview's bitmap at any zoom and scroll position: the pictures
 // at their zoomed places, the selected ones outlined, over the background.
 #include "VXCompose.h"
+#include "VXPicBudget.h"
 #include "VXZoom.h"
 
 #include <QHash>
@@ -28,6 +29,8 @@ using TVXSelectedItems = std::vector<const TVXItem*>;
 // per picture and size, so that a paint below 100 % never scales a whole picture again; and the
 // scratch image that pixels are enlarged into. Copies follow the pictures' contents (a picture
 // that changes gets new copies); the ones no paint used lately are dropped.
+// Scaled copies count against the one picture budget with the decoded pictures: a copy that does
+// not fit is made for the one drawing and not kept.
 class TVXZoomCache {
 public:
     // The picture scaled to `size`.
@@ -40,7 +43,12 @@ public:
     }
     void EndPaint();
     qsizetype Count() const { return FCopies.size(); }
-    void Clear() { FCopies.clear(); }
+    void Clear() {
+        FCopies.clear();
+        FReserved.Release();
+    }
+    // Bytes of the copies kept, as the budget counts them.
+    qint64 Bytes() const { return FReserved.Bytes(); }
     // An image of the format with room for `size`, its contents undefined.
     QImage& Scratch(QImage::Format format, QSize size);
     std::vector<int>& Columns() { return FColumns; }
@@ -50,7 +58,11 @@ private:
         QImage Image;
         quint64 Generation = 0;
     };
+    void DropUnused();
+
     QHash<QPair<qint64, qint64>, TCopy> FCopies; // (picture's cache key, width << 32 | height)
+    TVXMemReservation FReserved;                 // the copies' bytes
+    QImage FUncounted;                           // the last copy that did not fit
     quint64 FGeneration = 0;
     qsizetype FUsed = 0;
     QImage FScratch;
