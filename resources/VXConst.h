@@ -204,8 +204,12 @@ inline const QString rsStepRelink = QStringLiteral("リンク切れの再設定"
 inline const QString rsStepDrop = QStringLiteral("ドロップ");
 
 // Pictures that moved, went missing or were relinked, and the preview while they load.
+// %1: how many, %2: the first few, each as "name (where it was found)".
 inline const QString rsFoundAgain = QStringLiteral(
-    "%1個の画像が元の場所になく、プロジェクトのフォルダから見つかりました。次に保存すると新しい場所が書き込まれます。");
+    "%1個の画像が元の場所になく、プロジェクトのフォルダから見つかりました: %2。次に保存すると新しい場所が書き込まれます。");
+inline const QString rsFoundAgainUsed = QStringLiteral(
+    "%1個の画像が元の場所になく、プロジェクトのフォルダから見つかったものを使いました: %2。");
+inline const QString rsFoundAt = QStringLiteral("%1 (%2)");
 inline const QString rsMissingFiles = QStringLiteral("%1個のアイテムのファイルが見つかりません: %2");
 inline const QString rsMissingMore = QStringLiteral(" ほか");
 inline const QString rsRelinkCaption = QStringLiteral("リンク切れの再設定...");

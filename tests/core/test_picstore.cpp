@@ -3,6 +3,7 @@
 // found again after a move and relinked below a folder.
 #include "TestSupport.h"
 #include "VXConst.h"
+#include "VXExport.h"
 #include "VXPicBudget.h"
 #include "VXPicFormats.h"
 #include "VXPreviewState.h"
@@ -323,9 +324,15 @@ TEST(Relocate, AMovedProjectFindsItsPicturesWithOneLine) {
     EXPECT_EQ(Item(s, 1)->Path, QDir::toNativeSeparators(dir.filePath("moved/assets/b.png")));
     EXPECT_TRUE(Item(s, 0)->Loaded && Item(s, 1)->Loaded);
     ASSERT_EQ(s.Infos().LineCount(), 2);
-    EXPECT_EQ(LineText(s, 0), rsFoundAgain.arg(2));
+    EXPECT_EQ(LineText(s, 0), rsFoundAgain.arg(2).arg("a.png (assets/sub), b.png (assets)"));
     EXPECT_EQ(LineText(s, 1), rsMissingFiles.arg("1", "gone.png"));
     EXPECT_TRUE(s.IsModified()); // the new paths are not saved yet
+    // The export draws them too, and says so without promising a save it never makes.
+    QStringList warned;
+    ExportProjectFile(dir.filePath("moved/p.kvt"), dir.filePath("out.png"), {},
+                      [&](const QString& line) { warned << line; });
+    EXPECT_TRUE(warned.contains(rsFoundAgainUsed.arg(2).arg("a.png (assets/sub), b.png (assets)")))
+        << warned.join('\n').toStdString();
     s.SaveProject(dir.filePath("moved/p.kvt"));
     EXPECT_TRUE(QString::fromUtf8(ReadTestFile(dir.filePath("moved/p.kvt")))
                     .contains(QDir::toNativeSeparators(dir.filePath("moved/assets/sub/a.png"))));
@@ -337,11 +344,16 @@ TEST(Relocate, LongestTailWinsThenTheNearestFolder) {
     QDir(dir.path()).mkpath("top/proj/sub");
     MakePicture(dir.filePath("top/proj"), "x.png");     // "x.png" in the project's folder
     MakePicture(dir.filePath("top/proj/sub"), "x.png"); // "sub/x.png" in it: longer
-    MakePicture(dir.filePath("top"), "y.png");          // only one level up
+    MakePicture(dir.filePath("top"), "y.png");          // one level up, a name alone
+    QDir(dir.path()).mkpath("top/art");
+    MakePicture(dir.filePath("top/art"), "y.png"); // one level up, with a folder of the old path
     TVXRelocator finder(dir.filePath("top/proj"));
     EXPECT_EQ(finder.Find("C:\\work\\sub\\x.png"),
               QDir::toNativeSeparators(dir.filePath("top/proj/sub/x.png")));
-    EXPECT_EQ(finder.Find("/else/y.png"), QDir::toNativeSeparators(dir.filePath("top/y.png")));
+    EXPECT_EQ(finder.Find("/else/art/y.png"),
+              QDir::toNativeSeparators(dir.filePath("top/art/y.png")));
+    // Above the project a name alone is another picture, however alike.
+    EXPECT_TRUE(finder.Find("/else/y.png").isEmpty());
     EXPECT_TRUE(finder.Find("/else/none.png").isEmpty());
 }
 

@@ -215,6 +215,25 @@ TEST_F(FramePane, UndoOfAMoveKeepsTheHighlightOnTheCurrentFrame) {
     EXPECT_EQ(Form->ListBoxFrames->ItemIndex(), 1);
 }
 
+// A click below the last row leaves the selected frame selected, highlighted and current: the
+// frame commands work on the frame the list shows.
+TEST_F(FramePane, AClickBelowTheRowsKeepsTheSelectedFrame) {
+    Frames({"A", "B", "C"});
+    Click(1, 40);
+    ASSERT_EQ(CurName(), "B");
+    const QRect last = Form->ListBoxFrames->ItemRect(2);
+    QTest::mouseClick(Form->ListBoxFrames->viewport(), Qt::LeftButton, {},
+                      QPoint(40, last.bottom() + 3 * last.height()));
+    EXPECT_EQ(Form->ListBoxFrames->ItemIndex(), 1);
+    EXPECT_TRUE(Form->ListBoxFrames->Selected(1));
+    EXPECT_EQ(CurName(), "B");
+    Form->AppEventsVXIdle();
+    EXPECT_TRUE(Form->Act_frame_Delete->isEnabled());
+    Prompts.ConfirmAnswers.push_back(true);
+    Form->Act_frame_Delete->trigger();
+    EXPECT_EQ(Names(), (QStringList{"A", "C"}));
+}
+
 TEST_F(FramePane, RenameTakesAnyTextAndDoubleClickAsks) {
     Frames({"A", "B"});
     Select(1);

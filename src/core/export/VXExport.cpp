@@ -309,7 +309,8 @@ void VXReadProjectForExport(const QString& projectPath, const QString& outputPat
             warn(e);
     // A project that moved with its pictures exports as it opens in the program.
     const TVXMoveReport moved = VXFindMovedItems(frames, projectPath);
-    if (moved.Found > 0 && warn) warn(rsFoundAgain.arg(moved.Found));
+    // Nothing is saved here: the line says only what was drawn.
+    if (moved.Found > 0 && warn) warn(rsFoundAgainUsed.arg(moved.Found).arg(moved.FoundList()));
 }
 
 void ExportProjectFile(const QString& projectPath, const QString& pngPath,

@@ -1,6 +1,7 @@
 #include "VXRelocate.h"
 
 #include "FileUtilsW.h"
+#include "VXConst.h"
 #include "VXPicItems.h"
 
 #include <QDir>
@@ -56,7 +57,10 @@ QString TVXRelocator::Find(const QString& oldPath) {
     if (elements.isEmpty() || elements.contains(QStringLiteral(".."))) return QString();
     for (qsizetype from = std::max<qsizetype>(0, elements.size() - MaxTail); from < elements.size();
          ++from) {
-        for (const QString& base : FBases) {
+        for (qsizetype b = 0; b < FBases.size(); ++b) {
+            const QString& base = FBases[b];
+            // Above the project's folder a file name alone is no evidence.
+            if (b > 0 && from + 1 >= elements.size()) continue;
             // The tail's first folder must be there before the file is asked for.
             if (from + 1 < elements.size() && !IsDir(Joined(base, {elements[from]}, 0))) continue;
             const QString candidate = Joined(base, elements, from);
@@ -66,9 +70,15 @@ QString TVXRelocator::Find(const QString& oldPath) {
     return QString();
 }
 
+QString TVXMoveReport::FoundList() const {
+    QStringList shown = FoundNames.mid(0, NamesShown);
+    return shown.join(QStringLiteral(", ")) + (FoundNames.size() > NamesShown ? rsMissingMore : QString());
+}
+
 TVXMoveReport VXFindMovedItems(const TVXFrames& frames, const QString& projectPath) {
     TVXMoveReport report;
-    TVXRelocator finder(QFileInfo(projectPath).absolutePath());
+    const QDir projectDir(QFileInfo(projectPath).absolutePath());
+    TVXRelocator finder(projectDir.absolutePath());
     for (const TVXList* frame : frames.List()) {
         for (TVXItem* item : frame->List()) {
             if (item->Path.isEmpty() || FileExistsW(item->Path)) continue;
@@ -76,6 +86,13 @@ TVXMoveReport VXFindMovedItems(const TVXFrames& frames, const QString& projectPa
             if (!now.isEmpty()) {
                 item->SetPath(now);
                 ++report.Found;
+                if (report.FoundNames.size() <= TVXMoveReport::NamesShown) {
+                    QString where = projectDir.relativeFilePath(QFileInfo(now).absolutePath());
+                    if (where.isEmpty()) where = QStringLiteral(".");
+                    if (where.startsWith(QStringLiteral("../../"))) where = item->Dir;
+                    report.FoundNames << rsFoundAt.arg(item->FileName,
+                                                       QDir::toNativeSeparators(where));
+                }
                 continue;
             }
             ++report.Missing;

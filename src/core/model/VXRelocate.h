@@ -10,8 +10,10 @@
 QStringList VXPathElements(const QString& path);
 
 // Looks for moved files from a project's folder: a tail of the old path ("assets/sub/pic.png",
-// "sub/pic.png", "pic.png") joined to the folder or to one of its parents up to three levels up.
-// The longest tail that exists wins, the nearest folder breaks ties.
+// "sub/pic.png", "pic.png") joined to the folder, or a tail that keeps at least one folder of the
+// old path ("sub/pic.png") joined to one of its parents up to three levels up: a file name alone
+// far from the project says too little to be the same picture. The longest tail that exists
+// wins, the nearest folder breaks ties.
 class TVXRelocator {
 public:
     explicit TVXRelocator(const QString& projectDir);
@@ -32,7 +34,12 @@ struct TVXMoveReport {
     int Found = 0;
     int Missing = 0;
     QStringList Names; // distinct file names, at most NamesShown + 1 (more than shown)
+    // The first pictures found, each "name (where)": the folder relative to the project's, or
+    // whole outside it; at most NamesShown + 1 (more than shown).
+    QStringList FoundNames;
     static constexpr int NamesShown = 3;
+    // "a.png (assets), b.png (../art) ほか" for a message line.
+    QString FoundList() const;
 };
 
 // Every item of the frames whose file is missing at its path is looked for from the project's

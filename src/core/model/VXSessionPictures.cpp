@@ -9,7 +9,7 @@
 
 bool TVXSession::FindMovedPictures(const TVXFrames& frames, const QString& projectFile) {
     TVXMoveReport report = VXFindMovedItems(frames, projectFile);
-    if (report.Found > 0) FInfos.AddMessage(rsFoundAgain.arg(report.Found));
+    if (report.Found > 0) FInfos.AddMessage(rsFoundAgain.arg(report.Found).arg(report.FoundList()));
     if (report.Missing > 0) {
         const bool more = report.Names.size() > TVXMoveReport::NamesShown;
         if (more) report.Names.removeLast();

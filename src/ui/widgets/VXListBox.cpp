@@ -223,6 +223,14 @@ void TVXListBox::mousePressEvent(QMouseEvent* event) {
         return;
     }
     FBefore = Snapshot();
+    if (selectionMode() == SingleSelection && !indexAt(event->position().toPoint()).isValid()) {
+        // Below the last row: the selected row stays selected and highlighted, as it stays
+        // current; the view would clear the one and keep the other.
+        setFocus(Qt::MouseFocusReason);
+        FPlainClick = false;
+        event->accept();
+        return;
+    }
     QListView::mousePressEvent(event);
     FPlainClick = !ClickIfChanged() && event->button() == Qt::LeftButton;
 }
