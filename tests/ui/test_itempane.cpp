@@ -91,6 +91,37 @@ TEST_F(ItemPane, HeaderSections) {
     EXPECT_EQ(header->sectionPosition(P::colName + 1), header->sectionPosition(P::colName) + 125);
 }
 
+// "表示:Name" and "Frames" take up what the window's width gives and takes, while a column
+// dragged wider still pushes the columns right of it further right.
+TEST_F(ItemPane, NameAndFramesStretchWithTheWindowOnly) {
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    QHeaderView* items = Form->HeaderItems;
+    QHeaderView* frames = Form->HeaderFrames;
+    const int name = items->sectionSize(TVXItemPane::colName);
+    const int frameName = frames->sectionSize(0);
+    const int left = Form->ItemPane->SectionLeft(TVXItemPane::colY);
+    const int itemsWidth = items->width(), framesWidth = frames->width();
+    Form->resize(Form->width() + 300, Form->height());
+    QCoreApplication::processEvents();
+    const int grown = items->width() - itemsWidth;
+    ASSERT_GT(grown, 0);
+    EXPECT_EQ(items->sectionSize(TVXItemPane::colName), name + grown);
+    EXPECT_EQ(Form->ItemPane->SectionLeft(TVXItemPane::colY), left + grown);
+    EXPECT_EQ(frames->sectionSize(0), frameName + (frames->width() - framesWidth));
+
+    // A column dragged wider: the name keeps its width, the columns after it move right.
+    const int x = items->sectionSize(TVXItemPane::colX);
+    items->resizeSection(TVXItemPane::colX, x + 50);
+    EXPECT_EQ(items->sectionSize(TVXItemPane::colName), name + grown);
+    EXPECT_EQ(Form->ItemPane->SectionLeft(TVXItemPane::colY), left + grown + 50);
+
+    // Narrowed back, the name gives back exactly what it took.
+    Form->resize(Form->width() - 300, Form->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(items->sectionSize(TVXItemPane::colName), name);
+}
+
 TEST_F(ItemPane, ColumnAtOnBoundariesAndAfterResize) {
     const auto check = [this] {
         EXPECT_EQ(Pane->ColumnAt(-5), 0);

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const QString LongName = QStringLiteral("背景の森と遠くの山並みを重ねた夕暮れの一枚");
@@ -84,6 +86,10 @@ TEST_F(NarrowColumns, ItemCellsCutByTheirColumnsShowTheirWholeText) {
     const int need = QFontMetrics(list->font()).horizontalAdvance(item->Memo1) + 6;
     header->resizeSection(TVXItemPane::colMemo1, need);
     Form->resize(pane->SectionRight(TVXItemPane::colMemo1) + 400, 480);
+    // The name column took up the wider window; narrowed again, Memo1 ends inside the list.
+    const int over = pane->SectionRight(TVXItemPane::colMemo1) - list->viewport()->width() + 10;
+    header->resizeSection(TVXItemPane::colName,
+                          header->sectionSize(TVXItemPane::colName) - std::max(0, over));
     EXPECT_EQ(Tip(list, 0, at(TVXItemPane::colMemo1)), QString());
     header->resizeSection(TVXItemPane::colMemo1, need - 1);
     EXPECT_EQ(Tip(list, 0, at(TVXItemPane::colMemo1)), item->Memo1);

@@ -72,7 +72,8 @@ QString TVXRelocator::Find(const QString& oldPath) {
 
 QString TVXMoveReport::FoundList() const {
     QStringList shown = FoundNames.mid(0, NamesShown);
-    return shown.join(QStringLiteral(", ")) + (FoundNames.size() > NamesShown ? rsMissingMore : QString());
+    return shown.join(QStringLiteral(", ")) +
+           (FoundNames.size() > NamesShown ? rsMissingMore : QString());
 }
 
 TVXMoveReport VXFindMovedItems(const TVXFrames& frames, const QString& projectPath) {
@@ -90,8 +91,8 @@ TVXMoveReport VXFindMovedItems(const TVXFrames& frames, const QString& projectPa
                     QString where = projectDir.relativeFilePath(QFileInfo(now).absolutePath());
                     if (where.isEmpty()) where = QStringLiteral(".");
                     if (where.startsWith(QStringLiteral("../../"))) where = item->Dir;
-                    report.FoundNames << rsFoundAt.arg(item->FileName,
-                                                       QDir::toNativeSeparators(where));
+                    report.FoundNames
+                        << rsFoundAt.arg(item->FileName, QDir::toNativeSeparators(where));
                 }
                 continue;
             }

@@ -30,6 +30,7 @@ TVXFramePane::TVXFramePane(TVXSession& session, TVXPaneHost& host, QWidget* pare
                                  {"", SpareSectionWidth, Qt::AlignLeft}},
                                 this);
     HeaderFrames->setSectionResizeMode(1, QHeaderView::Fixed);
+    VXStretchWithHeader(HeaderFrames, 0);
     ListBoxFrames = new TVXListBox(false, this);
     ListBoxFrames->setObjectName(QStringLiteral("ListBoxFrames"));
     layout()->addWidget(HeaderFrames);

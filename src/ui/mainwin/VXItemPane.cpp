@@ -28,6 +28,7 @@ TVXItemPane::TVXItemPane(TVXSession& session, TVXPaneHost& host, TVXActionList& 
     HeaderItems =
         VXMakeHeader(QStringLiteral("HeaderItems"),
                      QList<TVXSectionDef>(std::begin(ItemSections), std::end(ItemSections)), this);
+    VXStretchWithHeader(HeaderItems, 1); // 表示:Name
     ListBoxItems = new TVXListBox(true, this);
     ListBoxItems->setObjectName(QStringLiteral("ListBoxItems"));
     layout()->addWidget(HeaderItems);

@@ -20,5 +20,10 @@ struct TVXSectionDef {
 QHeaderView* VXMakeHeader(const QString& name, const QList<TVXSectionDef>& sections,
                           QWidget* parent);
 
+// The section takes up every change of the header's own width (the window or the panel resized),
+// and on the header's first showing the width the sections leave free; a section dragged wider
+// still pushes the sections right of it further right.
+void VXStretchWithHeader(QHeaderView* header, int section);
+
 // Gives a widget a vertical layout without margins or spacing, for panels whose controls stack.
 void VXStackLayout(QWidget* panel);
