@@ -119,6 +119,9 @@ inline const QString rsMakeFolderError = QStringLiteral("%1を作成できませ
 inline const QString rsPictureLoadError = QStringLiteral("%1を画像として読み込めませんでした。");
 inline const QString rsReadWarning = QStringLiteral("警告: %1を読み込めませんでした。");
 // The file and the line of the first damaged byte.
+// %1: the file.
+inline const QString rsNotAProjectWarning =
+    QStringLiteral("%1 はプロジェクトファイルではないようです ([KVT] がありません)。");
 inline const QString rsDamagedTextWarning = QStringLiteral(
     "警告: %1の%2行目にUTF-8として読めないバイトがあります。その部分は\uFFFDで表示します。");
 // The file, the first line, how many values and their longest length in characters.

@@ -136,6 +136,36 @@ TEST(Project, ItemNamingNoFrameIsSkippedAndTheRestRead) {
     EXPECT_EQ(frames.Frames(0)->Items(1)->Path, QDir::toNativeSeparators(dir.filePath("c")));
 }
 
+// A file of anything else is an empty project with one warning line; an empty file is a new
+// project and says nothing.
+TEST(Project, AFileThatIsNoProjectSaysSo) {
+    QTemporaryDir dir;
+    QByteArray junk(4096, 0);
+    for (int i = 0; i < junk.size(); ++i)
+        junk[i] = char((i * 7919 + 13) & 0xFF);
+    struct Case {
+        const char* Name;
+        QByteArray Bytes;
+        bool Warns;
+    };
+    const Case cases[] = {
+        {"junk.kvt", junk, true},
+        {"other.kvt", "[Settings]\r\nA=1\r\n", true},
+        {"empty.kvt", "", false},
+        {"plain.kvt", "[KVT]\r\nFrameCount=0\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = dir.filePath(c.Name);
+        ASSERT_TRUE(WriteTestFile(path, c.Bytes));
+        TVXFrames frames;
+        const QStringList errors = ReadProjectFile(frames, path);
+        EXPECT_EQ(frames.Count(), 0);
+        EXPECT_EQ(errors.contains(rsNotAProjectWarning.arg(path)), c.Warns)
+            << errors.join('\n').toStdString();
+    }
+}
+
 // Faults that many items share give one line per kind: the first, with how many more.
 TEST(Project, EachKindOfFaultIsOneLineWithItsCount) {
     QTemporaryDir dir;

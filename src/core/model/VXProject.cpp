@@ -95,6 +95,10 @@ QStringList ReadProjectFile(TVXFrames& frames, const QString& path, const TVXRea
     CheckProjectReadable(path);
     TVXIniFile ini;
     if (!ini.LoadFromFile(path, VXMaxProjectFileBytes)) ThrowUnreadable(ini, path);
+    // A file of anything else reads as an empty project: that is said, so that a Save over it is
+    // no surprise.
+    if (!ini.SectionExists(QStringLiteral("KVT")) && QFileInfo(path).size() > 0)
+        errors << rsNotAProjectWarning.arg(path);
     const TVXIniReadNotes& notes = ini.ReadNotes();
     if (notes.DamagedLine > 0)
         errors << rsDamagedTextWarning.arg(path, QString::number(notes.DamagedLine));
