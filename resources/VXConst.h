@@ -119,6 +119,9 @@ inline const QString rsMakeFolderError = QStringLiteral("%1を作成できませ
 inline const QString rsPictureLoadError = QStringLiteral("%1を画像として読み込めませんでした。");
 inline const QString rsReadWarning = QStringLiteral("警告: %1を読み込めませんでした。");
 // The file and the line of the first damaged byte.
+// %1: the project file.
+inline const QString rsProjectChangedOnDisk = QStringLiteral(
+    "%1 がほかのプログラムで変更されました。保存するとその変更は上書きされます。");
 // %1: the file.
 inline const QString rsNotAProjectWarning =
     QStringLiteral("%1 はプロジェクトファイルではないようです ([KVT] がありません)。");

@@ -8,6 +8,9 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
+
+#include <cstdio>
 
 #include <limits>
 
@@ -338,4 +341,37 @@ TEST_F(Session, UndoOfAFrameMoveKeepsTheCurrentFrameAndTellsItsRow) {
     EXPECT_EQ(frames.last().Rows, (TVXRows{1, 2})); // C went from row 1 back to row 2
     ASSERT_TRUE(S.MoveFrame(2, 1));
     EXPECT_EQ(Names(), "ACB");
+}
+
+// Another program's write of the project file is told once, by one message line; the program's
+// own saves tell nothing.
+TEST_F(Session, AProjectWrittenByAnotherProgramIsToldOnce) {
+    const QString project = Dir.filePath("p.kvt");
+    ASSERT_TRUE(WriteTestFile(project, "[KVT]\r\nFrameCount=1\r\n[Frame_1]\r\nName=\"A\"\r\n"));
+    S.ProjectWatch().SetSettleTime(20);
+    S.OpenProject(project);
+    const int lines = S.Infos().LineCount();
+    S.RenameFrame(0, "B");
+    S.SaveProject(project); // its own write: nothing to tell
+    QTest::qWait(200);
+    EXPECT_EQ(S.Infos().LineCount(), lines);
+
+    // Written in place, then replaced through a temporary file: one line for both.
+    ASSERT_TRUE(WriteTestFile(project, "[KVT]\r\nFrameCount=0\r\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return S.Infos().LineCount() == lines + 1; }, 5000));
+    const QString temp = Dir.filePath("p.tmp");
+    ASSERT_TRUE(WriteTestFile(temp, "[KVT]\r\nFrameCount=2\r\n"));
+    ASSERT_EQ(::rename(QFile::encodeName(temp).constData(), QFile::encodeName(project).constData()),
+              0);
+    QTest::qWait(300);
+    EXPECT_EQ(S.Infos().LineCount(), lines + 1);
+    const auto* line = static_cast<const TVXInfoMessage*>(S.Infos().LineAt(lines));
+    EXPECT_EQ(line->Text, rsProjectChangedOnDisk.arg(project));
+
+    // Saved again: the file is this project's own again, and a later write is told again.
+    S.SaveProject(project);
+    QTest::qWait(200);
+    EXPECT_EQ(S.Infos().LineCount(), lines + 1);
+    ASSERT_TRUE(WriteTestFile(project, "[KVT]\r\nFrameCount=3\r\n"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return S.Infos().LineCount() == lines + 2; }, 5000));
 }

@@ -7,6 +7,7 @@
 #include "VXFileNames.h"
 #include "VXProject.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <exception>
@@ -22,6 +23,10 @@ TVXSession::TVXSession(const QString& newProjectFile, QObject* parent)
             [this] { FDocument.PicturesChanged(false, false); });
     connect(&FPictures, &TVXPicLoader::ItemsChanged, this, &TVXSession::OnPicturesChanged);
     connect(&FPictures, &TVXPicLoader::ErrorLine, this, &TVXSession::AddError);
+    connect(&FProjectWatch, &TVXProjectWatch::ChangedOnDisk, this, [this](const QString& path) {
+        FInfos.AddMessage(rsProjectChangedOnDisk.arg(QDir::toNativeSeparators(path)));
+        RefreshInfoList();
+    });
 }
 
 TVXSession::~TVXSession() {
@@ -141,6 +146,7 @@ void TVXSession::ClearProject() {
     FInfos.Clear();
     ResetDocument({}, false);
     SetProjectFile(NewProjectFile);
+    FProjectWatch.Take(QString());
     RefreshInfoList();
 }
 
@@ -168,6 +174,7 @@ void TVXSession::OpenProject(const QString& path, const QString& home) {
     // The old document is still there for its recovery copy, under its own name, until this.
     ResetDocument(read.TakeAll(), true);
     SetProjectFile(path);
+    FProjectWatch.Take(path);
     // Those found are written with their new paths at the next save.
     if (found) FDocument.MarkModified();
     FPictures.LoadAll();
@@ -188,6 +195,7 @@ void TVXSession::OpenRecoveryCopy(const QString& copyPath, const QString& projec
     // Pictures that moved are looked for from the project's own folder.
     OpenProject(copyPath, projectFile);
     SetProjectFile(projectFile);
+    FProjectWatch.Take(projectFile);
     MarkModified();
 }
 
@@ -205,12 +213,14 @@ void TVXSession::SaveProject(const QString& path) {
     WriteProjectFile(Frames(), path);
     FDocument.MarkSaved();
     if (FProjectFile != path) SetProjectFile(path);
+    FProjectWatch.Take(path);
 }
 
 void TVXSession::SaveProjectFile() {
     if (ColourKeysPending()) FPictures.WaitForAll();
     WriteProjectFile(Frames(), FProjectFile);
     FDocument.MarkSaved();
+    FProjectWatch.Take(FProjectFile);
 }
 
 // ---------------------------------------------------------------------------- frames

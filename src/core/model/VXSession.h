@@ -7,6 +7,7 @@
 #include "VXInfoList.h"
 #include "VXPicItems.h"
 #include "VXPicLoader.h"
+#include "VXProjectWatch.h"
 
 #include <QObject>
 #include <QString>
@@ -51,6 +52,8 @@ public:
     const TVXList& ItemClipboard() const { return FItemClipboard; }
     // Reads the items' pictures through the picture store.
     TVXPicLoader& Pictures() { return FPictures; }
+    // The project file on disk, watched for another program's writes (one message line).
+    TVXProjectWatch& ProjectWatch() { return FProjectWatch; }
     // Where the item with this id stands now; false when no frame holds it.
     bool FindItemOwner(TVXItemId item, int& frameIndex, int& itemIndex) const {
         return FDocument.FindItemOwner(item, frameIndex, itemIndex);
@@ -219,5 +222,6 @@ private:
     TVXPicLoader FPictures{FDocument};
     bool FPicturesHidden = false; // items hid while pictures came in: the draw list is stale
     QTimer FRowsTimer;            // the rows' refresh while pictures come in
+    TVXProjectWatch FProjectWatch;
     std::optional<TVXDragStart> FDrag;
 };
