@@ -2,7 +2,9 @@
 // done again to the byte of the written project file, and random undos and redos agree with a
 // replay of the steps that stand.
 #include "TestSession.h"
+#include "TestSupport.h"
 #include "VXConst.h"
+#include "VXPicBudget.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -399,3 +401,32 @@ TEST_F(SessionUndo, PathChangesOfManyItemsAreOneStep) {
 }
 
 } // namespace
+
+// Pictures that only steps keep count against the picture budget: past their share the oldest
+// steps let go of theirs, and an undo reads the picture again from its file.
+TEST_F(SessionUndo, StepsLetGoOfPicturesPastTheirShareOfTheBudget) {
+    QImage big(512, 512, QImage::Format_RGB32); // 1 MiB decoded
+    big.fill(Qt::blue);
+    QStringList files;
+    for (int i = 0; i < 3; ++i)
+        files << SavePicture(Dir.path(), QStringLiteral("big%1.png").arg(i), big);
+    MakeFrames("A");
+    S.SelectFrame(S.Frames().Frames(0));
+    for (const QString& file : files)
+        AddItem(S.CurFrame(), file, true);
+    const qint64 shown = VXPictureMemoryUsed();
+    VXSetPictureBudget(qint64(10) << 20); // a quarter of it holds two of the three
+    S.DeleteItems({0});
+    S.DeleteItems({0});
+    S.DeleteItems({0});
+    VXSetPictureBudget(0);
+    EXPECT_LT(VXPictureMemoryUsed(), shown); // the first step let go of its picture
+    S.Undo();
+    S.Undo();
+    S.Undo(); // the oldest step's item, whose picture went
+    ASSERT_EQ(S.CurFrame()->Count(), 3);
+    for (const TVXItem* item : S.CurFrame()->List()) {
+        EXPECT_FALSE(item->Picture.IsEmpty()) << item->FileName.toStdString();
+        EXPECT_EQ(item->Width, 512);
+    }
+}

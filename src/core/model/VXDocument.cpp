@@ -1,6 +1,7 @@
 #include "VXDocument.h"
 
 #include "VXDocumentEdits.h"
+#include "VXPicBudget.h"
 
 #include <QScopedValueRollback>
 
@@ -445,12 +446,14 @@ void TVXDocument::Show(TVXFrameId frame, bool repaint, bool recompose) {
 
 void TVXDocument::Push(TVXStep* step) {
     FHistory.push(step);
-    // Pictures of items that only steps hold: the oldest steps let go of theirs first.
+    // Pictures of items that only steps hold: the oldest steps let go of theirs first, past
+    // their share of the one picture budget the decoded pictures are counted against.
+    const qint64 limit = std::min(HistoryPictureBytes, VXPictureBudget() / 4);
     qint64 held = 0;
     const int count = FHistory.count();
     for (int i = 0; i < count; ++i)
         held += static_cast<const TVXStep*>(FHistory.command(i))->HeldBytes();
-    for (int i = 0; i < count && held > HistoryPictureBytes; ++i) {
+    for (int i = 0; i < count && held > limit; ++i) {
         auto* step = const_cast<TVXStep*>(static_cast<const TVXStep*>(FHistory.command(i)));
         held -= step->HeldBytes();
         step->DropPictures();

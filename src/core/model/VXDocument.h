@@ -79,8 +79,9 @@ class TVXDocument : public QObject {
     Q_OBJECT
 public:
     // The most steps the history keeps, and the bytes of pictures it keeps alive for items that
-    // only a step holds; past the second, the oldest steps let go of their pictures first (they
-    // are read from their files again when such a step is undone).
+    // only a step holds (at most a quarter of the picture budget); past the second, the oldest
+    // steps let go of their pictures first (they are read from their files again when such a
+    // step is undone).
     static constexpr int HistoryLimit = 1000;
     static constexpr qint64 HistoryPictureBytes = qint64(512) << 20;
 
