@@ -1,6 +1,5 @@
 #include "VXDocument.h"
 
-#include "VXDocumentEdits.h"
 #include "VXPicBudget.h"
 
 #include <QScopedValueRollback>
@@ -478,4 +477,29 @@ void TVXDocument::ClearHistory() {
     // clear() keeps a mark of "modified" on a history without steps: the document as it
     // stands is the unmodified one all the same.
     FHistory.setClean();
+}
+
+// ---------------------------------------------------------------------------- TVXStep
+
+TVXStep::TVXStep(TVXDocument& document, const QString& name, bool done)
+    : QUndoCommand(name), D(document), FCurBefore(document.CurFrameId()), FSkipRedo(done) {}
+
+void TVXStep::redo() {
+    if (!FDone) {
+        FDone = true;
+        if (!FSkipRedo) Apply(true);
+        FCurAfter = D.CurFrameId();
+        return;
+    }
+    Apply(true);
+    if (!D.Replaying()) return;
+    if (D.CurFrameId() != FCurAfter) D.SetCurFrame(FCurAfter);
+    if (FShowsRows) emit D.RowsRestored(FRowsAfter);
+}
+
+void TVXStep::undo() {
+    Apply(false);
+    if (!D.Replaying()) return;
+    if (D.CurFrameId() != FCurBefore) D.SetCurFrame(FCurBefore);
+    if (FShowsRows) emit D.RowsRestored(FRowsBefore);
 }

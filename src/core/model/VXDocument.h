@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QUndoCommand>
 #include <QUndoStack>
 
 #include <memory>
@@ -202,4 +203,35 @@ private:
     // The row of each frame: a walk over the frames, never over their items.
     mutable QHash<TVXFrameId, int> FFrameRows;
     mutable bool FFrameRowsStale = true;
+};
+
+// A step of the document's history: it does its work in redo() and takes it back in undo(),
+// through the document's primitives alone (the steps are in VXDocumentEdits.h). A step made
+// after the fact (`done`: the document already stands as the step leaves it) does nothing at its
+// first redo().
+class TVXStep : public QUndoCommand {
+public:
+    // done: the document already stands as the step leaves it.
+    TVXStep(TVXDocument& document, const QString& name, bool done = false);
+    void redo() final;
+    void undo() final;
+    // Bytes of pictures that only this step keeps alive, and letting go of them (items that
+    // come back read their pictures again).
+    virtual qint64 HeldBytes() const { return 0; }
+    virtual void DropPictures() {}
+
+protected:
+    // Carries the step out (forward) or takes it back.
+    virtual void Apply(bool forward) = 0;
+
+    TVXDocument& D;
+    // The rows of the current frame that the step touched, before and after it: an undo or a
+    // redo selects them again (item steps only).
+    bool FShowsRows = false;
+    TVXRows FRowsBefore, FRowsAfter;
+    TVXFrameId FCurBefore = 0, FCurAfter = 0;
+
+private:
+    bool FSkipRedo;
+    bool FDone = false;
 };

@@ -17,31 +17,6 @@ void DropPicture(TVXItem& item) {
 
 } // namespace
 
-// ---------------------------------------------------------------------------- TVXStep
-
-TVXStep::TVXStep(TVXDocument& document, const QString& name, bool done)
-    : QUndoCommand(name), D(document), FCurBefore(document.CurFrameId()), FSkipRedo(done) {}
-
-void TVXStep::redo() {
-    if (!FDone) {
-        FDone = true;
-        if (!FSkipRedo) Apply(true);
-        FCurAfter = D.CurFrameId();
-        return;
-    }
-    Apply(true);
-    if (!D.Replaying()) return;
-    if (D.CurFrameId() != FCurAfter) D.SetCurFrame(FCurAfter);
-    if (FShowsRows) emit D.RowsRestored(FRowsAfter);
-}
-
-void TVXStep::undo() {
-    Apply(false);
-    if (!D.Replaying()) return;
-    if (D.CurFrameId() != FCurBefore) D.SetCurFrame(FCurBefore);
-    if (FShowsRows) emit D.RowsRestored(FRowsBefore);
-}
-
 // ---------------------------------------------------------------------------- rows
 
 TVXRowsEdit::TVXRowsEdit(TVXDocument& document, const QString& name, const TVXList& frame,

@@ -15,33 +15,6 @@
 #include <utility>
 #include <vector>
 
-class TVXStep : public QUndoCommand {
-public:
-    // done: the document already stands as the step leaves it.
-    TVXStep(TVXDocument& document, const QString& name, bool done = false);
-    void redo() final;
-    void undo() final;
-    // Bytes of pictures that only this step keeps alive, and letting go of them (items that
-    // come back read their pictures again).
-    virtual qint64 HeldBytes() const { return 0; }
-    virtual void DropPictures() {}
-
-protected:
-    // Carries the step out (forward) or takes it back.
-    virtual void Apply(bool forward) = 0;
-
-    TVXDocument& D;
-    // The rows of the current frame that the step touched, before and after it: an undo or a
-    // redo selects them again (item steps only).
-    bool FShowsRows = false;
-    TVXRows FRowsBefore, FRowsAfter;
-    TVXFrameId FCurBefore = 0, FCurAfter = 0;
-
-private:
-    bool FSkipRedo;
-    bool FDone = false;
-};
-
 // Items put into a frame at rows (paste, new files) or taken out of it (delete, cut).
 class TVXRowsEdit : public TVXStep {
 public:
