@@ -59,7 +59,7 @@ int VXApplySet(TVXDocument& document, const QString& projectDir, const TVXVisSet
     }
     for (size_t i = 0; i < items.size(); ++i)
         entries[i].After = TVXItemState::Of(*items[i]);
-    document.Push(new TVXVisibilityEdit(document, rsStepApplySet.arg(set.Name),
-                                        std::move(entries), std::move(frames)));
+    document.Push(new TVXVisibilityEdit(document, rsStepApplySet.arg(set.Name), std::move(entries),
+                                        std::move(frames)));
     return plan.Missing;
 }

@@ -53,14 +53,15 @@ TVXVisSet VXCaptureSet(const TVXFrames& frames, const QString& projectDir, const
     const std::vector<int> frameRanks = Ranks(list, [](const TVXList* f) { return f->Name; });
     for (size_t f = 0; f < list.size(); ++f) {
         const TVXList* frame = list[f];
-        if (!only.empty() && std::find(only.begin(), only.end(), frame->Id) == only.end())
-            continue;
+        if (!only.empty() && std::find(only.begin(), only.end(), frame->Id) == only.end()) continue;
         TVXSetFrame entry{frame->Name, frameRanks[f], frame->Visible, {}};
-        const std::vector<int> ranks = Ranks(
-            frame->List(), [&](const TVXItem* item) { return RelativeKey(projectDir, item->Path); });
+        const std::vector<int> ranks = Ranks(frame->List(), [&](const TVXItem* item) {
+            return RelativeKey(projectDir, item->Path);
+        });
         for (size_t i = 0; i < frame->List().size(); ++i) {
             const TVXItem* item = frame->List()[i];
-            if (item->Visible) entry.Shown.push_back({RelativeKey(projectDir, item->Path), ranks[i]});
+            if (item->Visible)
+                entry.Shown.push_back({RelativeKey(projectDir, item->Path), ranks[i]});
         }
         set.Frames.push_back(std::move(entry));
     }
@@ -92,12 +93,14 @@ TVXSetPlan VXPlanSet(const TVXFrames& frames, const QString& projectDir, const T
         for (const TVXSetItemKey& key : entry.Shown)
             shown.insert(FrameKey(key.Path, key.Rank));
         TVXSetPlan::TFrame step{frame, entry.Visible, {}, {}, {}};
-        const std::vector<int> ranks = Ranks(
-            frame->List(), [&](const TVXItem* item) { return RelativeKey(projectDir, item->Path); });
+        const std::vector<int> ranks = Ranks(frame->List(), [&](const TVXItem* item) {
+            return RelativeKey(projectDir, item->Path);
+        });
         int found = 0;
         for (size_t i = 0; i < frame->List().size(); ++i) {
             TVXItem* item = frame->List()[i];
-            const bool show = shown.contains(FrameKey(RelativeKey(projectDir, item->Path), ranks[i]));
+            const bool show =
+                shown.contains(FrameKey(RelativeKey(projectDir, item->Path), ranks[i]));
             if (show) {
                 ++found;
                 step.Shown.push_back(item);
@@ -142,8 +145,8 @@ bool VXReadSets(const QString& path, TVXVisSets& sets, QString& why) {
     }
     // Every count is bounded by what the file can hold, so that a damaged count costs nothing.
     const qint64 sections = ini.SectionNames().size();
-    const int count = int(std::clamp<qint64>(
-        ini.ReadInt64(HeadSection, QStringLiteral("Count"), 0), 0, std::min<qint64>(sections, VXMaxSets)));
+    const int count = int(std::clamp<qint64>(ini.ReadInt64(HeadSection, QStringLiteral("Count"), 0),
+                                             0, std::min<qint64>(sections, VXMaxSets)));
     for (int n = 1; n <= count; ++n) {
         const QString sec = SetSection(n);
         if (!ini.SectionExists(sec)) continue;
@@ -159,13 +162,14 @@ bool VXReadSets(const QString& path, TVXVisSets& sets, QString& why) {
             frame.Name = ini.ReadText(sec, fk, QString());
             frame.Rank = std::max(0, ini.ReadInteger(sec, fk + QStringLiteral("Rank"), 0));
             frame.Visible = ini.ReadBool(sec, fk + QStringLiteral("Visible"), true);
-            const qint64 items = std::clamp<qint64>(
-                ini.ReadInt64(sec, fk + QStringLiteral("Items"), 0), 0, keys);
+            const qint64 items =
+                std::clamp<qint64>(ini.ReadInt64(sec, fk + QStringLiteral("Items"), 0), 0, keys);
             for (qint64 i = 1; i <= items; ++i) {
                 const QString ik = fk + QStringLiteral("Item") + QString::number(i);
                 if (!ini.ValueExists(sec, ik)) continue;
-                frame.Shown.push_back({ini.ReadText(sec, ik, QString()),
-                                       std::max(0, ini.ReadInteger(sec, ik + QStringLiteral("Rank"), 0))});
+                frame.Shown.push_back(
+                    {ini.ReadText(sec, ik, QString()),
+                     std::max(0, ini.ReadInteger(sec, ik + QStringLiteral("Rank"), 0))});
             }
             set.Frames.push_back(std::move(frame));
         }

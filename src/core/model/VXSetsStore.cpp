@@ -82,6 +82,10 @@ void TVXSetsStore::Save() {
     FUnsaved = false;
 }
 
+TVXVisSet TVXSetsStore::Capture(const QString& name, const std::vector<TVXFrameId>& only) const {
+    return VXCaptureSet(FSession.Frames(), ProjectDir(), name, only);
+}
+
 void TVXSetsStore::Add(TVXVisSet set) {
     FSets.push_back(std::move(set));
     Save();

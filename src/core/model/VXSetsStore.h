@@ -19,6 +19,8 @@ public:
     // The sidecar of the project as it is named now.
     QString FilePath() const;
 
+    // The frames and items shown now, of every frame or only of those in `only`.
+    TVXVisSet Capture(const QString& name, const std::vector<TVXFrameId>& only = {}) const;
     // Each of these writes the sidecar when it can; rows out of range do nothing.
     void Add(TVXVisSet set);
     void Rename(int row, const QString& name);

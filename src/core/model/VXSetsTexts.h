@@ -4,8 +4,8 @@
 
 inline const QString rsSetsUnreadable = QStringLiteral("読めません。");
 inline const QString rsSetsNotSets = QStringLiteral("差分セットのファイルではありません。");
-inline const QString rsSetsReadError =
-    QStringLiteral("差分セット%1を読み込めませんでした: %2 ファイルはそのまま残し、上書きしません。");
+inline const QString rsSetsReadError = QStringLiteral(
+    "差分セット%1を読み込めませんでした: %2 ファイルはそのまま残し、上書きしません。");
 inline const QString rsSetsWriteError =
     QStringLiteral("差分セット%1を書き込めませんでした。セットはこのウィンドウに残っています。");
 inline const QString rsSetsMissing =
