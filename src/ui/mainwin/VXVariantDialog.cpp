@@ -1,8 +1,8 @@
 #include "VXVariantDialog.h"
 
 #include "VXError.h"
-#include "VXPrompt.h"
 #include "VXProject.h"
+#include "VXPrompt.h"
 #include "VXSession.h"
 
 #include <QCheckBox>
@@ -164,7 +164,8 @@ TVXVariantOptions TVXVariantDialog::Options() const {
     TVXVariantOptions options;
     const QString folder = QDir::fromNativeSeparators(EditFolder->text().trimmed());
     const QString base = QFileInfo(FSession.ProjectFile()).absolutePath();
-    options.OutDir = folder.isEmpty() ? QString() : QDir::cleanPath(QDir(base).absoluteFilePath(folder));
+    options.OutDir =
+        folder.isEmpty() ? QString() : QDir::cleanPath(QDir(base).absoluteFilePath(folder));
     options.NameTemplate = EditTemplate->text();
     options.Trim = ComboTrim->currentIndex() == 1   ? TVXTrimMode::Each
                    : ComboTrim->currentIndex() == 2 ? TVXTrimMode::None
@@ -209,8 +210,8 @@ void TVXVariantDialog::Recount() {
         try {
             const TVXVariantResult result = ExportVariants(copy, options);
             FTotal = result.Count;
-            LabelCount->setText((result.Count > 1 ? rsVariantCount : rsVariantNoGroups)
-                                    .arg(result.Count));
+            LabelCount->setText(
+                (result.Count > 1 ? rsVariantCount : rsVariantNoGroups).arg(result.Count));
             ListNames->addItems(result.Names);
             if (result.Count > result.Names.size()) ListNames->addItem(QStringLiteral("…"));
         } catch (const EVXError& e) {
@@ -291,9 +292,8 @@ void TVXVariantDialog::Finish(const TVXVariantResult& result, const QString& err
     if (!error.isEmpty())
         infos.AddError(error);
     else if (result.Cancelled)
-        infos.AddMessage(rsVariantStopped.arg(result.Count)
-                             .arg(result.Names.size())
-                             .arg(folder, Seconds(ms)));
+        infos.AddMessage(
+            rsVariantStopped.arg(result.Count).arg(result.Names.size()).arg(folder, Seconds(ms)));
     else
         infos.AddMessage(rsVariantDone.arg(result.Count).arg(folder, Seconds(ms)));
     FSession.RefreshInfoList();

@@ -31,8 +31,7 @@ public:
         std::function<void(bool held)> Hold;
         QAction* Tint = nullptr; // the difference view's entry, shown as a button here
     };
-    TVXSetsWindow(TVXSession& session, TVXSetsStore& store, THost host,
-                  QWidget* parent = nullptr);
+    TVXSetsWindow(TVXSession& session, TVXSetsStore& store, THost host, QWidget* parent = nullptr);
 
     // The chosen set's row, -1 when none is chosen.
     int CurrentRow() const;
