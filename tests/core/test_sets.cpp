@@ -157,8 +157,9 @@ TEST_F(Sets, ADamagedSidecarGivesOneLineAndIsKept) {
     const TCase cases[] = {
         {"binary", QByteArray("\x00\xff\xfe[Sets\x01\n", 11), false, 0},
         {"another format", "[Sets]\r\nFormat=7\r\nCount=1\r\n", false, 0},
-        {"huge counts", "[Sets]\r\nFormat=1\r\nCount=2000000000\r\n[Set_1]\r\nName=x\r\n"
-                        "Frames=999999999\r\nFrame1=E\r\nFrame1Items=999999999\r\n",
+        {"huge counts",
+         "[Sets]\r\nFormat=1\r\nCount=2000000000\r\n[Set_1]\r\nName=x\r\n"
+         "Frames=999999999\r\nFrame1=E\r\nFrame1Items=999999999\r\n",
          true, 1},
     };
     const QString sidecar = VXSetsPath(ProjectPath);

@@ -295,6 +295,7 @@ private:
     bool CanCompare() const;
     void SetCompareHeld(bool held);
     void ToggleCompareTint();
+    void ReadComparedPictures();
     // The compare key let go ends the compare view that it started.
     bool CompareKeyReleased(QEvent* event);
     void menu_file_RecoverClick();

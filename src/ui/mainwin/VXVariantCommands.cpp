@@ -74,22 +74,23 @@ bool TFormMain::CanCompare() const {
     return FormSets && FormSets->CurrentRow() >= 0;
 }
 
+void TFormMain::ReadComparedPictures() {
+    // Items the project hides hold no picture; those the set shows are read now, keeping their
+    // transparency as a read again does (a first read takes the picture's own, as showing would).
+    for (TVXItem* item : SetsStore.DrawList(FormSets->CurrentRow()))
+        if (item->Picture.IsEmpty()) Session.Pictures().ReadNow(*item);
+}
+
 void TFormMain::SetCompareHeld(bool held) {
     if (held && !CanCompare()) return;
-    if (held) {
-        // Pictures the set shows that the project hides have not been read yet.
-        for (TVXItem* item : SetsStore.DrawList(FormSets->CurrentRow()))
-            if (item->Picture.IsEmpty() && !item->Loaded) Session.Pictures().ReadNow(*item);
-    }
+    if (held) ReadComparedPictures();
     Preview->SetCompareShown(held);
 }
 
 void TFormMain::ToggleCompareTint() {
     const bool on = CanCompare() && !Preview->CompareTint();
     if (on) SetCompareHeld(false); // the tint shows over the project
-    if (on)
-        for (TVXItem* item : SetsStore.DrawList(FormSets->CurrentRow()))
-            if (item->Picture.IsEmpty() && !item->Loaded) Session.Pictures().ReadNow(*item);
+    if (on) ReadComparedPictures();
     Preview->SetCompareTint(on);
     menu_show_CompareTint->setCheckable(true);
     menu_show_CompareTint->setChecked(on);
