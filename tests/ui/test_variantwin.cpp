@@ -6,9 +6,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QDirIterator>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -91,7 +91,8 @@ TEST_F(VariantWindows, TheDialogCountsAsTheOptionsChange) {
     dialog.EditTemplate->setText(QStringLiteral("{n}"));
     form.Session.SelectFrame(form.Session.Frames().Frames(1));
     form.Session.AddItemFiles({Dir.filePath(QStringLiteral("g0_0.png"))});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.LabelCount->text() == QStringLiteral("15通り"); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return dialog.LabelCount->text() == QStringLiteral("15通り"); }));
     EXPECT_TRUE(dialog.ButtonExport->isEnabled());
 }
 
