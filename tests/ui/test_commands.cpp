@@ -79,11 +79,13 @@ TEST_F(Commands, MenusAndToolBarsPlaceTheCommands) {
 
     EXPECT_EQ(Entries(form.menu_file),
               (QStringList{"Act_file_New", "Act_file_Open", "Act_file_Save", "Act_file_SaveAs",
-                           "画像として書き出し...", "前回の編集を復元...", "-", "Act_file_Exit"}));
+                           "画像として書き出し...", "差分一括書き出し...", "前回の編集を復元...",
+                           "-", "Act_file_Exit"}));
     EXPECT_EQ(Entries(form.menu_show),
               (QStringList{"Act_show_FrameList", "Act_show_ItemList", "Act_show_InfoList", "-",
-                           "拡大", "縮小", "等倍 (100%)", "全体を表示", "-", "Act_find_FindItem",
-                           "Act_find_FindFile"}));
+                           "拡大", "縮小", "等倍 (100%)", "全体を表示", "差分セット...",
+                           "差分セットと比較（押している間）", "差分セットとの違いを色付け", "-",
+                           "Act_find_FindItem", "Act_find_FindFile"}));
     EXPECT_EQ(Entries(form.menu_tool),
               (QStringList{"Act_tool_ImageView", "Act_tool_FileBrowser", "リンク切れの再設定...",
                            ">コマンド", "-", "Act_tool_CommandUp", "Act_tool_ShortcutUp",
@@ -128,11 +130,15 @@ TEST_F(Commands, PlainEntriesFollowTheirEnablingTests) {
     TFormMain& form = Start();
     const QString settings = form.SettingPath(QString());
     ASSERT_TRUE(QDir().mkpath(settings));
-    const QStringList names{"menu_file_Export",       "menu_file_Recover",  "menu_edit_Undo",
-                            "menu_edit_Redo",         "menu_show_ZoomIn",   "menu_show_ZoomOut",
-                            "menu_show_ZoomNatural",  "menu_show_ZoomFit",  "menu_tool_Relink",
-                            "menu_tool_ShortcutSave", "menu_tool_MsgClear", "pop_item_FileNameSel",
-                            "pop_item_FileNameAll"};
+    const QStringList names{
+        "menu_file_Export",     "menu_file_Variants",     "menu_file_Recover",
+        "menu_edit_Undo",       "menu_edit_Redo",         "menu_show_ZoomIn",
+        "menu_show_ZoomOut",    "menu_show_ZoomNatural",  "menu_show_ZoomFit",
+        "menu_show_Sets",       "menu_show_Compare",      "menu_show_CompareTint",
+        "menu_tool_Relink",     "menu_tool_ShortcutSave", "menu_tool_MsgClear",
+        "pop_item_FileNameSel", "pop_item_FileNameAll"};
+    // Comparing needs a chosen set, which none of these situations has.
+    const QStringList compare{"menu_show_Compare", "menu_show_CompareTint"};
     QStringList built;
     for (const TVXPlainEntry& entry : form.PlainEntries()) {
         built << entry.Action->objectName();
@@ -147,18 +153,19 @@ TEST_F(Commands, PlainEntriesFollowTheirEnablingTests) {
         QStringList Disabled; // every other entry is enabled
     };
     const TCase cases[] = {
-        {"fresh", [] {}, {"menu_file_Recover", "menu_edit_Undo", "menu_edit_Redo"}},
-        {"after an edit",
-         [&] { form.Session.AddFrame(-1); },
-         {"menu_file_Recover", "menu_edit_Redo"}},
-        {"after its undo", [&] { form.Session.Undo(); }, {"menu_file_Recover", "menu_edit_Undo"}},
+        {"fresh", [] {},
+         QStringList{"menu_file_Recover", "menu_edit_Undo", "menu_edit_Redo"} + compare},
+        {"after an edit", [&] { form.Session.AddFrame(-1); },
+         QStringList{"menu_file_Recover", "menu_edit_Redo"} + compare},
+        {"after its undo", [&] { form.Session.Undo(); },
+         QStringList{"menu_file_Recover", "menu_edit_Undo"} + compare},
         {"a copy of earlier work",
          [&] {
              form.Session.Redo();
              ASSERT_TRUE(VXWriteRecovery(settings, form.Session.Frames(),
                                          QDir(Dir.path()).filePath(QStringLiteral("old.kvt"))));
          },
-         {"menu_edit_Redo"}},
+         QStringList{"menu_edit_Redo"} + compare},
     };
     for (const TCase& c : cases) {
         c.SetUp();

@@ -606,6 +606,13 @@ TVXVariantResult TVariantJob::Run() {
     FScaleY = FOutH / h;
 
     WriteAll();
+    if (FOptions.Cancel && *FOptions.Cancel) {
+        result.Cancelled = true;
+        for (qint64 v = 0; v < FCount; ++v)
+            if (FFiles[size_t(v)].W > 0) result.Names << FNames[qsizetype(v)];
+        result.Workers = FWorkers;
+        return result;
+    }
     if (data) {
         WriteData();
         const QByteArray json = QJsonDocument(FData).toJson(QJsonDocument::Indented);
@@ -640,8 +647,9 @@ void TVariantJob::WriteAll() {
     FWorkers = int(std::clamp<qint64>(FWorkers, 1, FCount));
     FFiles.assign(size_t(FCount), {});
 
-    std::atomic<qint64> next{0};
+    std::atomic<qint64> next{0}, written{0};
     std::atomic<bool> failed{false};
+    const auto stopped = [&] { return failed || (FOptions.Cancel && *FOptions.Cancel); };
     std::mutex lock;
     QString error;
     auto fail = [&](const QString& why) {
@@ -660,7 +668,7 @@ void TVariantJob::WriteAll() {
     auto work = [&](QImage& canvas) {
         try {
             QImage small;
-            for (qint64 v; !failed && (v = next++) < FCount;) {
+            for (qint64 v; !stopped() && (v = next++) < FCount;) {
                 std::memcpy(canvas.bits(), FBase.constBits(), size_t(FBase.sizeInBytes()));
                 std::vector<TVXExportRect> drawn = FBaseRects;
                 {
@@ -716,6 +724,7 @@ void TVariantJob::WriteAll() {
                 FFiles[size_t(v)] = {std::llround(FCanvas.Left * FScaleX) + part.left(),
                                      std::llround(FCanvas.Top * FScaleY) + part.top(), part.width(),
                                      part.height()};
+                if (FOptions.Progress) FOptions.Progress(++written);
             }
         } catch (const EVXError& e) {
             fail(e.Message);

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
 #include <optional>
 
 enum class TVXTrimMode {
@@ -45,12 +47,18 @@ struct TVXVariantOptions {
     std::optional<QRgb> Background;
     int Level = VXDefaultPngLevel;
     int Threads = 0; // 0: one per processor, as memory allows
+    // Called by the workers after each file written, with how many are written so far.
+    std::function<void(qint64)> Progress;
+    // Raised by another thread: no further variant starts; the files written stay, each whole,
+    // and no data file is written.
+    const std::atomic<bool>* Cancel = nullptr;
 };
 
 struct TVXVariantResult {
-    qint64 Count = 0;  // variants in the set
-    QStringList Names; // relative to OutDir: every file written, or a dry run's first names
-    int Workers = 0;   // variants composed at once
+    qint64 Count = 0;       // variants in the set
+    QStringList Names;      // relative to OutDir: every file written, or a dry run's first names
+    int Workers = 0;        // variants composed at once
+    bool Cancelled = false; // Names holds only the files written before the stop
 };
 
 // The frame roles above.

@@ -19,7 +19,9 @@
 #include "VXProject.h"
 #include "VXPrompt.h"
 #include "VXRecovery.h"
+#include "VXSetsWindow.h"
 #include "VXSettingDir.h"
+#include "VXVariantDialog.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
@@ -112,6 +114,10 @@ TFormMain::~TFormMain() {
     if (TVXApplication* app = TVXApplication::Instance()) app->ResetExceptionHandler(this);
     // The side windows go first, in reverse order of creation, then the panes, while the session
     // they show still exists.
+    delete VariantDialog; // stops and waits for an export under way
+    VariantDialog = nullptr;
+    delete FormSets;
+    FormSets = nullptr;
     delete FormMemo;
     FormMemo = nullptr;
     delete FormImageView;

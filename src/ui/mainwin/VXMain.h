@@ -7,6 +7,7 @@
 #include "VXPreviewState.h"
 #include "VXRecovery.h"
 #include "VXSession.h"
+#include "VXSetsStore.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -35,6 +36,8 @@ class TFormFileBrowser;
 class TFormFindDlg;
 class TFormImageView;
 class TFormMemo;
+class TVXSetsWindow;
+class TVXVariantDialog;
 
 // Where a plain menu entry goes: one spot of one menu or popup each.
 enum class TVXEntryPlace {
@@ -96,6 +99,8 @@ public:
     TVXSession Session; // the document and its operations
     // What the preview shows: the draw list and its flags, the view region, the first look.
     TVXPreviewState PreviewState{Session.Document(), Session.Pictures()};
+    // The saved visibility sets of the project, in its sidecar file.
+    TVXSetsStore SetsStore{Session};
 
     // ---- Shared operations that need the window
     // No current frame, or no item row selected.
@@ -155,6 +160,10 @@ public:
     QAction* menu_tool_MsgClear = nullptr;
     QAction* pop_item_FileNameSel = nullptr;
     QAction* pop_item_FileNameAll = nullptr;
+    QAction* menu_file_Variants = nullptr;
+    QAction* menu_show_Sets = nullptr;
+    QAction* menu_show_Compare = nullptr;     // held: the preview shows the chosen set
+    QAction* menu_show_CompareTint = nullptr; // on: where the two differ is tinted
     // Every plain entry in table order, the preview's zoom entries included.
     const std::vector<TVXPlainEntry>& PlainEntries() const { return FPlainEntries; }
 
@@ -207,6 +216,9 @@ public:
     TFormFindDlg* FormFindDlg = nullptr;
     TFormImageView* FormImageView = nullptr;
     TFormMemo* FormMemo = nullptr;
+    // Made when first asked for (VXVariantCommands.cpp).
+    TVXSetsWindow* FormSets = nullptr;
+    TVXVariantDialog* VariantDialog = nullptr;
 
     // Starts file searches and takes their results into the session's messages.
     std::unique_ptr<TVXFindFileSink> FindSink;
@@ -276,6 +288,16 @@ private:
     void YieldFixedShortcuts();
     void menu_tool_ShortcutSaveClick();
     void menu_file_ExportClick();
+    // The variant export, the sets window and the compare view (VXVariantCommands.cpp).
+    void menu_file_VariantsClick();
+    void menu_show_SetsClick();
+    TVXSetsWindow& SetsWindow();
+    bool CanCompare() const;
+    void SetCompareHeld(bool held);
+    void ToggleCompareTint();
+    void ReadComparedPictures();
+    // The compare key let go ends the compare view that it started.
+    bool CompareKeyReleased(QEvent* event);
     void menu_file_RecoverClick();
     // The recovery copies left by earlier work, newest first, and the message line telling them.
     std::vector<TVXRecoveryCopy> RecoveryCopies() const;

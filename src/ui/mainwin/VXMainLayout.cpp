@@ -10,6 +10,8 @@
 #include "VXItemPane.h"
 #include "VXListBox.h"
 #include "VXPreview.h"
+#include "VXSetsWindow.h"
+#include "VXVariantDialog.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -126,6 +128,8 @@ std::vector<TVXPlainEntryDef> TFormMain::PlainEntryTable() {
         // it is tested when its menu opens and whether the preview owns it
         {&menu_file_Export, "menu_file_Export", rsExportMenu, {},
          [this] { menu_file_ExportClick(); }, {}, File},
+        {&menu_file_Variants, "menu_file_Variants", rsVariantMenu, {},
+         [this] { menu_file_VariantsClick(); }, {}, File},
         {&menu_file_Recover, "menu_file_Recover", rsRecoverMenu, {},
          [this] { menu_file_RecoverClick(); }, [this] { return !RecoveryCopies().empty(); }, File,
          {}, true},
@@ -140,6 +144,14 @@ std::vector<TVXPlainEntryDef> TFormMain::PlainEntryTable() {
         previewEntry("menu_show_ZoomOut"),
         previewEntry("menu_show_ZoomNatural"),
         previewEntry("menu_show_ZoomFit"),
+        {&menu_show_Sets, "menu_show_Sets", rsSetsWindowCaption + QStringLiteral("..."), {},
+         [this] { menu_show_SetsClick(); }, {}, ShowZoom},
+        {&menu_show_Compare, "menu_show_Compare", rsCompareMenu, {key(Qt::Key_F6)},
+         [this] { SetCompareHeld(!Preview->CompareShown()); }, [this] { return CanCompare(); },
+         ShowZoom},
+        {&menu_show_CompareTint, "menu_show_CompareTint", rsCompareTintMenu,
+         {key(Qt::SHIFT | Qt::Key_F6)}, [this] { ToggleCompareTint(); },
+         [this] { return CanCompare(); }, ShowZoom},
         {&menu_tool_Relink, "menu_tool_Relink", rsRelinkCaption, {},
          [this] { menu_tool_RelinkClick(); }, {}, Tool},
         {&menu_tool_ShortcutSave, "menu_tool_ShortcutSave", rsMenuShortcutSave, {},

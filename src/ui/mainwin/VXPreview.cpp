@@ -128,7 +128,7 @@ void TVXPreview::RenderViewBitmap() {
                 painter.drawImage(QPoint(int(x), int(y)), look);
             }
         }
-    } else {
+    } else if (!RenderCompare()) {
         const std::vector<const TVXItem*> selected = SelectedItems();
         VXDrawView(ViewBitmap, FState.DrawList(), selected, FMap, FZoomCache);
         FDragCache.Rest(ViewBitmap, FState.DrawList(), selected, FMap);

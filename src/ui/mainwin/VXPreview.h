@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QTimer>
 
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -83,6 +84,15 @@ public:
     // The four entries of the "表示(&S)" menu: 拡大, 縮小, 等倍 (100%), 全体を表示.
     QList<QAction*> ZoomActions() const { return FZoomActions; }
 
+    // ---- The compare view (VXPreviewCompare.cpp): while shown, the preview draws the list
+    // CompareList gives instead of the project; with the tint, the pixels where the two differ
+    // are coloured. No list: the project as always.
+    std::function<TVXDrawList()> CompareList;
+    void SetCompareShown(bool shown);
+    void SetCompareTint(bool tint);
+    bool CompareShown() const { return FCompareShown; }
+    bool CompareTint() const { return FCompareTint; }
+
     QScrollBar* ScrollBarH = nullptr;
     QScrollBar* ScrollBarV = nullptr;
     QLabel* LabelZoom = nullptr; // the zoom level, shown when it is not 100 %
@@ -100,6 +110,8 @@ protected:
 
 private:
     void CreateZoomControls();
+    // Draws the compare view into ViewBitmap; false when it is not on.
+    bool RenderCompare();
     // "読み込み中 37/100" in the corner while pictures are read; hidden when done.
     void ShowLoadingNote(int done, int total);
     void PlaceLoadingNote();
@@ -136,4 +148,7 @@ private:
     QPoint FPanFrom;
     qint64 FPanScrollX = 0, FPanScrollY = 0;
     int FWheelZoom = 0; // wheel turns towards the next zoom step
+    bool FCompareShown = false;
+    bool FCompareTint = false;
+    QImage FCompareBitmap; // the other side of the difference view
 };
