@@ -4,16 +4,24 @@
 // of the item list for those rows, which every command does once. The item commands run with the
 // history on (history:1, every edit a step kept for undo); undoing the delete of 5,000 rows is
 // measured against the delete. And writing the recovery copy of those 10,000 items, which the
-// window's thread does a few seconds after edits.
+// window's thread does a few seconds after edits. In the main window: an idle moment and a
+// pointer move over the preview with 100,000 rows selected, and the window's to back of every
+// other of 20,000 rows.
 #include "VXIniFile.h"
+#include "VXItemPane.h"
 #include "VXListBox.h"
+#include "VXMain.h"
 #include "VXProject.h"
 #include "VXRecovery.h"
 #include "VXSession.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <memory>
 
 #include "BenchMain.h"
 
@@ -127,6 +135,94 @@ void BM_ListSelection(benchmark::State& state) {
     if (list.SelCount() != int(rows.size())) state.SkipWithError("wrong selection");
 }
 BENCHMARK(BM_ListSelection)->Arg(0)->Arg(1)->ArgName("set")->Unit(benchmark::kMillisecond);
+
+// The main window, shown, over one frame of `count` hidden items, with `rows` selected.
+struct TWindow {
+    QTemporaryDir ExeDir;
+    std::unique_ptr<TFormMain> Form;
+
+    TWindow(int count, const TVXRows& rows) {
+        Form = std::make_unique<TFormMain>(QStringList{}, ExeDir.path() + QLatin1Char('/'));
+        auto frame = std::make_unique<TVXList>();
+        frame->Visible = true;
+        for (int i = 0; i < count; ++i) {
+            auto* item = new TVXItem;
+            item->SetPath(QStringLiteral("/pictures/picture_%1.png").arg(i));
+            frame->Add(item);
+        }
+        std::vector<std::unique_ptr<TVXList>> frames;
+        frames.push_back(std::move(frame));
+        Form->Session.Document().Replace(std::move(frames), false);
+        Form->resize(1200, 800);
+        Form->show();
+        Form->ListBoxItems->SetSelectedRows(rows);
+        QCoreApplication::processEvents();
+        Form->AppEventsVXIdle();
+        QCoreApplication::processEvents();
+    }
+};
+
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// What the window does whenever its event loop goes idle (the commands' enabling among it), with
+// 100,000 rows selected: all of them (one range, /0), or every other row of 200,000 (/1).
+void BM_WindowIdleMoment(benchmark::State& state) {
+    const bool scattered = state.range(0) != 0;
+    const TVXRows rows = scattered ? EveryOtherRow(200000) : AllRows(100000);
+    TWindow window(scattered ? 200000 : 100000, rows);
+    for (auto _ : state)
+        window.Form->AppEventsVXIdle();
+    if (window.Form->ListBoxItems->SelCount() != 100000) state.SkipWithError("wrong selection");
+}
+BENCHMARK(BM_WindowIdleMoment)->Arg(0)->Arg(1)->ArgName("scattered")->Unit(benchmark::kMicrosecond);
+
+// The pointer moving over the preview with those 100,000 rows selected: each step a move event
+// handled and the idle moment after it. cpu_ms_per_5s is the window thread's processor time for
+// five seconds of motion at 125 events a second.
+void BM_WindowPointerMotion(benchmark::State& state) {
+    const bool scattered = state.range(0) != 0;
+    const TVXRows rows = scattered ? EveryOtherRow(200000) : AllRows(100000);
+    TWindow window(scattered ? 200000 : 100000, rows);
+    QWidget* view = window.Form->findChild<QWidget*>(QStringLiteral("PaintBoxView"));
+    int step = 0;
+    const double cpu0 = ThreadCpuMs();
+    for (auto _ : state) {
+        const QPointF pos(100 + step % 200, 100 + step % 150);
+        ++step;
+        QMouseEvent move(QEvent::MouseMove, pos, view->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &move);
+        QCoreApplication::processEvents();
+        window.Form->AppEventsVXIdle();
+    }
+    const double perStep = (ThreadCpuMs() - cpu0) / double(std::max<int>(step, 1));
+    state.counters["cpu_ms_per_5s"] = perStep * 125 * 5;
+}
+BENCHMARK(BM_WindowPointerMotion)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("scattered")
+    ->Unit(benchmark::kMicrosecond);
+
+// The window's to back of every other of 20,000 rows, with the list and the preview painted
+// after it; each round moves them back and to the front again (two moves).
+void BM_WindowToBack(benchmark::State& state) {
+    TWindow window(20000, EveryOtherRow(20000));
+    TVXItemPane& pane = *window.Form->ItemPane;
+    for (auto _ : state) {
+        pane.Act_item_MoveUpExecute();
+        QCoreApplication::processEvents();
+        pane.Act_item_MoveDownExecute();
+        QCoreApplication::processEvents();
+    }
+    if (window.Form->ListBoxItems->SelCount() != 10000) state.SkipWithError("wrong selection");
+    state.counters["moves"] = benchmark::Counter(2, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_WindowToBack)->Unit(benchmark::kMillisecond);
 
 void BM_RecoveryCopy(benchmark::State& state) {
     TVXSession session(QStringLiteral("newfile.kvt"));

@@ -1,6 +1,7 @@
 // Opening a project in the main window against exporting the same project: the window with its
 // lists filled, the composite on screen (every visible picture read on the workers and painted),
-// and the memory two items of one large file hold.
+// and the memory two items of one large file hold. Projects: 100 pictures of 512², 10 of 4096²,
+// and 20,000 distinct pictures of 64² (/3), all in view.
 #include "BenchMain.h"
 #include "BenchScene.h"
 #include "VXApp.h"
@@ -90,6 +91,10 @@ TScene& Scene(int which) {
         static TScene many(20000, 8); // made only when asked for
         return many;
     }
+    if (which == 3) {
+        static TScene distinct(20000, 64); // 20,000 distinct files, all in view
+        return distinct;
+    }
     return which == 0 ? small : big;
 }
 
@@ -166,7 +171,13 @@ void BM_OpenSession(benchmark::State& state) {
         session.WaitForPictures();
     }
 }
-BENCHMARK(BM_OpenSession)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSession)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The same project exported to a PNG of the same size, as vextal2-render does.
 void BM_ExportProject(benchmark::State& state) {
@@ -179,7 +190,7 @@ void BM_ExportProject(benchmark::State& state) {
     for (auto _ : state)
         ExportProjectFile(scene.Project, out, options);
 }
-BENCHMARK(BM_ExportProject)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportProject)->Arg(0)->Arg(1)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // One (/1) or every one (/100) of 100 pictures of an open project rewritten on disk in two steps
 // (as editors that truncate, then write, do): the time from the first write until every such item
@@ -318,7 +329,7 @@ void BM_ProcessOpen(benchmark::State& state) {
     state.counters["render_ms"] = Median(exported);
     state.counters["ratio"] = Median(composite) / Median(exported);
 }
-BENCHMARK(BM_ProcessOpen)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessOpen)->Arg(0)->Arg(1)->Arg(3)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The main window of one process, as the program's own main starts it, on the project; prints
 // the milliseconds from VX_BENCH_T0 to the window shown and to the composite on screen.

@@ -202,6 +202,27 @@ BENCHMARK(BM_BitmapFormat)
     ->ArgNames({"premultiplied", "allAlpha"})
     ->Unit(benchmark::kMillisecond);
 
+// The whole repaint alone (background and items into the view bitmap) on a number of threads,
+// each drawing horizontal bands; 1 is one thread drawing it all. At 100 %, at 1/2 (the scaled
+// copies made before the bands start, on the first paint only) and at 200 %.
+void BM_WholeRepaintThreads(benchmark::State& state) {
+    Scene& scene = TheScene(skAlpha);
+    QImage bitmap(ViewWidth, ViewHeight, VXViewBitmapFormat);
+    TVXViewMap map;
+    if (state.range(1) == 50) map.Level = VXZoomNatural - 2;  // 1/2
+    if (state.range(1) == 200) map.Level = VXZoomNatural + 2; // 2/1
+    TVXZoomCache cache;
+    for (auto _ : state) {
+        VXDrawView(bitmap, scene.view.DrawList(), {}, map, cache, int(state.range(0)));
+        benchmark::DoNotOptimize(bitmap.constBits());
+    }
+}
+BENCHMARK(BM_WholeRepaintThreads)
+    ->ArgsProduct({{1, 2, 4, 8}, {100, 50, 200}})
+    ->ArgNames({"threads", "zoom"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 // Copying the bitmap to the screen image alone.
 void BM_BitmapCopy(benchmark::State& state) {
     const auto format = state.range(0) ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;

@@ -1,6 +1,7 @@
 // The zoom ladder, the mapping between picture and view pixels, and drawing the view at a zoom.
 #include "TestSupport.h"
 #include "VXComposeView.h"
+#include "VXPicBudget.h"
 #include "VXPicItems.h"
 #include "VXZoom.h"
 
@@ -8,6 +9,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -127,11 +131,29 @@ protected:
         Frame->Add(item);
         return item;
     }
-    QImage Draw(const TVXViewMap& map, const TVXSelectedItems& selected = {},
-                QSize size = {40, 30}) {
+    QImage Draw(const TVXViewMap& map, const TVXSelectedItems& selected = {}, QSize size = {40, 30},
+                int threads = 0) {
         QImage bitmap(size, VXViewBitmapFormat);
-        VXDrawView(bitmap, ComposeItemList(Frames), selected, map, Cache);
+        VXDrawView(bitmap, ComposeItemList(Frames), selected, map, Cache, threads);
         return bitmap;
+    }
+    // A random picture: opaque, with blocks of opaque, clear and translucent pixels, translucent
+    // all over, or with alpha drawn opaque.
+    TVXItem* AddRandom(QRandomGenerator& rng, int maxSide, QPoint spread) {
+        const int w = 1 + int(rng.bounded(maxSide)), h = 1 + int(rng.bounded(maxSide));
+        const int kind = int(rng.bounded(4)), block = 1 + int(rng.bounded(8));
+        QImage image(w, h, kind == 0 ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int a = 255;
+                if (kind == 1) a = (x / block + y / block) % 3 * 126;
+                if (kind == 2) a = 40 + int(rng.bounded(180));
+                image.setPixel(
+                    x, y,
+                    qRgba(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)), a));
+            }
+        return Add(image, int(rng.bounded(spread.x())) - spread.x() / 5,
+                   int(rng.bounded(spread.y())) - spread.y() / 5, kind != 3);
     }
 
     QTemporaryDir Dir;
@@ -232,6 +254,64 @@ TEST_F(ComposeView, CopiesThatNoPaintUsesAreDroppedOnceTheyOutnumberTheUsedOnes)
     // Each level made its own copies; the ones of the levels before were dropped when too many.
     EXPECT_LE(Cache.Count(), 2 * 40 + 64);
     EXPECT_GE(Cache.Count(), 40);
+}
+
+// The first pixel where the two differ, for a readable failure.
+std::string Difference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return "sizes differ";
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QStringLiteral("at %1,%2: %3 against %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(a.pixel(x, y), 8, 16)
+                    .arg(b.pixel(x, y), 8, 16)
+                    .toStdString();
+    return {};
+}
+
+// A whole repaint in bands on several threads equals the one drawn by one thread, pixel for
+// pixel, at every zoom and scroll position, outlines and pictures across band edges included.
+TEST_F(ComposeView, BandsOnSeveralThreadsDrawTheSamePixelsAsOneThread) {
+    QRandomGenerator rng(77);
+    for (int scene = 0; scene < 12; ++scene) {
+        Frame->ClearItems();
+        Cache.Clear();
+        const int count = 3 + int(rng.bounded(30));
+        for (int i = 0; i < count; ++i)
+            AddRandom(rng, scene % 3 == 0 ? 150 : 50, QPoint(260, 200));
+        TVXSelectedItems selected;
+        for (TVXItem* item : Frame->List())
+            if (rng.bounded(3) == 0) selected.push_back(item);
+        std::sort(selected.begin(), selected.end());
+        for (int round = 0; round < 6; ++round) {
+            const TVXViewMap map{int(rng.bounded(VXZoomLevelCount)), qint64(rng.bounded(81)) - 40,
+                                 qint64(rng.bounded(81)) - 40};
+            const QSize size(60 + int(rng.bounded(200)), 4 + int(rng.bounded(150)));
+            const QImage one = Draw(map, selected, size, 1);
+            for (int threads : {2, 3, 8})
+                ASSERT_EQ(Difference(Draw(map, selected, size, threads), one), "")
+                    << "scene " << scene << " level " << map.Level << " threads " << threads;
+        }
+    }
+}
+
+// Below 100 % with a budget too small for the scaled copies, the bands give way to one thread,
+// which makes each copy for its drawing alone: the same pixels, and no copy kept.
+TEST_F(ComposeView, BandsWithCopiesBeyondTheBudgetDrawTheSamePixels) {
+    QRandomGenerator rng(5);
+    for (int i = 0; i < 12; ++i)
+        AddRandom(rng, 120, QPoint(300, 200));
+    const TVXViewMap map{LevelOf(1, 2), 3, -7};
+    const QImage one = Draw(map, {}, {160, 110}, 1);
+    Cache.Clear();
+    VXSetPictureBudget(VXPictureMemoryUsed() + 64);
+    const QImage banded = Draw(map, {}, {160, 110}, 4);
+    const qsizetype kept = Cache.Count();
+    VXSetPictureBudget(0);
+    EXPECT_EQ(Difference(banded, one), "");
+    EXPECT_EQ(kept, 0);
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 #include "VXListBox.h"
 
 #include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -48,6 +50,91 @@ TEST(ListBox, SingleSelectionItemIndexSelectsTheRow) {
     list.SetItemIndex(-1);
     EXPECT_EQ(list.ItemIndex(), -1);
     EXPECT_EQ(list.SelCount(), 0);
+}
+
+// The rows the selection model itself reports selected, one at a time.
+std::vector<int> ModelSelectedRows(const TVXListBox& list) {
+    std::vector<int> rows;
+    for (int row = 0; row < list.Count(); ++row)
+        if (list.selectionModel()->isSelected(list.model()->index(row, 0))) rows.push_back(row);
+    return rows;
+}
+
+// The kept runs follow every way the selection changes: the list's own setters, the selection
+// model's toggles and overlapping ranges, and rows going away under it.
+TEST(ListBox, KeptSelectionFollowsTheSelectionModel) {
+    TVXListBox list(true);
+    QItemSelectionModel& model = *list.selectionModel();
+    QRandomGenerator rng(11);
+    list.SetCount(40);
+    for (int step = 0; step < 400; ++step) {
+        const int count = list.Count();
+        const int a = int(rng.bounded(count + 2)) - 1, b = int(rng.bounded(count + 2)) - 1;
+        const QModelIndex ia = list.model()->index(std::max(a, 0), 0);
+        const QModelIndex ib = list.model()->index(std::clamp(std::max(a, b), 0, count - 1), 0);
+        switch (rng.bounded(8)) {
+        case 0:
+            list.SetSelected(a, rng.bounded(2) == 0);
+            break;
+        case 1: {
+            std::vector<int> rows;
+            for (int row = std::min(a, b); row <= std::max(a, b); ++row)
+                if (rng.bounded(3) != 0) rows.push_back(row); // may hold -1 or Count()
+            list.SetSelectedRows(rows);
+            break;
+        }
+        case 2:
+            model.select(QItemSelection(ia, ib), QItemSelectionModel::Toggle);
+            break;
+        case 3:
+            model.select(QItemSelection(ia, ib), QItemSelectionModel::Select);
+            break;
+        case 4: // the kind of update a drag over rows with Ctrl makes
+            model.select(QItemSelection(ia, ib),
+                         QItemSelectionModel::Toggle | QItemSelectionModel::Current);
+            break;
+        case 5:
+            list.SetCount(std::max(count + int(rng.bounded(11)) - 5, 1));
+            break;
+        case 6:
+            if (rng.bounded(10) == 0) list.ClearSelection();
+            break;
+        default:
+            model.select(QItemSelection(ia, ib), QItemSelectionModel::Deselect);
+            break;
+        }
+        const std::vector<int> expected = ModelSelectedRows(list);
+        ASSERT_EQ(list.SelectedRows(), expected) << "step " << step;
+        ASSERT_EQ(list.SelCount(), int(expected.size()));
+        for (int row = -1; row <= list.Count(); ++row)
+            ASSERT_EQ(list.Selected(row), std::binary_search(expected.begin(), expected.end(), row))
+                << "step " << step << " row " << row;
+    }
+}
+
+// Setting a scattered selection over another one: the rows end as asked and the current row
+// stays; an empty list of rows clears it.
+TEST(ListBox, SetSelectedRowsReplacesAScatteredSelection) {
+    TVXListBox list(true);
+    list.SetCount(20000);
+    std::vector<int> odd, even;
+    for (int row = 0; row < 20000; ++row)
+        (row % 2 ? odd : even).push_back(row);
+    list.SetItemIndex(7);
+    list.SetSelectedRows(odd);
+    int changes = 0;
+    QObject::connect(list.selectionModel(), &QItemSelectionModel::selectionChanged,
+                     [&] { ++changes; });
+    list.SetSelectedRows(even);
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(list.SelectedRows(), even);
+    EXPECT_EQ(list.SelCount(), 10000);
+    EXPECT_TRUE(list.Selected(0));
+    EXPECT_FALSE(list.Selected(19999));
+    EXPECT_EQ(list.ItemIndex(), 7);
+    list.SetSelectedRows({});
+    EXPECT_EQ(list.SelCount(), 0);
+    EXPECT_TRUE(ModelSelectedRows(list).empty());
 }
 
 class ListBoxEvents : public ::testing::Test {

@@ -4,11 +4,47 @@
 
 #include <QPainter>
 #include <QRegion>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <latch>
 
 namespace {
+
+// Where a picture part gets its scaled copy and its scratch space: from the cache, which makes
+// what is missing (one thread), or, in a band, from copies the cache kept before the bands
+// started, with scratch space of the band's own.
+class TVXPartTools {
+public:
+    explicit TVXPartTools(TVXZoomCache& cache) : FCache(&cache), FKept(&cache) {}
+    explicit TVXPartTools(const TVXZoomCache& kept) : FKept(&kept) {}
+
+    const QImage& Scaled(const QImage& picture, QSize size) {
+        if (FCache) return FCache->Scaled(picture, size);
+        if (const QImage* copy = FKept->Find(picture, size)) return *copy;
+        // Not kept beforehand: made for this drawing alone.
+        FLocal = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return FLocal;
+    }
+    QImage& Scratch(QImage::Format format, QSize size) {
+        if (FCache) return FCache->Scratch(format, size);
+        if (FScratch.format() != format || FScratch.width() < size.width() ||
+            FScratch.height() < size.height())
+            FScratch = QImage(size.expandedTo(FScratch.size()), format);
+        return FScratch;
+    }
+    std::vector<int>& Columns() { return FCache ? FCache->Columns() : FColumns; }
+
+private:
+    TVXZoomCache* FCache = nullptr;
+    const TVXZoomCache* FKept = nullptr;
+    QImage FLocal;
+    QImage FScratch;
+    std::vector<int> FColumns;
+};
 
 // Leaving out hidden parts pays only for large pictures: smaller ones are drawn whole and cover
 // nothing, so that many small pictures cost no region work. The covered area also stops growing
@@ -34,7 +70,7 @@ QSize ZoomedSize(const TVXItem& item, const QImage& picture, const TVXViewMap& m
 
 // Enlarging: each view pixel takes the picture pixel that it lies on.
 void DrawEnlarged(QPainter& painter, const TVXItem& item, const QImage& picture, const QRect& r,
-                  const TVXViewMap& map, TVXZoomCache& cache) {
+                  const TVXViewMap& map, TVXPartTools& cache) {
     QImage& scratch = cache.Scratch(picture.format(), r.size());
     std::vector<int>& columns = cache.Columns();
     columns.resize(size_t(r.width()));
@@ -58,7 +94,7 @@ void DrawEnlarged(QPainter& painter, const TVXItem& item, const QImage& picture,
 
 // The part of the item's picture that covers the view rectangle r (inside its picture rect).
 void DrawPicturePart(QPainter& painter, const TVXItem& item, const QRect& r, const TVXViewMap& map,
-                     TVXZoomCache& cache) {
+                     TVXPartTools& cache) {
     const QImage& picture = item.Picture.Drawable();
     const qint64 left = map.ViewX(item.PosX), top = map.ViewY(item.PosY);
     const QRect source(int(r.left() - left), int(r.top() - top), r.width(), r.height());
@@ -100,7 +136,7 @@ void DrawItemOutline(QPainter& painter, const TVXItem& item, const QRect& bounds
 
 // ---------------------------------------------------------------------------- TVXZoomCache
 
-const QImage& TVXZoomCache::Scaled(const QImage& picture, QSize size) {
+const QImage* TVXZoomCache::KeptCopy(const QImage& picture, QSize size) {
     const QPair<qint64, qint64> key(picture.cacheKey(),
                                     (qint64(size.width()) << 32) | qint64(size.height()));
     auto it = FCopies.find(key);
@@ -108,10 +144,7 @@ const QImage& TVXZoomCache::Scaled(const QImage& picture, QSize size) {
         const qint64 bytes = qint64(size.width()) * size.height() * 4;
         if (!FReserved.Add(bytes)) {
             DropUnused();
-            if (!FReserved.Add(bytes)) {
-                FUncounted = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                return FUncounted;
-            }
+            if (!FReserved.Add(bytes)) return nullptr;
         }
         TCopy copy;
         copy.Image = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -121,7 +154,23 @@ const QImage& TVXZoomCache::Scaled(const QImage& picture, QSize size) {
         it->Generation = FGeneration;
         ++FUsed;
     }
-    return it->Image;
+    return &it->Image;
+}
+
+const QImage& TVXZoomCache::Scaled(const QImage& picture, QSize size) {
+    if (const QImage* copy = KeptCopy(picture, size)) return *copy;
+    FUncounted = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return FUncounted;
+}
+
+bool TVXZoomCache::Keep(const QImage& picture, QSize size) {
+    return KeptCopy(picture, size) != nullptr;
+}
+
+const QImage* TVXZoomCache::Find(const QImage& picture, QSize size) const {
+    const auto it = FCopies.constFind(
+        QPair<qint64, qint64>(picture.cacheKey(), (qint64(size.width()) << 32) | size.height()));
+    return it == FCopies.cend() ? nullptr : &it->Image;
 }
 
 void TVXZoomCache::EndPaint() {
@@ -174,8 +223,10 @@ QRect VXPictureRectIn(const TVXItem& item, const QRect& bounds, const TVXViewMap
     return map.ViewRect(item.PosX, item.PosY, picture.width(), picture.height(), bounds);
 }
 
-void VXDrawItems(QPainter& painter, const QRect& bounds, std::span<TVXItem* const> items,
-                 const TVXSelectedItems& selected, const TVXViewMap& map, TVXZoomCache& cache) {
+namespace {
+
+void DrawItemsWith(QPainter& painter, const QRect& bounds, std::span<TVXItem* const> items,
+                   const TVXSelectedItems& selected, const TVXViewMap& map, TVXPartTools& cache) {
     if (bounds.isEmpty()) return;
     // From the top of the stack down: what is left to see of each entry once the opaque pictures
     // above it are drawn. An entry with nothing left is not drawn at all.
@@ -229,14 +280,103 @@ void VXDrawItems(QPainter& painter, const QRect& bounds, std::span<TVXItem* cons
     if (clip) painter.setClipping(false);
 }
 
+// Threads that draw bands: at most eight, where the bands' own work (each walks the whole
+// draw list) starts to weigh against what splitting saves.
+constexpr int MaxBandThreads = 8;
+// Below this many pixels one thread draws the whole bitmap.
+constexpr qint64 MinBandedPixels = 256 * 256;
+
+QThreadPool& BandPool() {
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(MaxBandThreads - 1);
+        return true;
+    }();
+    (void)sized;
+    return pool;
+}
+
+// Every picture that the bands will draw made drawable, and below 100 % its scaled copy made and
+// kept, here on one thread: the bands only read them. False when a copy does not fit the
+// budget; one thread then draws it all, making such copies one at a time.
+bool PrepareBands(const TVXDrawList& list, const QRect& bounds, const TVXViewMap& map,
+                  TVXZoomCache& cache) {
+    const TVXZoom zoom = map.Zoom();
+    const bool reduces = !zoom.Natural() && !zoom.Magnifies();
+    for (const TVXItem* item : list) {
+        if (item == nullptr) continue;
+        const QImage& picture = item->Picture.Drawable();
+        if (!reduces || picture.isNull() || VXPictureRectIn(*item, bounds, map).isEmpty()) continue;
+        if (!cache.Keep(picture, ZoomedSize(*item, picture, map))) return false;
+    }
+    return true;
+}
+
+// The background and the items in bands of whole rows, each an image over the bitmap's own rows
+// drawn with the view moved down by the band's top. Rows stay whole, so every span is blended as
+// one thread blends it, and the outlines' dots are placed from each item's own corner.
+void DrawBands(QImage& bitmap, const TVXDrawList& list, const TVXSelectedItems& selected,
+               const TVXViewMap& map, const TVXZoomCache& cache, int threads) {
+    const int width = bitmap.width(), height = bitmap.height();
+    // A few bands a thread, so that a thread done early takes another.
+    const int rowsPerBand = std::max(2, (height + 4 * threads - 1) / (4 * threads));
+    const int bands = (height + rowsPerBand - 1) / rowsPerBand;
+    uchar* const bits = bitmap.bits();
+    const qsizetype stride = bitmap.bytesPerLine();
+    const QImage::Format format = bitmap.format();
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        try {
+            TVXPartTools tools(cache);
+            for (int b = next.fetch_add(1); b < bands; b = next.fetch_add(1)) {
+                const int top = b * rowsPerBand;
+                QImage band(bits + qsizetype(top) * stride, width,
+                            std::min(rowsPerBand, height - top), stride, format);
+                band.fill(VXViewBackground);
+                TVXViewMap bandMap = map;
+                bandMap.ScrollY += top;
+                QPainter painter(&band);
+                DrawItemsWith(painter, band.rect(), list, selected, bandMap, tools);
+            }
+        } catch (...) {
+        }
+    };
+    const int helpers = std::min(threads, bands) - 1;
+    std::latch done(helpers);
+    for (int i = 0; i < helpers; ++i)
+        BandPool().start([&] {
+            work();
+            done.count_down();
+        });
+    work();
+    done.wait();
+}
+
+} // namespace
+
+void VXDrawItems(QPainter& painter, const QRect& bounds, std::span<TVXItem* const> items,
+                 const TVXSelectedItems& selected, const TVXViewMap& map, TVXZoomCache& cache) {
+    TVXPartTools tools(cache);
+    DrawItemsWith(painter, bounds, items, selected, map, tools);
+}
+
 void VXDrawView(QImage& bitmap, const TVXDrawList& list, const TVXSelectedItems& selected,
-                const TVXViewMap& map, TVXZoomCache& cache) {
-    bitmap.fill(VXViewBackground);
+                const TVXViewMap& map, TVXZoomCache& cache, int threads) {
+    const bool machine = threads <= 0;
+    if (machine) threads = std::clamp(QThread::idealThreadCount(), 1, MaxBandThreads);
+    threads = std::min(threads, MaxBandThreads);
+    const bool banded = threads > 1 && bitmap.height() >= 4 &&
+                        (!machine || qint64(bitmap.width()) * bitmap.height() >= MinBandedPixels);
     if (bitmap.isNull()) return;
     cache.BeginPaint();
-    QPainter painter(&bitmap);
-    VXDrawItems(painter, bitmap.rect(), list, selected, map, cache);
-    painter.end();
+    if (banded && PrepareBands(list, bitmap.rect(), map, cache)) {
+        DrawBands(bitmap, list, selected, map, cache, threads);
+    } else {
+        bitmap.fill(VXViewBackground);
+        QPainter painter(&bitmap);
+        VXDrawItems(painter, bitmap.rect(), list, selected, map, cache);
+        painter.end();
+    }
     cache.EndPaint();
 }
 

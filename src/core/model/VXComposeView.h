@@ -35,6 +35,12 @@ class TVXZoomCache {
 public:
     // The picture scaled to `size`.
     const QImage& Scaled(const QImage& picture, QSize size);
+    // The same made and kept ahead of a paint on several threads, which then only read it
+    // (Find); false when the copy does not fit the budget.
+    bool Keep(const QImage& picture, QSize size);
+    // A copy kept, null when none; safe from several threads while nothing else changes the
+    // cache.
+    const QImage* Find(const QImage& picture, QSize size) const;
     // A paint that draws every visible item starts and ends: copies left unused by a whole paint
     // are dropped once they outnumber the used ones.
     void BeginPaint() {
@@ -59,6 +65,8 @@ private:
         quint64 Generation = 0;
     };
     void DropUnused();
+    // The kept copy, made when missing; null when it does not fit the budget.
+    const QImage* KeptCopy(const QImage& picture, QSize size);
 
     QHash<QPair<qint64, qint64>, TCopy> FCopies; // (picture's cache key, width << 32 | height)
     TVXMemReservation FReserved;                 // the copies' bytes
@@ -78,9 +86,11 @@ private:
 void VXDrawItems(QPainter& painter, const QRect& bounds, std::span<TVXItem* const> items,
                  const TVXSelectedItems& selected, const TVXViewMap& map, TVXZoomCache& cache);
 
-// The whole bitmap: the background, then the items.
+// The whole bitmap: the background, then the items. A bitmap of some size is drawn in
+// horizontal bands on `threads` threads (0: as many as the machine has, up to 8; 1: this thread
+// alone), each band with the same pixels that one thread draws.
 void VXDrawView(QImage& bitmap, const TVXDrawList& list, const TVXSelectedItems& selected,
-                const TVXViewMap& map, TVXZoomCache& cache);
+                const TVXViewMap& map, TVXZoomCache& cache, int threads = 0);
 
 // The same at 100 % scrolled to the origin.
 void VXDrawPreview(QImage& bitmap, const TVXDrawList& list, const TVXSelectedItems& selected);

@@ -11,6 +11,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 // ---------------------------------------------------------------------------- TVXCountModel
@@ -77,6 +78,15 @@ TVXListBox::TVXListBox(bool multiSelect, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     // The splitters may make a list as small as a row; a scroll area's own minimum is larger.
     setMinimumSize(1, 1);
+    // Whatever changes the selection or the rows under it makes the runs stale.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { SelectionTouched(); });
+    connect(selectionModel(), &QItemSelectionModel::modelChanged, this,
+            [this] { SelectionTouched(); });
+    connect(FModel, &QAbstractItemModel::rowsInserted, this, [this] { SelectionTouched(); });
+    connect(FModel, &QAbstractItemModel::rowsRemoved, this, [this] { SelectionTouched(); });
+    connect(FModel, &QAbstractItemModel::modelReset, this, [this] { SelectionTouched(); });
+    connect(FModel, &QAbstractItemModel::layoutChanged, this, [this] { SelectionTouched(); });
 }
 
 void TVXListBox::SetCount(int count) {
@@ -109,9 +119,40 @@ void TVXListBox::SetItemIndex(int index) {
     if (i.isValid()) scrollTo(i);
 }
 
+const std::vector<TVXListBox::TRun>& TVXListBox::Runs() const {
+    if (FRunsValid) return FRuns;
+    // From the ranges, which may overlap and come in any order: sorted and joined, never a row at
+    // a time.
+    FRuns.clear();
+    FRunRows = 0;
+    const int count = Count();
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        const int first = std::max(range.top(), 0), last = std::min(range.bottom(), count - 1);
+        if (first <= last) FRuns.push_back(TRun{first, last});
+    }
+    std::sort(FRuns.begin(), FRuns.end(),
+              [](const TRun& a, const TRun& b) { return a.First < b.First; });
+    size_t kept = 0;
+    for (const TRun& run : FRuns) {
+        if (kept > 0 && run.First <= FRuns[kept - 1].Last + 1)
+            FRuns[kept - 1].Last = std::max(FRuns[kept - 1].Last, run.Last);
+        else
+            FRuns[kept++] = run;
+    }
+    FRuns.resize(kept);
+    for (const TRun& run : FRuns)
+        FRunRows += run.Last - run.First + 1;
+    FRunsValid = true;
+    return FRuns;
+}
+
 bool TVXListBox::Selected(int index) const {
     if (index < 0 || index >= Count()) return false;
-    return selectionModel()->isSelected(FModel->index(index));
+    const std::vector<TRun>& runs = Runs();
+    // The last run that starts at or before the row.
+    auto it = std::upper_bound(runs.begin(), runs.end(), index,
+                               [](int row, const TRun& run) { return row < run.First; });
+    return it != runs.begin() && std::prev(it)->Last >= index;
 }
 
 void TVXListBox::SetSelected(int index, bool selected) {
@@ -121,18 +162,16 @@ void TVXListBox::SetSelected(int index, bool selected) {
 }
 
 int TVXListBox::SelCount() const {
-    return int(SelectedRows().size());
+    Runs();
+    return FRunRows;
 }
 
 std::vector<int> TVXListBox::SelectedRows() const {
-    // From the ranges, which may overlap: a row at a time through the model's indexes would cost
-    // a walk over every range for each row.
     std::vector<int> rows;
-    for (const QItemSelectionRange& range : selectionModel()->selection())
-        for (int row = range.top(); row <= range.bottom(); ++row)
+    rows.reserve(size_t(SelCount()));
+    for (const TRun& run : Runs())
+        for (int row = run.First; row <= run.Last; ++row)
             rows.push_back(row);
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 
@@ -148,7 +187,10 @@ void TVXListBox::SetSelectedRows(const std::vector<int>& rows) {
             selection.select(FModel->index(first), FModel->index(last));
         i = j;
     }
-    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    // Cleared first, then selected: the selection model compares the old ranges with the new
+    // ones pair by pair when both are there, which is quadratic in scattered rows.
+    selectionModel()->clearSelection();
+    if (!selection.isEmpty()) selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
 void TVXListBox::ClearSelection() {
@@ -188,7 +230,7 @@ void TVXListBox::Invalidate() {
 void TVXListBox::keyboardSearch(const QString&) {}
 
 TVXListBox::TSnapshot TVXListBox::Snapshot() const {
-    return TSnapshot{ItemIndex(), SelectedRows()};
+    return TSnapshot{ItemIndex(), Runs()};
 }
 
 bool TVXListBox::ClickIfChanged() {

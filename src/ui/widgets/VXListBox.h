@@ -71,11 +71,15 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);
 
+    // The selection is read from runs of adjacent rows that the list keeps until the selection
+    // or the rows change, so that these cost the same however many rows are selected (Selected
+    // a binary search, SelCount nothing).
     bool Selected(int index) const;
     void SetSelected(int index, bool selected);
     int SelCount() const;
     std::vector<int> SelectedRows() const; // ascending
-    // Exactly these rows (ascending) selected; the current row stays.
+    // Exactly these rows (ascending) selected, in time linear in their number; the current row
+    // stays.
     void SetSelectedRows(const std::vector<int>& rows);
     void ClearSelection();
 
@@ -122,14 +126,26 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    // Selected rows first to last, both included; ascending, apart and not adjacent.
+    struct TRun {
+        int First = 0;
+        int Last = 0;
+        bool operator==(const TRun&) const = default;
+    };
+    const std::vector<TRun>& Runs() const;
+    void SelectionTouched() { FRunsValid = false; }
+
     struct TSnapshot {
         int Current = -1;
-        std::vector<int> Rows;
+        std::vector<TRun> Runs;
         bool operator==(const TSnapshot&) const = default;
     };
     TSnapshot Snapshot() const;
     bool ClickIfChanged(); // true when OnClick was due
 
+    mutable std::vector<TRun> FRuns;
+    mutable int FRunRows = 0; // rows in FRuns
+    mutable bool FRunsValid = false;
     TVXCountModel* FModel;
     TVXRowDelegate* FDelegate;
     TSnapshot FBefore;
