@@ -92,6 +92,20 @@ void TVXPicLoader::ReadNow(TVXItem& item) {
     if (!picture || !item.ApplyPicture(std::move(picture))) item.FailPicture();
 }
 
+bool TVXPicLoader::ShownPending() const {
+    if (FStore.PendingCount() == 0) return false;
+    for (auto it = FWaiting.cbegin(); it != FWaiting.cend(); ++it) {
+        for (const TVXItemId id : *it) {
+            int f = 0, i = 0;
+            if (!FDocument.FindItemOwner(id, f, i)) continue;
+            const TVXList* frame = FDocument.Frames().Frames(f);
+            const TVXItem* item = frame->Items(i);
+            if (frame->Visible && item->Visible && item->Pending) return true;
+        }
+    }
+    return false;
+}
+
 void TVXPicLoader::LoadAll() {
     std::vector<TVXItem*> first, later;
     for (const TVXList* frame : FDocument.Frames().List())

@@ -31,6 +31,9 @@ public:
     void Load(const std::vector<TVXItem*>& items, bool fresh);
     // Every visible item of the visible frames first, then the hidden frames' visible items.
     void LoadAll();
+    // A visible item of a visible frame still waits for its picture: a look at the items that
+    // wait, never a walk over the whole project.
+    bool ShownPending() const;
     // Reads under way are forgotten (another project opens).
     void Cancel();
     // Hands every picture asked for to its items before it returns.

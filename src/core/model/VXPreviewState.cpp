@@ -82,11 +82,7 @@ void TVXPreviewState::DropLook() {
 }
 
 bool TVXPreviewState::ShownPicturesPending() const {
-    for (const TVXList* frame : FDocument.Frames().List())
-        if (frame->Visible)
-            for (const TVXItem* item : frame->List())
-                if (item->Visible && item->Pending) return true;
-    return false;
+    return FPictures.ShownPending();
 }
 
 bool TVXPreviewState::OpeningPicturesPending() const {

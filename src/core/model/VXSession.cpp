@@ -41,15 +41,7 @@ void TVXSession::OnPicturesChanged(bool hidden) {
     // once with the last: drawn at every picture, they took the window's thread from the
     // pictures still to come.
     FPicturesHidden |= hidden;
-    bool pending = false;
-    for (const TVXList* frame : FDocument.Frames().List())
-        if (frame->Visible)
-            for (const TVXItem* item : frame->List())
-                if (item->Visible && item->Pending) {
-                    pending = true;
-                    break;
-                }
-    if (!pending) {
+    if (!FPictures.ShownPending()) {
         FRowsTimer.stop();
         FDocument.PicturesChanged(std::exchange(FPicturesHidden, false), true);
     } else if (!FRowsTimer.isActive()) {
