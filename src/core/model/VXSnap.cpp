@@ -1,0 +1,81 @@
+#include "VXSnap.h"
+
+#include "VXZoom.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+void TVXSnapAxis::Finish() {
+    std::sort(FLines.begin(), FLines.end());
+    FLines.erase(std::unique(FLines.begin(), FLines.end()), FLines.end());
+}
+
+bool TVXSnapAxis::Nearest(qint64 probe, qint64 reach, qint64& line) const {
+    const auto above = std::lower_bound(FLines.begin(), FLines.end(), probe);
+    bool found = false;
+    qint64 best = 0;
+    if (above != FLines.begin() && probe - *(above - 1) <= reach) {
+        best = *(above - 1);
+        found = true;
+    }
+    if (above != FLines.end() && *above - probe <= reach && (!found || *above - probe < probe - best)) {
+        best = *above;
+        found = true;
+    }
+    if (found) line = best;
+    return found;
+}
+
+void TVXSnapIndex::Build(std::span<const TVXSnapBox> boxes) {
+    FX.Clear();
+    FY.Clear();
+    FX.Add(0);
+    FY.Add(0);
+    for (const TVXSnapBox& b : boxes) {
+        FX.Add(b.X);
+        FX.Add(b.X + b.Width / 2);
+        FX.Add(b.X + b.Width);
+        FY.Add(b.Y);
+        FY.Add(b.Y + b.Height / 2);
+        FY.Add(b.Y + b.Height);
+    }
+    FX.Finish();
+    FY.Finish();
+}
+
+TVXSnapHit TVXSnapIndex::Snap(const TVXSnapAxis& axis, qint64 low, qint64 size,
+                              qint64 reach) const {
+    TVXSnapHit hit;
+    if (reach < 0) return hit;
+    const qint64 probes[] = {low, low + size / 2, low + size};
+    const auto consider = [&](qint64 probe, qint64 line) {
+        const qint64 delta = line - probe;
+        if (std::llabs(delta) > reach) return;
+        if (hit.Found && std::llabs(delta) >= std::llabs(hit.Delta)) return;
+        hit = {true, delta, line};
+    };
+    for (qint64 probe : probes) {
+        qint64 line = 0;
+        if (axis.Nearest(probe, reach, line)) consider(probe, line);
+    }
+    if (FGrid > 0)
+        for (qint64 probe : {probes[0], probes[2]}) {
+            const qint64 below = VXFloorDiv(probe, FGrid) * FGrid;
+            consider(probe, below);
+            consider(probe, below + FGrid);
+        }
+    return hit;
+}
+
+TVXSnapHit TVXSnapIndex::SnapX(const TVXSnapBox& box, qint64 reach) const {
+    return Snap(FX, box.X, box.Width, reach);
+}
+
+TVXSnapHit TVXSnapIndex::SnapY(const TVXSnapBox& box, qint64 reach) const {
+    return Snap(FY, box.Y, box.Height, reach);
+}
+
+qint64 VXSnapReach(int screenPixels, qint64 num, qint64 den) {
+    if (num <= 0 || den <= 0) return 0;
+    return qint64(screenPixels) * den / num;
+}
