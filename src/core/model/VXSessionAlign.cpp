@@ -12,12 +12,18 @@
 
 QString VXAlignName(TVXAlign how) {
     switch (how) {
-    case TVXAlign::Left: return rsStepAlignLeft;
-    case TVXAlign::CenterH: return rsStepAlignCenterH;
-    case TVXAlign::Right: return rsStepAlignRight;
-    case TVXAlign::Top: return rsStepAlignTop;
-    case TVXAlign::CenterV: return rsStepAlignCenterV;
-    case TVXAlign::Bottom: return rsStepAlignBottom;
+    case TVXAlign::Left:
+        return rsStepAlignLeft;
+    case TVXAlign::CenterH:
+        return rsStepAlignCenterH;
+    case TVXAlign::Right:
+        return rsStepAlignRight;
+    case TVXAlign::Top:
+        return rsStepAlignTop;
+    case TVXAlign::CenterV:
+        return rsStepAlignCenterV;
+    case TVXAlign::Bottom:
+        return rsStepAlignBottom;
     }
     return {};
 }
@@ -43,12 +49,24 @@ std::vector<std::pair<qint64, qint64>> VXAlignBoxes(const std::vector<TVXPlaceBo
     for (const TVXPlaceBox& b : boxes) {
         qint64 x = b.X, y = b.Y;
         switch (how) {
-        case TVXAlign::Left: x = left; break;
-        case TVXAlign::CenterH: x = middleX - b.Width / 2; break;
-        case TVXAlign::Right: x = right - b.Width; break;
-        case TVXAlign::Top: y = top; break;
-        case TVXAlign::CenterV: y = middleY - b.Height / 2; break;
-        case TVXAlign::Bottom: y = bottom - b.Height; break;
+        case TVXAlign::Left:
+            x = left;
+            break;
+        case TVXAlign::CenterH:
+            x = middleX - b.Width / 2;
+            break;
+        case TVXAlign::Right:
+            x = right - b.Width;
+            break;
+        case TVXAlign::Top:
+            y = top;
+            break;
+        case TVXAlign::CenterV:
+            y = middleY - b.Height / 2;
+            break;
+        case TVXAlign::Bottom:
+            y = bottom - b.Height;
+            break;
         }
         result.emplace_back(x, y);
     }
@@ -115,8 +133,8 @@ void TVXSession::PlaceItems(const TVXRows& rows, const QString& stepName,
         FDocument.Show(frame->Id, true);
         return;
     }
-    FDocument.Push(new TVXMoveEdit(FDocument, stepName, *frame, std::move(valid),
-                                   std::move(before), std::move(after), false));
+    FDocument.Push(new TVXMoveEdit(FDocument, stepName, *frame, std::move(valid), std::move(before),
+                                   std::move(after), false));
 }
 
 void TVXSession::AlignItems(const TVXRows& rows, TVXAlign how) {

@@ -18,7 +18,8 @@ bool TVXSnapAxis::Nearest(qint64 probe, qint64 reach, qint64& line) const {
         best = *(above - 1);
         found = true;
     }
-    if (above != FLines.end() && *above - probe <= reach && (!found || *above - probe < probe - best)) {
+    if (above != FLines.end() && *above - probe <= reach &&
+        (!found || *above - probe < probe - best)) {
         best = *above;
         found = true;
     }

@@ -17,7 +17,8 @@ const QString rsGridMenu = QStringLiteral("グリッド...");
 const QString rsGridCaption = QStringLiteral("グリッド");
 const QString rsGridPrompt =
     QStringLiteral("グリッドの間隔 (ピクセル、0 でグリッドなし。スナップが ON のとき吸着します)");
-const QString rsGridBad = QStringLiteral("グリッドの間隔は 0 から %1 までの整数で入力してください: %2");
+const QString rsGridBad =
+    QStringLiteral("グリッドの間隔は 0 から %1 までの整数で入力してください: %2");
 const QString rsPosL10 = QStringLiteral("左へ10ピクセル移動");
 const QString rsPosR10 = QStringLiteral("右へ10ピクセル移動");
 const QString rsPosU10 = QStringLiteral("上へ10ピクセル移動");
@@ -73,25 +74,38 @@ std::vector<TVXPlainEntryDef> TFormMain::PlaceEntryRows() {
         return !NoItemSelected() && ItemPane->SelectedRows().size() >= 3;
     };
     const auto align = [this, selected](const char* name, TVXAlign how) {
-        return TVXPlainEntryDef{nullptr, name, VXAlignName(how), {},
+        return TVXPlainEntryDef{nullptr,
+                                name,
+                                VXAlignName(how),
+                                {},
                                 [this, how] { Session.AlignItems(ItemPane->SelectedRows(), how); },
-                                selected, Align};
+                                selected,
+                                Align};
     };
     const auto distribute = [this, three](const char* name, bool horizontal) {
         return TVXPlainEntryDef{
-            nullptr, name, horizontal ? rsStepDistributeH : rsStepDistributeV, {},
+            nullptr,
+            name,
+            horizontal ? rsStepDistributeH : rsStepDistributeV,
+            {},
             [this, horizontal] { Session.DistributeItems(ItemPane->SelectedRows(), horizontal); },
-            three, Align};
+            three,
+            Align};
     };
     const auto nudge = [&](QAction** bind, const char* name, const QString& caption, Qt::Key k,
                            int dx, int dy) {
-        return TVXPlainEntryDef{bind,     name, caption, {key(Qt::CTRL | Qt::SHIFT | k)},
-                                [this, dx, dy] { NudgeSelected(dx, dy); }, selected, Edit};
+        return TVXPlainEntryDef{bind,
+                                name,
+                                caption,
+                                {key(Qt::CTRL | Qt::SHIFT | k)},
+                                [this, dx, dy] { NudgeSelected(dx, dy); },
+                                selected,
+                                Edit};
     };
     const auto check = [](QAction** bind, const char* name, const QString& caption,
                           TVXCommandHandler handler) {
-        return TVXPlainEntryDef{bind, name, caption, {}, std::move(handler), {}, ShowView, {},
-                                false, false, true};
+        return TVXPlainEntryDef{bind, name,  caption, {},  std::move(handler), {}, ShowView,
+                                {},   false, false,   true};
     };
     return {
         nudge(&menu_edit_PosL10, "menu_edit_PosL10", rsPosL10, Qt::Key_Left, -10, 0),
@@ -101,7 +115,12 @@ std::vector<TVXPlainEntryDef> TFormMain::PlaceEntryRows() {
         check(&menu_show_StatusBar, "menu_show_StatusBar", rsStatusBarMenu,
               [this] { menu_show_StatusBarClick(); }),
         check(&menu_show_Snap, "menu_show_Snap", rsSnapMenu, [this] { menu_show_SnapClick(); }),
-        {&menu_show_Grid, "menu_show_Grid", rsGridMenu, {}, [this] { menu_show_GridClick(); }, {},
+        {&menu_show_Grid,
+         "menu_show_Grid",
+         rsGridMenu,
+         {},
+         [this] { menu_show_GridClick(); },
+         {},
          ShowView},
         align("menu_show_AlignLeft", TVXAlign::Left),
         align("menu_show_AlignCenterH", TVXAlign::CenterH),

@@ -68,8 +68,8 @@ TVXStatusBar::TVXStatusBar(TVXSession& session, TVXPreviewState& state, TVXPrevi
     setMinimumWidth(1);
     LabelPos = NewLabel(this, "StatusPos", rsStatusPos.arg(-99999).arg(-99999));
     LabelColor = NewLabel(this, "StatusColor", rsStatusColor.arg(QStringLiteral("DDDDDDDD")));
-    LabelSelection =
-        NewLabel(this, "StatusSelection", rsStatusSelection.arg(9999).arg(9999).arg(-9999).arg(-9999));
+    LabelSelection = NewLabel(this, "StatusSelection",
+                              rsStatusSelection.arg(9999).arg(9999).arg(-9999).arg(-9999));
     LabelOffset = NewLabel(this, "StatusOffset", rsStatusOffset.arg(-9999).arg(-9999));
     LabelZoom = NewLabel(this, "StatusZoom", QStringLiteral("1600%"));
     LabelItem = NewLabel(this, "StatusItem", QStringLiteral("picture_0000.png (フレーム1)"));
