@@ -137,7 +137,8 @@ TEST_F(Place, DistributeGivesEqualGapsBetweenTheFirstAndTheLast) {
     // Room: 100 - 45 = 55 over three gaps: 18, 18, 19.
     TVXList* frame = Frame({{13, 0, 20, 4}, {90, 5, 10, 4}, {0, 9, 10, 4}, {50, 2, 5, 4}});
     S.DistributeItems({0, 1, 2, 3}, true);
-    EXPECT_EQ(Positions(frame), (std::vector<std::pair<int, int>>{{28, 0}, {90, 5}, {0, 9}, {66, 2}}));
+    EXPECT_EQ(Positions(frame),
+              (std::vector<std::pair<int, int>>{{28, 0}, {90, 5}, {0, 9}, {66, 2}}));
     EXPECT_EQ(S.UndoText(), rsStepDistributeH);
     // Evenly divisible room gives exactly equal gaps, vertically too; overlapping boxes spread.
     TVXList* column = Frame({{0, 0, 4, 10}, {0, 5, 4, 10}, {0, 40, 4, 10}});
