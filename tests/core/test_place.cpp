@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -65,6 +66,35 @@ TEST(Snap, GridSnapsTheEdgesEvenFarFromAnyItem) {
     EXPECT_EQ(std::pair(negative.Delta, negative.Line), std::pair(qint64(1), qint64(-16)));
     index.SetGrid(-5);
     EXPECT_EQ(index.Grid(), 0);
+}
+
+// Many targets, far apart and on both sides of the origin: the index finds what a walk over
+// every line finds.
+TEST(Snap, ManyTargetsFindWhatAWalkFinds) {
+    std::vector<TVXSnapBox> boxes;
+    std::vector<qint64> lines{0};
+    quint32 seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int i = 0; i < 2000; ++i) {
+        const TVXSnapBox b{qint64(next() % 4000000) - 2000000 - (i % 7 == 0 ? qint64(1) << 40 : 0),
+                           0, qint64(next() % 300), 0};
+        boxes.push_back(b);
+        lines.insert(lines.end(), {b.X, b.X + b.Width / 2, b.X + b.Width});
+    }
+    TVXSnapIndex index;
+    index.Build(boxes);
+    for (int i = 0; i < 2000; ++i) {
+        const qint64 probe = qint64(next() % 4000000) - 2000000;
+        qint64 best = -1;
+        for (qint64 line : lines)
+            if (std::llabs(line - probe) <= 40 && (best < 0 || std::llabs(line - probe) < best))
+                best = std::llabs(line - probe);
+        const TVXSnapHit hit = index.SnapX({probe, 0, 0, 0}, 40);
+        ASSERT_EQ(hit.Found, best >= 0) << probe;
+        if (hit.Found) {
+            ASSERT_EQ(std::llabs(hit.Delta), best) << probe;
+        }
+    }
 }
 
 class Place : public ::testing::Test {

@@ -175,7 +175,8 @@ TEST_F(Placing, TheViewSwitchesAreKeptAcrossARestartOnceChanged) {
     Prompts.InputAnswers = {QStringLiteral("16")};
     Form->menu_show_Grid->trigger();
     Form->close();
-    EXPECT_TRUE(LayoutText().endsWith(QStringLiteral("[View]\r\nStatusBar=0\r\nSnap=1\r\nGrid=16\r\n\r\n")));
+    EXPECT_TRUE(LayoutText().endsWith(
+        QStringLiteral("[View]\r\nStatusBar=0\r\nSnap=1\r\nGrid=16\r\n\r\n")));
 
     StartShown();
     EXPECT_FALSE(Form->StatusBar->isVisible());

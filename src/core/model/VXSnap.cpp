@@ -4,9 +4,45 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+
+namespace {
+
+// Sorts by the key's bits from the lowest, 11 at a time, leaving out the digits that every key
+// shares (the high ones, for positions of one picture): a few passes over the keys instead of
+// a comparison sort's log n.
+void RadixSort(std::vector<qint64>& values) {
+    constexpr int Bits = 11, Buckets = 1 << Bits;
+    std::vector<quint64> keys(values.size()), other(values.size());
+    quint64 differ = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        keys[i] = quint64(values[i]) ^ (quint64(1) << 63); // signed order as unsigned
+        differ |= keys[i] ^ keys[0];
+    }
+    std::vector<size_t> count(Buckets);
+    for (int shift = 0; shift < 64; shift += Bits) {
+        if (((differ >> shift) & (Buckets - 1)) == 0) continue;
+        std::fill(count.begin(), count.end(), 0);
+        for (quint64 k : keys)
+            ++count[(k >> shift) & (Buckets - 1)];
+        size_t at = 0;
+        for (size_t& c : count)
+            at += std::exchange(c, at);
+        for (quint64 k : keys)
+            other[count[(k >> shift) & (Buckets - 1)]++] = k;
+        keys.swap(other);
+    }
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = qint64(keys[i] ^ (quint64(1) << 63));
+}
+
+} // namespace
 
 void TVXSnapAxis::Finish() {
-    std::sort(FLines.begin(), FLines.end());
+    if (FLines.size() > 512)
+        RadixSort(FLines);
+    else
+        std::sort(FLines.begin(), FLines.end());
     FLines.erase(std::unique(FLines.begin(), FLines.end()), FLines.end());
 }
 
