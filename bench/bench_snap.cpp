@@ -17,8 +17,8 @@ std::vector<TVXSnapBox> Boxes(int count) {
     std::vector<TVXSnapBox> boxes;
     boxes.reserve(count);
     for (int i = 0; i < count; ++i)
-        boxes.push_back({rng.bounded(20000), rng.bounded(20000), 8 + rng.bounded(120),
-                         8 + rng.bounded(120)});
+        boxes.push_back(
+            {rng.bounded(20000), rng.bounded(20000), 8 + rng.bounded(120), 8 + rng.bounded(120)});
     return boxes;
 }
 
