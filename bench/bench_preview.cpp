@@ -9,6 +9,7 @@
 #include "VXPreview.h"
 #include "VXPreviewState.h"
 #include "VXSession.h"
+#include "VXStatusBar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,6 +66,7 @@ struct Scene {
     TVXPreviewState view{session.Document(), session.Pictures()};
     TRowSelection selection;
     std::unique_ptr<TVXPreview> preview;
+    std::unique_ptr<TVXStatusBar> statusBar; // made for the drags that snap
     TVXList* frame = nullptr;
 
     Scene(TSceneKind kind, int count) {
@@ -129,10 +131,20 @@ BENCHMARK(BM_PreviewPaint)->Arg(0)->Arg(1)->ArgName("allAlpha")->Unit(benchmark:
 
 // A drag of the item in the middle of the stack: each step is a mouse move on the preview and
 // the paint that follows. Arguments: the scene (0 mixed, 1 alpha, 2 translucent), the number of
-// items (with one, the dragged picture is alone) and the zoom in percent (100 or 200).
+// items (with one, the dragged picture is alone), the zoom in percent (100 or 200), and whether
+// the drag snaps with the status bar shown and following the mouse (placing:1).
 void BM_PreviewDragPaint(benchmark::State& state) {
     Scene& scene = TheScene(TSceneKind(state.range(0)), int(state.range(1)));
     TVXPreview& preview = *scene.preview;
+    const bool placing = state.range(3) != 0;
+    preview.SetSnapping(placing);
+    if (placing && !scene.statusBar) {
+        scene.statusBar =
+            std::make_unique<TVXStatusBar>(scene.session, scene.view, preview, scene.selection);
+        scene.statusBar->resize(ViewWidth, 24);
+        scene.statusBar->show();
+    }
+    if (scene.statusBar) scene.statusBar->setVisible(placing);
     const int row = int(scene.frame->Count()) / 2;
     TVXItem* item = scene.frame->Items(row);
     scene.selection.Rows = {row};
@@ -165,6 +177,7 @@ void BM_PreviewDragPaint(benchmark::State& state) {
         dragStep();
         benchmark::DoNotOptimize(screen.constBits());
     }
+    if (placing) state.counters["snapped"] = preview.GuideX() || preview.GuideY();
     state.counters["complex_tiles"] = double(preview.DragCache().ComplexTiles());
     state.counters["preparations"] = preview.DragCache().Preparations();
     SendMouse(preview, QEvent::MouseButtonRelease, start, Qt::RightButton, Qt::NoButton);
@@ -172,13 +185,15 @@ void BM_PreviewDragPaint(benchmark::State& state) {
     if (!scene.view.ViewDirty() || preview.Dragging) state.SkipWithError("the drag did not run");
 }
 BENCHMARK(BM_PreviewDragPaint)
-    ->Args({skMixed, ItemCount, 100})
-    ->Args({skAlpha, ItemCount, 100})
-    ->Args({skAlpha, 1, 100})
-    ->Args({skAlpha, ItemCount, 200})
-    ->Args({skAlpha, 1, 200})
-    ->Args({skTranslucent, ItemCount, 100})
-    ->ArgNames({"scene", "items", "zoom"})
+    ->Args({skMixed, ItemCount, 100, 0})
+    ->Args({skAlpha, ItemCount, 100, 0})
+    ->Args({skAlpha, 1, 100, 0})
+    ->Args({skAlpha, ItemCount, 200, 0})
+    ->Args({skAlpha, 1, 200, 0})
+    ->Args({skTranslucent, ItemCount, 100, 0})
+    ->Args({skAlpha, ItemCount, 100, 1})
+    ->Args({skAlpha, 1, 100, 1})
+    ->ArgNames({"scene", "items", "zoom", "placing"})
     ->Unit(benchmark::kMillisecond);
 
 // The off-screen bitmap's format: drawing the items into it and copying it to the screen image

@@ -85,7 +85,12 @@ TEST_F(Commands, MenusAndToolBarsPlaceTheCommands) {
               (QStringList{"Act_show_FrameList", "Act_show_ItemList", "Act_show_InfoList", "-",
                            "拡大", "縮小", "等倍 (100%)", "全体を表示", "差分セット...",
                            "差分セットと比較（押している間）", "差分セットとの違いを色付け", "-",
+                           "ステータスバー", "スナップ", "グリッド...", ">整列", "-",
                            "Act_find_FindItem", "Act_find_FindFile"}));
+    EXPECT_EQ(Entries(form.menu_show_Align),
+              (QStringList{"左揃え", "左右中央揃え", "右揃え", "上揃え", "上下中央揃え", "下揃え",
+                           "左右に等間隔", "上下に等間隔"}));
+    EXPECT_EQ(form.pop_item_Align->actions(), form.menu_show_Align->actions());
     EXPECT_EQ(Entries(form.menu_tool),
               (QStringList{"Act_tool_ImageView", "Act_tool_FileBrowser", "リンク切れの再設定...",
                            ">コマンド", "-", "Act_tool_CommandUp", "Act_tool_ShortcutUp",
@@ -97,8 +102,8 @@ TEST_F(Commands, MenusAndToolBarsPlaceTheCommands) {
 
     EXPECT_EQ(Entries(form.PopMenuFrames), (QStringList{"Act_frame_Add", "Act_frame_Delete",
                                                         "Act_frame_MoveUp", "Act_frame_MoveDown"}));
-    EXPECT_EQ(Entries(form.PopMenuItems),
-              (QStringList{">アイテム", ">設定", "-", "選択ファイル名一覧", "全ファイル名一覧"}));
+    EXPECT_EQ(Entries(form.PopMenuItems), (QStringList{">アイテム", ">設定", ">整列", "-",
+                                                       "選択ファイル名一覧", "全ファイル名一覧"}));
     EXPECT_EQ(Entries(form.pop_item_Item),
               (QStringList{"Act_item_Add", "Act_item_Delete", "Act_item_Cut", "Act_item_Copy",
                            "Act_item_Paste", "Act_item_MoveUp", "Act_item_MoveDown"}));
@@ -130,13 +135,21 @@ TEST_F(Commands, PlainEntriesFollowTheirEnablingTests) {
     TFormMain& form = Start();
     const QString settings = form.SettingPath(QString());
     ASSERT_TRUE(QDir().mkpath(settings));
-    const QStringList names{
-        "menu_file_Export",     "menu_file_Variants",     "menu_file_Recover",
-        "menu_edit_Undo",       "menu_edit_Redo",         "menu_show_ZoomIn",
-        "menu_show_ZoomOut",    "menu_show_ZoomNatural",  "menu_show_ZoomFit",
-        "menu_show_Sets",       "menu_show_Compare",      "menu_show_CompareTint",
-        "menu_tool_Relink",     "menu_tool_ShortcutSave", "menu_tool_MsgClear",
-        "pop_item_FileNameSel", "pop_item_FileNameAll"};
+    // The entries that need selected items; none is selected in any case below.
+    const QStringList placing{
+        "menu_edit_PosL10",      "menu_edit_PosR10",      "menu_edit_PosU10",
+        "menu_edit_PosD10",      "menu_show_AlignLeft",   "menu_show_AlignCenterH",
+        "menu_show_AlignRight",  "menu_show_AlignTop",    "menu_show_AlignCenterV",
+        "menu_show_AlignBottom", "menu_show_DistributeH", "menu_show_DistributeV"};
+    const QStringList names =
+        QStringList{"menu_file_Export",     "menu_file_Variants",     "menu_file_Recover",
+                    "menu_edit_Undo",       "menu_edit_Redo",         "menu_show_ZoomIn",
+                    "menu_show_ZoomOut",    "menu_show_ZoomNatural",  "menu_show_ZoomFit",
+                    "menu_show_Sets",       "menu_show_Compare",      "menu_show_CompareTint",
+                    "menu_tool_Relink",     "menu_tool_ShortcutSave", "menu_tool_MsgClear",
+                    "pop_item_FileNameSel", "pop_item_FileNameAll",   "menu_show_StatusBar",
+                    "menu_show_Snap",       "menu_show_Grid"} +
+        placing;
     // Comparing needs a chosen set, which none of these situations has.
     const QStringList compare{"menu_show_Compare", "menu_show_CompareTint"};
     QStringList built;
@@ -145,7 +158,10 @@ TEST_F(Commands, PlainEntriesFollowTheirEnablingTests) {
         EXPECT_TRUE(entry.Menu->actions().contains(entry.Action)) << entry.Def.Name;
         EXPECT_FALSE(form.ActionListMain->List().contains(entry.Action)) << entry.Def.Name;
     }
-    EXPECT_EQ(built, names);
+    built.sort();
+    QStringList sortedNames = names;
+    sortedNames.sort();
+    EXPECT_EQ(built, sortedNames);
 
     struct TCase {
         const char* Situation;
@@ -170,7 +186,8 @@ TEST_F(Commands, PlainEntriesFollowTheirEnablingTests) {
     for (const TCase& c : cases) {
         c.SetUp();
         for (const TVXPlainEntry& entry : form.PlainEntries()) {
-            const bool expected = !c.Disabled.contains(entry.Action->objectName());
+            const bool expected = !c.Disabled.contains(entry.Action->objectName()) &&
+                                  !placing.contains(entry.Action->objectName());
             entry.Action->setEnabled(!expected);
         }
         form.AppEventsVXIdle();
@@ -178,7 +195,8 @@ TEST_F(Commands, PlainEntriesFollowTheirEnablingTests) {
             if (entry.Def.TestOnShow) emit entry.Menu->aboutToShow();
         for (const TVXPlainEntry& entry : form.PlainEntries()) {
             const QString name = entry.Action->objectName();
-            EXPECT_EQ(entry.Action->isEnabled(), !c.Disabled.contains(name))
+            EXPECT_EQ(entry.Action->isEnabled(),
+                      !c.Disabled.contains(name) && !placing.contains(name))
                 << c.Situation << ": " << name.toStdString();
             EXPECT_EQ(entry.Action->isEnabled(), !entry.Def.Update || entry.Def.Update())
                 << c.Situation << ": " << name.toStdString();

@@ -416,7 +416,7 @@ TEST_F(ItemCommands, TheEditMenuUndoesAndRedoesStepByStep) {
     QAction* undo = Form->menu_edit_Undo;
     QAction* redo = Form->menu_edit_Redo;
     EXPECT_EQ(Form->menu_edit->title(), QStringLiteral("編集(&E)"));
-    EXPECT_EQ(Form->menu_edit->actions(), (QList<QAction*>{undo, redo}));
+    EXPECT_EQ(Form->menu_edit->actions().mid(0, 2), (QList<QAction*>{undo, redo}));
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_EQ(undo->text(), QStringLiteral("元に戻す"));
     EXPECT_EQ(redo->text(), QStringLiteral("やり直し"));

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -100,7 +101,10 @@ TEST_F(MainWindow, DesignLayoutAndRowHeights) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(form.width(), 734);
-    EXPECT_EQ(form.height() - form.menuBar()->sizeHint().height(), 543);
+    // The status bar below adds its own height: the panes keep their design sizes.
+    ASSERT_TRUE(form.statusBar()->isVisible());
+    EXPECT_EQ(form.height() - form.menuBar()->sizeHint().height() - form.statusBar()->height(),
+              543);
     EXPECT_EQ(form.PanelFrameWidth(), 105);
     EXPECT_EQ(form.ListItemsHeight(), 116);
     EXPECT_EQ(form.PanelInfoHeight(), 83);

@@ -3,6 +3,7 @@
 // with the message list, the item clipboard, the pictures' loader and the project file, and
 // every operation on them that needs no window. Each operation makes one step of the
 // document's history (VXDocumentEdits.h); windows follow the document's Changed event.
+#include "VXAlign.h"
 #include "VXDocument.h"
 #include "VXInfoList.h"
 #include "VXPicItems.h"
@@ -152,6 +153,10 @@ public:
     bool InDrag() const { return FDrag.has_value(); }
     // Moves the items and shows the new positions; repeated nudges of the same items are one step.
     void NudgeItems(const TVXRows& rows, int dx, int dy);
+    // The items lined up on the selection's bounds (a single item on the picture's origin), or
+    // spread with equal gaps (three or more items); each one step named by what it did.
+    void AlignItems(const TVXRows& rows, TVXAlign how);
+    void DistributeItems(const TVXRows& rows, bool horizontal);
     // The text a prompt for the field starts with: the field of the item on the row, or "0"
     // (positions) and "" (memos) without one.
     QString ItemFieldText(int row, TVXItemField field) const;
@@ -205,6 +210,9 @@ private:
     TVXRows ValidRows(const TVXRows& rows) const { return FDocument.ValidRows(CurFrame(), rows); }
     // The items of the current frame on these rows, in row order.
     std::vector<TVXItem*> RowItems(const TVXRows& rows) const;
+    // The items of the rows to these positions (in row order) as one step.
+    void PlaceItems(const TVXRows& rows, const QString& stepName,
+                    const std::vector<std::pair<qint64, qint64>>& positions);
     // MoveItemsBack (step -1) and MoveItemsFront (step +1).
     TVXRows ShiftItems(const TVXRows& rows, int step);
     // The positions of the items of valid rows moved by (dx, dy), stopping at the 32-bit ends.

@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -19,6 +20,10 @@ const QString SecHeadItem = QStringLiteral("HeadItem");
 const QString SecShow = QStringLiteral("Show");
 const QString SecMemory = QStringLiteral("Memory");
 const QString KeyPictureMB = QStringLiteral("PictureMB");
+const QString SecView = QStringLiteral("View");
+const QString KeyStatusBar = QStringLiteral("StatusBar");
+const QString KeySnap = QStringLiteral("Snap");
+const QString KeyGrid = QStringLiteral("Grid");
 const QString KeyWidth = QStringLiteral("Width");
 const QString KeyHeight = QStringLiteral("Height");
 
@@ -30,6 +35,21 @@ bool ReadSwitch(const TVXIniFile& ini, const QString& key, bool def) {
 // A window counts as on screen when at least this much of it (or all of a smaller one) shows on
 // one screen, enough to grab it.
 constexpr int VisibleGrip = 24;
+
+// A key of "View" that the file holds as a number; none when it is missing or no number.
+std::optional<int> ReadOptional(const TVXIniFile& ini, const QString& key) {
+    int value = 0;
+    if (!ini.ValueExists(SecView, key) ||
+        !TryParseIniInt32(ini.ReadString(SecView, key, {}), value))
+        return std::nullopt;
+    return value;
+}
+
+void ReadViewSettings(const TVXIniFile& ini, TVXLayoutData& layout) {
+    if (const auto v = ReadOptional(ini, KeyStatusBar)) layout.ShowStatusBar = *v != 0;
+    if (const auto v = ReadOptional(ini, KeySnap)) layout.Snap = *v != 0;
+    if (const auto v = ReadOptional(ini, KeyGrid)) layout.GridSize = std::clamp(*v, 0, VXGridMax);
+}
 
 } // namespace
 
@@ -51,6 +71,7 @@ void ReadLayoutIni(const TVXIniFile& ini, TVXLayoutData& layout) {
     layout.ShowInfoList = ReadSwitch(ini, QStringLiteral("InfoList"), true);
     // Set by hand; anything but a positive number leaves the default.
     layout.PictureMemoryMB = std::max(0, ini.ReadInteger(SecMemory, KeyPictureMB, 0));
+    ReadViewSettings(ini, layout);
 }
 
 bool ReadLayoutFile(const QString& path, TVXLayoutData& layout) {
@@ -81,6 +102,9 @@ void WriteLayoutIni(TVXIniFile& ini, const TVXLayoutData& layout) {
     // Written back only when set, so that the file stays as it was for everyone else.
     if (layout.PictureMemoryMB > 0)
         ini.WriteInteger(SecMemory, KeyPictureMB, layout.PictureMemoryMB);
+    if (layout.ShowStatusBar) ini.WriteBool(SecView, KeyStatusBar, *layout.ShowStatusBar);
+    if (layout.Snap) ini.WriteBool(SecView, KeySnap, *layout.Snap);
+    if (layout.GridSize) ini.WriteInteger(SecView, KeyGrid, *layout.GridSize);
 }
 
 bool WriteLayoutFile(const QString& path, const TVXLayoutData& layout) {

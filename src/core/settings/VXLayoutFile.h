@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
+
 class TVXIniFile;
 
 struct TVXHeaderWidth {
@@ -15,6 +17,9 @@ struct TVXHeaderWidth {
         return a.Text == b.Text && a.Width == b.Width;
     }
 };
+
+// The widest grid the layout takes.
+inline constexpr int VXGridMax = 4096;
 
 struct TVXLayoutData {
     bool Maximized = false;
@@ -34,6 +39,11 @@ struct TVXLayoutData {
     bool ShowInfoList = true;
     // Megabytes that decoded pictures may take; 0 leaves the default share of the memory.
     int PictureMemoryMB = 0;
+    // Section "View": set only once the user changed them, or when the file had them, so that the
+    // file of a user who never did stays as it was.
+    std::optional<bool> ShowStatusBar; // default shown
+    std::optional<bool> Snap;          // snapping while dragging; default off
+    std::optional<int> GridSize;       // pixels between grid lines, 0 for none; default none
 
     friend bool operator==(const TVXLayoutData& a, const TVXLayoutData& b) {
         return a.Maximized == b.Maximized && a.Left == b.Left && a.Top == b.Top &&
@@ -42,7 +52,8 @@ struct TVXLayoutData {
                a.PanelInfoHeight == b.PanelInfoHeight && a.HeadFrame == b.HeadFrame &&
                a.HeadItem == b.HeadItem && a.ShowFrameList == b.ShowFrameList &&
                a.ShowItemList == b.ShowItemList && a.ShowInfoList == b.ShowInfoList &&
-               a.PictureMemoryMB == b.PictureMemoryMB;
+               a.PictureMemoryMB == b.PictureMemoryMB && a.ShowStatusBar == b.ShowStatusBar &&
+               a.Snap == b.Snap && a.GridSize == b.GridSize;
     }
 };
 

@@ -17,6 +17,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QHeaderView;
@@ -30,6 +31,7 @@ class TVXFramePane;
 class TVXItemPane;
 class TVXInfoPanel;
 class TVXPreview;
+class TVXStatusBar;
 class TVXFindFileSink;
 enum class TVXFileDialogKind;
 class TFormFileBrowser;
@@ -44,6 +46,8 @@ enum class TVXEntryPlace {
     File,         // "ファイル", after the save commands
     Edit,         // "編集"
     ShowZoom,     // "表示", between the panel switches and the find commands
+    ShowView,     // "表示", after the zoom entries: the status bar, snapping, the grid
+    Align,        // the submenu "整列" of "表示" and of the item list's popup
     Tool,         // "ツール", after the side windows
     ToolSettings, // "ツール", after the settings commands
     ItemPopup,    // the item list's popup, at its end
@@ -66,6 +70,8 @@ struct TVXPlainEntryDef {
     // The preview builds and handles the entry (the zoom entries): found by its name, with the
     // preview's caption and keys; Caption, Keys and Execute stay empty.
     bool PreviewOwns = false;
+    // A checked entry; its handler reads the new state from the entry.
+    bool Checkable = false;
 };
 
 // A plain entry as built: its row, its action and the menu that holds it.
@@ -119,6 +125,7 @@ public:
     TVXItemPane* ItemPane = nullptr;   // PanelItems
     TVXPreview* Preview = nullptr;     // PaintBoxView
     TVXInfoPanel* InfoPanel = nullptr; // PanelInfo
+    TVXStatusBar* StatusBar = nullptr;
 
     // ---- Controls
     QToolBar* ToolBarFile = nullptr;
@@ -150,6 +157,8 @@ public:
     QMenu* PopMenuItems = nullptr;
     QMenu* pop_item_Item = nullptr;
     QMenu* pop_item_Setting = nullptr;
+    QMenu* menu_show_Align = nullptr; // "整列", also in the item popup
+    QMenu* pop_item_Align = nullptr;
     // Plain entries (PlainEntryTable in VXMainLayout.cpp has their rows)
     QAction* menu_file_Export = nullptr;
     QAction* menu_file_Recover = nullptr;
@@ -164,6 +173,18 @@ public:
     QAction* menu_show_Sets = nullptr;
     QAction* menu_show_Compare = nullptr;     // held: the preview shows the chosen set
     QAction* menu_show_CompareTint = nullptr; // on: where the two differ is tinted
+    QAction* menu_show_StatusBar = nullptr;
+    QAction* menu_show_Snap = nullptr;
+    QAction* menu_show_Grid = nullptr;
+    QAction* menu_edit_PosL10 = nullptr;
+    QAction* menu_edit_PosR10 = nullptr;
+    QAction* menu_edit_PosU10 = nullptr;
+    QAction* menu_edit_PosD10 = nullptr;
+    // The view settings of the layout file: set once the user changed them (or the file had
+    // them); the others are not written, so the file stays as it was.
+    std::optional<bool> StatusBarSetting;
+    std::optional<bool> SnapSetting;
+    std::optional<int> GridSetting;
     // Every plain entry in table order, the preview's zoom entries included.
     const std::vector<TVXPlainEntry>& PlainEntries() const { return FPlainEntries; }
 
@@ -303,6 +324,17 @@ private:
     std::vector<TVXRecoveryCopy> RecoveryCopies() const;
     void TellRecoveryCopies();
     void menu_tool_MsgClearClick();
+    // The view entries of "表示" (VXPlaceCommands.cpp).
+    void menu_show_StatusBarClick();
+    void menu_show_SnapClick();
+    void menu_show_GridClick();
+    // The view settings applied to the status bar and the preview.
+    void ApplyViewSettings();
+    // The selected items moved by (dx, dy), merged with the nudges before.
+    void NudgeSelected(int dx, int dy);
+    // The rows of the plain entries for placing parts: the nudges by ten pixels, the view
+    // entries and "整列".
+    std::vector<TVXPlainEntryDef> PlaceEntryRows();
     // Relinks items whose files are missing: the one selected row through a file dialog, else
     // every such item below a folder the user picks (VXRelinkCommand.cpp).
     void menu_tool_RelinkClick();

@@ -11,9 +11,11 @@
 #include "VXListBox.h"
 #include "VXPreview.h"
 #include "VXSetsWindow.h"
+#include "VXStatusBar.h"
 #include "VXVariantDialog.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLayout>
 #include <QMenu>
@@ -23,6 +25,8 @@
 #include <QToolButton>
 
 namespace {
+
+const QString rsAlignMenu = QStringLiteral("整列");
 
 // Client area below the menu bar at design size, and the parts the splitters divide.
 constexpr int DesignClientWidth = 734;
@@ -113,6 +117,11 @@ void TFormMain::CreateControls() {
     SplitterL->setSizes({DesignFrameWidth, rightWidth});
     SplitterR->setSizes({VXHeaderHeight + DesignListItemsHeight, 200});
     SplitterB->setSizes({DesignClientHeight - DesignInfoHeight - SplitterWidth, DesignInfoHeight});
+
+    StatusBar = new TVXStatusBar(Session, PreviewState, *Preview, *ItemPane, this);
+    setStatusBar(StatusBar);
+    connect(ItemPane, &TVXItemPane::SelectionChanged, StatusBar,
+            [this] { StatusBar->SelectionChanged(); });
 }
 
 std::vector<TVXPlainEntryDef> TFormMain::PlainEntryTable() {
@@ -123,7 +132,7 @@ std::vector<TVXPlainEntryDef> TFormMain::PlainEntryTable() {
     };
 
     // clang-format off
-    return {
+    std::vector<TVXPlainEntryDef> table = {
         // entry, caption, fixed keys, handler, enabling test, place; then the step it names, whether
         // it is tested when its menu opens and whether the preview owns it
         {&menu_file_Export, "menu_file_Export", rsExportMenu, {},
@@ -164,6 +173,9 @@ std::vector<TVXPlainEntryDef> TFormMain::PlainEntryTable() {
          [this] { pop_item_FileNameAllClick(pop_item_FileNameAll); }, {}, ItemPopup},
     };
     // clang-format on
+    for (TVXPlainEntryDef& row : PlaceEntryRows())
+        table.push_back(std::move(row));
+    return table;
 }
 
 void TFormMain::AddPlainEntry(QMenu* menu, TVXPlainEntryDef def) {
@@ -178,6 +190,7 @@ void TFormMain::AddPlainEntry(QMenu* menu, TVXPlainEntryDef def) {
         entry->setObjectName(QString::fromLatin1(def.Name));
         entry->setToolTip(def.Caption);
         entry->setStatusTip(def.Caption);
+        entry->setCheckable(def.Checkable);
         if (!def.Keys.isEmpty()) {
             entry->setShortcuts(def.Keys);
             // The keys work wherever the focus is in the window.
@@ -238,6 +251,10 @@ void TFormMain::CreateMenus() {
     menu_show->addSeparator();
     placePlain(menu_show, TVXEntryPlace::ShowZoom);
     menu_show->addSeparator();
+    placePlain(menu_show, TVXEntryPlace::ShowView);
+    menu_show_Align = addMenu(menu_show, rsAlignMenu, "menu_show_Align");
+    placePlain(menu_show_Align, TVXEntryPlace::Align);
+    menu_show->addSeparator();
     menu_show->addActions({Act_find_FindItem, Act_find_FindFile}); // the find entries stay last
 
     menu_tool = addMenu(nullptr, rsMenuTool, "menu_tool");
@@ -267,6 +284,9 @@ void TFormMain::CreateMenus() {
                                   Act_item_InputY, Act_item_TransOn, Act_item_TransOff,
                                   Act_item_TransColor, Act_item_PosL, Act_item_PosR, Act_item_PosU,
                                   Act_item_PosD});
+    // The same entries as "表示"'s.
+    pop_item_Align = addMenu(PopMenuItems, rsAlignMenu, "pop_item_Align");
+    pop_item_Align->addActions(menu_show_Align->actions());
     PopMenuItems->addSeparator();
     placePlain(PopMenuItems, TVXEntryPlace::ItemPopup);
     ListBoxItems->PopupMenu = PopMenuItems;
@@ -275,6 +295,7 @@ void TFormMain::CreateMenus() {
     connect(&Session.Document(), &TVXDocument::HistoryChanged, this,
             [this] { UpdatePlainEntries(); });
     UpdatePlainEntries();
+    ApplyViewSettings();
 
     // "MS UI Gothic" where it exists, else a Japanese UI font; 12 pixels high.
     SetAllFonts(this, VXJapaneseFont(QStringLiteral("MS UI Gothic"), 12));
@@ -333,8 +354,13 @@ void TFormMain::CreateToolBars() {
     ToolBarFrame->setWindowTitle(rsToolBarFrame);
     ToolBarItem->setWindowTitle(rsToolBarItem);
     ToolBarPic->setWindowTitle(rsToolBarPic);
-    // The window starts with the design client area below the menu bar, at the screen's top-left
-    // corner: placed by the program, so that a window manager keeps it there.
-    resize(DesignClientWidth, DesignClientHeight + menuBar()->sizeHint().height());
+    // The window starts with the design client area below the menu bar and above the status bar,
+    // at the screen's top-left corner: placed by the program, so that a window manager keeps it
+    // there.
+    // The status bar takes its height from its labels in the window's font once it lays out.
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(StatusBar, &relayout);
+    resize(DesignClientWidth,
+           DesignClientHeight + menuBar()->sizeHint().height() + StatusBar->sizeHint().height());
     move(0, 0);
 }

@@ -43,24 +43,43 @@ TVXPreview::TVXPreview(TVXSession& session, TVXPreviewState& state, TVXItemSelec
     connect(&FLoadingNoteTimer, &QTimer::timeout, this, [this] {
         FLoadingNote->setText(rsLoadingNote.arg(FLoadingNoteDone).arg(FLoadingNoteTotal));
     });
-    // Space and the left button pan the view; the buttons keep their meanings otherwise.
+    // Space and the left button pan the view, and so does the middle button once the mouse moves
+    // (its press selects all the same); the buttons keep their meanings otherwise.
+    setMouseTracking(true);
     OnMouseDown = [this](Qt::MouseButton b, int x, int y) {
         FMouse = QPoint(x, y);
-        if (b == Qt::LeftButton && FSpaceHeld)
+        if (FPanning) return;
+        if (b == Qt::LeftButton && FSpaceHeld) {
             PanMouseDown(x, y);
-        else
-            PaintBoxViewMouseDown(b, x, y);
+            FPanButton = Qt::LeftButton;
+            return;
+        }
+        PaintBoxViewMouseDown(b, x, y);
+        if (b == Qt::MiddleButton) {
+            FMiddleHeld = true;
+            FPanFrom = QPoint(x, y);
+            FPanScrollX = FMap.ScrollX;
+            FPanScrollY = FMap.ScrollY;
+        }
     };
     OnMouseMove = [this](int x, int y) {
         FMouse = QPoint(x, y);
+        FPointerIn = true;
+        if (FMiddleHeld && !FPanning && QPoint(x, y) != FPanFrom) {
+            const QPoint from = FPanFrom;
+            PanMouseDown(from.x(), from.y());
+            FPanButton = Qt::MiddleButton;
+        }
         if (FPanning)
             PanMouseMove(x, y);
         else
             PaintBoxViewMouseMove(x, y);
+        emit PointerMoved();
     };
     OnMouseUp = [this](Qt::MouseButton b, int x, int y) {
         FMouse = QPoint(x, y);
-        if (FPanning && b == Qt::LeftButton)
+        if (b == Qt::MiddleButton) FMiddleHeld = false;
+        if (FPanning && b == FPanButton)
             PanMouseUp();
         else
             PaintBoxViewMouseUp(b, x, y);
@@ -147,6 +166,8 @@ void TVXPreview::PaintBoxViewPaint(QPainter& canvas) {
                              : QRect());
     RenderViewBitmap();
     if (!ViewBitmap.isNull()) canvas.drawImage(QPoint(0, 0), ViewBitmap);
+    // Over the bitmap, so that the drag cache never holds them.
+    DrawSnapGuides(canvas);
 }
 
 void TVXPreview::ShowLoadingNote(int done, int total) {
@@ -221,6 +242,8 @@ void TVXPreview::dropEvent(QDropEvent* event) {
 void TVXPreview::PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y) {
     if (button != Qt::LeftButton && button != Qt::RightButton && button != Qt::MiddleButton) return;
     Dragging = false;
+    FGuideX.reset();
+    FGuideY.reset();
     FState.ViewPainted();
     FPressX = x + FMap.ScrollX;
     FPressY = y + FMap.ScrollY;
@@ -243,14 +266,16 @@ void TVXPreview::PaintBoxViewMouseDown(Qt::MouseButton button, int x, int y) {
     Dragging = true;
     // The whole drag, press to release, is one step of the history.
     FSession.BeginDrag(FSelection.SelectedRows());
+    PrepareSnap();
 }
 
 void TVXPreview::PaintBoxViewMouseMove(int x, int y) {
     if (!Dragging || FSession.CurFrame() == nullptr) return;
     // The whole travel since the press, divided by the zoom: back at the press point nothing
     // has moved, whatever the steps in between.
-    const qint64 movedX = VXDragDistance(x + FMap.ScrollX - FPressX, FMap.Zoom());
-    const qint64 movedY = VXDragDistance(y + FMap.ScrollY - FPressY, FMap.Zoom());
+    qint64 movedX = VXDragDistance(x + FMap.ScrollX - FPressX, FMap.Zoom());
+    qint64 movedY = VXDragDistance(y + FMap.ScrollY - FPressY, FMap.Zoom());
+    SnapTravel(movedX, movedY);
     FSession.MoveItemsBy(FSelection.SelectedRows(), movedX - FMovedX, movedY - FMovedY);
     FMovedX = movedX;
     FMovedY = movedY;
@@ -261,6 +286,9 @@ void TVXPreview::PaintBoxViewMouseMove(int x, int y) {
 void TVXPreview::PaintBoxViewMouseUp(Qt::MouseButton, int, int) {
     if (!Dragging) return;
     Dragging = false;
+    if (FGuideX || FGuideY) update();
+    FGuideX.reset();
+    FGuideY.reset();
     // The step of the drag; the X and Y columns show the new positions.
     FSession.EndDrag();
 }

@@ -7,6 +7,7 @@
 #include "VXDragCache.h"
 #include "VXItemSelection.h"
 #include "VXPaintBox.h"
+#include "VXSnap.h"
 #include "VXZoom.h"
 
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -98,7 +100,33 @@ public:
     QLabel* LabelZoom = nullptr; // the zoom level, shown when it is not 100 %
     const TVXDragCache& DragCache() const { return FDragCache; }
 
+    // ---- Snapping while dragging (VXPreviewSnap.cpp)
+    // Within this many view pixels a dragged edge or centre snaps.
+    static constexpr int SnapReach = 6;
+    // The selection's edges and centres snap to those of the other visible items and to the
+    // origin, and to a grid of this spacing unless it is 0. Alt held suspends it.
+    bool Snapping() const { return FSnapping; }
+    void SetSnapping(bool on) { FSnapping = on; }
+    int GridSize() const { return int(FSnapIndex.Grid()); }
+    void SetGridSize(int spacing) { FSnapIndex.SetGrid(spacing); }
+    // The guides of the snap that holds, in picture coordinates.
+    std::optional<qint64> GuideX() const { return FGuideX; }
+    std::optional<qint64> GuideY() const { return FGuideY; }
+    const TVXSnapIndex& SnapIndex() const { return FSnapIndex; }
+
+    // The picture pixel under the mouse, while it is over the view.
+    bool PointerPixel(qint64& x, qint64& y) const;
+
+signals:
+    // The mouse moved over the view, or left it.
+    void PointerMoved();
+    // The zoom or the scroll position changed.
+    void ViewChanged();
+
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // Picture files dropped here become items of the current frame where they fell; any other
     // drop goes on to the main window.
@@ -122,6 +150,11 @@ private:
     void PanMouseDown(int x, int y);
     void PanMouseMove(int x, int y);
     void PanMouseUp();
+    // The targets of the drag that starts: every visible item but the dragged ones.
+    void PrepareSnap();
+    // The travel since the press corrected so that the selection snaps; the guides follow.
+    void SnapTravel(qint64& movedX, qint64& movedY);
+    void DrawSnapGuides(QPainter& canvas) const;
 
     TVXSession& FSession;
     TVXPreviewState& FState;
@@ -145,6 +178,13 @@ private:
     QPoint FMouse;                                 // the last mouse position
     bool FSpaceHeld = false;
     bool FPanning = false;
+    Qt::MouseButton FPanButton = Qt::NoButton; // the button that pans
+    bool FMiddleHeld = false;                  // the middle button pans once the mouse moves
+    bool FPointerIn = false;
+    Qt::KeyboardModifiers FModifiers; // of the last mouse event
+    bool FSnapping = false;
+    TVXSnapIndex FSnapIndex;
+    std::optional<qint64> FGuideX, FGuideY;
     QPoint FPanFrom;
     qint64 FPanScrollX = 0, FPanScrollY = 0;
     int FWheelZoom = 0; // wheel turns towards the next zoom step

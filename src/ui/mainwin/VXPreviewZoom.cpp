@@ -156,6 +156,7 @@ void TVXPreview::ScrollTo(qint64 x, qint64 y) {
     FMap.ScrollY = y;
     UpdateScrollArea();
     update();
+    emit ViewChanged();
 }
 
 void TVXPreview::SetZoom(int level, QPoint anchor) {
@@ -175,6 +176,7 @@ void TVXPreview::SetZoom(int level, QPoint anchor) {
         FMovedX = FMovedY = 0;
     }
     update();
+    emit ViewChanged();
 }
 
 QPoint TVXPreview::ZoomAnchor() const {
@@ -195,6 +197,7 @@ void TVXPreview::ZoomNatural() {
     FMap.ScrollX = FMap.ScrollY = 0;
     UpdateScrollArea(true);
     update();
+    emit ViewChanged();
 }
 
 void TVXPreview::ZoomFit() {
@@ -231,6 +234,7 @@ void TVXPreview::ZoomFit() {
         }
     }
     update();
+    emit ViewChanged();
 }
 
 void TVXPreview::resizeEvent(QResizeEvent* event) {
@@ -309,5 +313,7 @@ void TVXPreview::PanMouseMove(int x, int y) {
 
 void TVXPreview::PanMouseUp() {
     FPanning = false;
+    FPanButton = Qt::NoButton;
+    FMiddleHeld = false;
     SetSpaceHeld(FSpaceHeld);
 }

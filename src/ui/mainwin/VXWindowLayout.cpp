@@ -57,6 +57,9 @@ TVXLayoutData LayoutOf(const TFormMain& form) {
     d.ShowItemList = form.Act_show_ItemList->isChecked();
     d.ShowInfoList = form.Act_show_InfoList->isChecked();
     d.PictureMemoryMB = VXSaturate32(VXChosenPictureBudget() >> 20);
+    d.ShowStatusBar = form.StatusBarSetting;
+    d.Snap = form.SnapSetting;
+    d.GridSize = form.GridSetting;
     return d;
 }
 
@@ -82,6 +85,10 @@ void TFormMain::ReadLayout(const QString& path) {
     Act_show_InfoList->setChecked(layout.ShowInfoList);
     if (!layout.ShowInfoList) Act_show_InfoListExecute();
     VXSetPictureBudget(qint64(layout.PictureMemoryMB) << 20);
+    StatusBarSetting = layout.ShowStatusBar;
+    SnapSetting = layout.Snap;
+    GridSetting = layout.GridSize;
+    ApplyViewSettings();
 }
 
 void TFormMain::ReadPictureBudget(const QString& path) {
