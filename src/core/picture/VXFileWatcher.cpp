@@ -46,7 +46,24 @@ bool TVXFileWatcher::addPath(const QString& path) {
     if (FByPath.contains(path)) return false;
     struct stat st {};
     if (VXStatName(path, &st) != 0) return false;
-    const bool dir = S_ISDIR(st.st_mode);
+    return Add(path, S_ISDIR(st.st_mode));
+#else
+    return false;
+#endif
+}
+
+bool TVXFileWatcher::addFile(const QString& path) {
+    if (FQt != nullptr) return FQt->addPath(path);
+#if defined(__linux__)
+    if (FByPath.contains(path)) return false;
+    return Add(path, false);
+#else
+    return false;
+#endif
+}
+
+bool TVXFileWatcher::Add(const QString& path, bool dir) {
+#if defined(__linux__)
     // The events QFileSystemWatcher asks for.
     const uint32_t mask = dir ? (IN_ATTRIB | IN_MOVE | IN_CREATE | IN_DELETE | IN_DELETE_SELF)
                               : (IN_ATTRIB | IN_MODIFY | IN_MOVE | IN_MOVE_SELF | IN_DELETE_SELF);

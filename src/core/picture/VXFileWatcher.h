@@ -19,6 +19,8 @@ public:
 
     // False when the path cannot be watched (it does not exist, say) or is watched already.
     bool addPath(const QString& path);
+    // A path known to name a file (not a folder): added without looking at it first.
+    bool addFile(const QString& path);
     bool removePath(const QString& path);
     bool IsWatching(const QString& path) const;
     // Files and folders watched now.
@@ -37,6 +39,7 @@ signals:
 
 private:
     void ReadEvents();
+    bool Add(const QString& path, bool dir);
 
     QFileSystemWatcher* FQt = nullptr; // where inotify is not to be had
     int FFd = -1;

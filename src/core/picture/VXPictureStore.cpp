@@ -239,7 +239,7 @@ TVXPicSourcePtr TVXPictureStore::ReadNow(const QString& path, TVXPicFailure* fai
     if (!r.Picture) return nullptr;
     TVXPicSourcePtr shared = Share(path, std::move(r.Picture));
     FHeld.insert(path, {shared, r.Stamp});
-    Watch(path);
+    Watch(path, &r.Stamp);
     return shared;
 }
 
@@ -292,7 +292,7 @@ bool TVXPictureStore::Deliver(TResult& r, TVXPicSourcePtr* shared) {
         const bool again = Held(r.Path) != nullptr;
         const TVXPicSourcePtr picture = Share(r.Path, std::move(r.Picture));
         FHeld.insert(r.Path, {picture, r.Stamp});
-        Watch(r.Path);
+        Watch(r.Path, &r.Stamp);
         if (shared) *shared = picture;
         emit Ready(r.Path, picture, again);
     } else {
@@ -337,14 +337,14 @@ void TVXPictureStore::Forget(const QString& path) {
 
 // ---------------------------------------------------------------------------- watching
 
-void TVXPictureStore::Watch(const QString& path) {
+void TVXPictureStore::Watch(const QString& path, const TStamp* known) {
     if (!FWatcher) {
         FWatcher = new TVXFileWatcher(this);
         connect(FWatcher, &TVXFileWatcher::fileChanged, this, &TVXPictureStore::Touch);
         connect(FWatcher, &TVXFileWatcher::directoryChanged, this, &TVXPictureStore::FolderChanged);
         connect(FWatcher, &TVXFileWatcher::watchEnded, this, &TVXPictureStore::WatchEnded);
     }
-    ArmFile(path);
+    ArmFile(path, known);
     const QString dir = QFileInfo(path).absolutePath();
     auto it = FWatchedDirs.find(dir);
     if (it == FWatchedDirs.end()) {
@@ -354,8 +354,8 @@ void TVXPictureStore::Watch(const QString& path) {
     it->insert(path);
 }
 
-void TVXPictureStore::ArmFile(const QString& path) {
-    const TStamp now = StampOf(path);
+void TVXPictureStore::ArmFile(const QString& path, const TStamp* known) {
+    const TStamp now = known ? *known : StampOf(path);
     if (now.Size < 0) return; // its folder tells when it comes
     const auto it = FWatchedFiles.constFind(path);
     if (it != FWatchedFiles.cend()) {
@@ -363,7 +363,7 @@ void TVXPictureStore::ArmFile(const QString& path) {
         if (*it == now.Inode && FWatcher->IsWatching(path)) return;
         UnwatchFile(path);
     }
-    if (FWatcher->addPath(path)) FWatchedFiles.insert(path, now.Inode);
+    if (FWatcher->addFile(path)) FWatchedFiles.insert(path, now.Inode);
 }
 
 void TVXPictureStore::UnwatchFile(const QString& path) {

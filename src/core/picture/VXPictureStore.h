@@ -119,9 +119,10 @@ private:
     bool ReleasedBefore(const QString& path) const;
     void TakeReleases();
     void Forget(const QString& path);
-    void Watch(const QString& path);
+    // known: the file's stamp as the read took it, which spares a look at the file.
+    void Watch(const QString& path, const TStamp* known = nullptr);
     // Watches the file now at the path, unless that one is watched already.
-    void ArmFile(const QString& path);
+    void ArmFile(const QString& path, const TStamp* known = nullptr);
     void UnwatchFile(const QString& path);
     void FolderChanged(const QString& dir);
     void WatchEnded(const QString& path);
