@@ -5,6 +5,7 @@
 #include "VXConst.h"
 #include "VXError.h"
 #include "VXHistoryFile.h"
+#include "VXLayoutUtils.h"
 #include "VXPrompt.h"
 #include "VXSettingDir.h"
 #include "VXTextFile.h"
@@ -175,8 +176,11 @@ void TFormFindDlg::showEvent(QShowEvent* event) {
     (ActivePage() == pgFile ? ComboFileName : ComboItemName)->setFocus(Qt::OtherFocusReason);
     // Centred on the screen of the main window.
     const QWidget* owner = parentWidget() ? parentWidget()->window() : this;
-    if (const QScreen* screen = owner->screen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    if (const QScreen* screen = owner->screen()) {
+        QRect r = frameGeometry();
+        r.moveCenter(screen->availableGeometry().center());
+        VXMoveOnScreens(this, r.topLeft());
+    }
 }
 
 void TFormFindDlg::AddHistory(QComboBox* box, const QString& text) {
