@@ -21,6 +21,9 @@
 
 namespace {
 
+// The least room between a label and the page's left edge.
+constexpr int LabelMargin = 8;
+
 QLabel* MakeLabel(QWidget* page, const char* name, const QString& text, QRect r) {
     auto* label = new QLabel(text, page);
     label->setObjectName(QString::fromLatin1(name));
@@ -110,6 +113,7 @@ TFormFindDlg::TFormFindDlg(QWidget* parent, const QString& exeDir,
     });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject); // Esc as well
     FormCreate();
+    FitLabelColumn();
 }
 
 TFormFindDlg::~TFormFindDlg() {
@@ -133,6 +137,23 @@ void TFormFindDlg::FormCreate() {
     } catch (...) {
         TVXApplication::HandleCurrentException();
     }
+}
+
+// A font whose labels need more room than their column has (wide glyphs, another scale factor)
+// moves everything on the pages to the right and widens the dialog by as much, so that no label
+// reaches the page's edge.
+void TFormFindDlg::FitLabelColumn() {
+    int shift = 0;
+    for (const QLabel* label : {LabelItem, LabelFileName, LabelFileDir, Label1})
+        shift = std::max(shift, LabelMargin - label->x());
+    if (shift == 0) return;
+    for (QWidget* page : {TabSheetItem, TabSheetFile})
+        for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            w->move(w->x() + shift, w->y());
+    PageControlFind->resize(PageControlFind->width() + shift, PageControlFind->height());
+    for (QPushButton* button : {ButtonOK, ButtonCancel})
+        button->move(button->x() + shift, button->y());
+    setFixedSize(width() + shift, height());
 }
 
 void TFormFindDlg::FormDestroy() {
