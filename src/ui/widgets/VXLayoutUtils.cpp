@@ -71,8 +71,8 @@ QFont CaptionFont() {
 
 int VXCaptionWidth(const QString& caption, bool small) {
     const QFont font = small ? QApplication::font() : CaptionFont();
-    // The close box and a margin after the text; a full caption has an icon first.
-    const int boxes = small ? 2 : 3;
+    // The close box and margins on both sides of the text; a full caption has an icon first.
+    const int boxes = small ? 3 : 4;
     // Each box about as wide as the bar is high.
     const QFontMetrics metrics(font);
     return metrics.horizontalAdvance(caption) + boxes * metrics.height();
