@@ -1,4 +1,4 @@
-// The window layout file: exact order when written, reading over current values, placement.
+// The window layout file: exact order when written, reading over current values.
 #include "TestSupport.h"
 #include "VXLayoutFile.h"
 #include "VXTextFile.h"
@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <utility>
 #include <vector>
 
@@ -115,27 +114,6 @@ TEST(LayoutFile, ThePictureMemorySetByHandIsKeptAndOnlyWrittenWhenSet) {
         EXPECT_EQ(ReadTestFile(path).contains("[Memory]\r\nPictureMB=300\r\n"), mb == 300);
         EXPECT_EQ(ReadTestFile(path).contains("Memory"), mb > 0);
     }
-}
-
-TEST(LayoutFile, PlacingOnScreens) {
-    const QList<QRect> two = {QRect(0, 0, 1920, 1040), QRect(1920, -200, 1280, 1024)};
-    const struct {
-        int Left, Top, Width, Height;
-        QList<QRect> Screens;
-        QRect Expected;
-    } cases[] = {
-        {100, 50, 800, 600, two, QRect(100, 50, 800, 600)},       // on the primary screen
-        {2000, -100, 800, 600, two, QRect(2000, -100, 800, 600)}, // on the second
-        {1900, 10, 800, 600, two, QRect(1900, 10, 800, 600)},     // enough of it shows
-        {5000, 5000, 800, 600, two, QRect(1120, 440, 800, 600)},  // off every screen
-        {-5000, -900, 800, 600, two, QRect(0, 0, 800, 600)},
-        {10, 10, 5000, 3000, two, QRect(10, 10, 1920, 1040)}, // cut to the largest screen
-        {INT_MAX, INT_MIN, INT_MAX, INT_MIN, two, QRect(0, 0, 1920, 1)},
-        {INT_MIN, INT_MAX, -5, 0, {}, QRect(-(1 << 24) + 1, (1 << 24) - 1, 1, 1)},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(VXPlaceOnScreens(c.Left, c.Top, c.Width, c.Height, c.Screens), c.Expected)
-            << c.Left << "," << c.Top << " " << c.Width << "x" << c.Height;
 }
 
 } // namespace

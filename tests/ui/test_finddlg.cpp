@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -64,7 +65,7 @@ protected:
 TEST_F(FindDlg, StartsWithBothPagesAndTheirDefaults) {
     auto dlg = Make();
     EXPECT_EQ(dlg->windowTitle(), rsFindCaption);
-    EXPECT_EQ(dlg->size(), QSize(417, 193));
+    EXPECT_EQ(dlg->height(), 193);
     EXPECT_EQ(dlg->PageControlFind->tabText(0), rsFindItemPage);
     EXPECT_EQ(dlg->PageControlFind->tabText(1), rsFindFilePage);
     EXPECT_TRUE(dlg->CheckFrameAll->isChecked());
@@ -89,6 +90,26 @@ TEST_F(FindDlg, StartsWithBothPagesAndTheirDefaults) {
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
     EXPECT_EQ(dlg->ComboItemName->count(), 0); // Cancel records nothing
+}
+
+// Labels wider than their designed column (glyphs of the font found, another scale factor) move
+// the fields right and widen the dialog: no label reaches the page's edge or its field.
+TEST_F(FindDlg, LabelsKeepClearOfThePageEdgeAndTheirFields) {
+    auto dlg = Make();
+    const std::pair<QLabel*, QWidget*> rows[] = {{dlg->LabelItem, dlg->ComboItemName},
+                                                 {dlg->LabelFileName, dlg->ComboFileName},
+                                                 {dlg->LabelFileDir, dlg->ComboFileDir},
+                                                 {dlg->Label1, dlg->ComboTypes}};
+    for (const auto& [label, field] : rows) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_GE(label->x(), 8);
+        EXPECT_GE(label->width(), label->sizeHint().width());
+        EXPECT_LT(label->geometry().right(), field->x());
+    }
+    EXPECT_GE(dlg->width(), 417);
+    EXPECT_EQ(dlg->PageControlFind->width(), dlg->width());
+    EXPECT_LT(dlg->ButtonCancel->geometry().right(), dlg->width());
+    EXPECT_LT(dlg->ComboItemName->geometry().right(), dlg->TabSheetItem->width());
 }
 
 TEST_F(FindDlg, AddHistoryMovesEntriesToTheTopIgnoringLetterCase) {

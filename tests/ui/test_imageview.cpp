@@ -6,8 +6,10 @@
 #include "VXListBox.h"
 #include "VXPreview.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -183,7 +185,11 @@ TEST_F(ImageView, GeometryOffEveryScreenOrTooLargeComesBackIntoView) {
     for (const QByteArray& file :
          {QByteArray("Left=50000\r\nTop=-40000\r\n"), QByteArray("Left=-209\r\nTop=0\r\n"),
           QByteArray("Left=-2147483648\r\nTop=2147483647\r\n"),
-          QByteArray("Width=2000000000\r\nHeight=2000000000\r\n")}) {
+          QByteArray("Width=2000000000\r\nHeight=2000000000\r\n"), QByteArray("Top=-3\r\n"),
+          QStringLiteral("Left=%1\r\nTop=%2\r\nWidth=1\r\nHeight=1\r\n")
+              .arg(screen.right())
+              .arg(screen.bottom())
+              .toLatin1()}) {
         WriteGeometry(file);
         TFormImageView view(nullptr, Setting());
         EXPECT_TRUE(screen.contains(view.frameGeometry())) << file.constData();
@@ -195,19 +201,51 @@ TEST_F(ImageView, GeometryOffEveryScreenOrTooLargeComesBackIntoView) {
 
 TEST_F(ImageView, GeometryIsWrittenAtTheEnd) {
     QDir(Dir.path()).mkpath(QStringLiteral("Setting"));
-    // Never shown: the design values.
+    // Never shown and no place read: nothing, so that its first showing is still beside the
+    // main window.
     { TFormImageView view(nullptr, Setting()); }
-    EXPECT_EQ(ReadGeometry(), QByteArray("Left=0\r\nTop=0\r\nWidth=209\r\nHeight=122\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(Setting()));
+    // A file without a place is left as it was.
+    WriteGeometry("Width=300\r\n");
+    { TFormImageView view(nullptr, Setting()); }
+    EXPECT_EQ(ReadGeometry(), QByteArray("Width=300\r\n"));
     // The values read at start, then wherever the window was put.
-    WriteGeometry("left=12\r\ntop=-3\r\n");
+    WriteGeometry("left=12\r\ntop=3\r\n");
     { TFormImageView view(nullptr, Setting()); }
-    EXPECT_EQ(ReadGeometry(), QByteArray("Left=12\r\nTop=-3\r\nWidth=209\r\nHeight=122\r\n"));
+    EXPECT_EQ(ReadGeometry(), QByteArray("Left=12\r\nTop=3\r\nWidth=209\r\nHeight=122\r\n"));
     {
         TFormImageView view(nullptr, Setting());
         view.move(30, 40);
         view.resize(150, 90);
     }
     EXPECT_EQ(ReadGeometry(), QByteArray("Left=30\r\nTop=40\r\nWidth=150\r\nHeight=90\r\n"));
+}
+
+// Without a place of its own, the window first opens where it covers nothing of the main window,
+// or at least not its menus and tool bars.
+TEST_F(ImageView, FirstShownBesideTheMainWindow) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QRect& place : {QRect(screen.topLeft(), QSize(300, 200)), screen}) {
+        TMainWindowFixture fixture;
+        TFormMain& form = fixture.Start();
+        form.CreateSideWindows();
+        form.setGeometry(place);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.Act_tool_ImageView->trigger();
+        TFormImageView& view = *form.FormImageView;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const QRect r = view.frameGeometry();
+        const QRect bars(form.frameGeometry().topLeft(),
+                         QPoint(form.frameGeometry().right(),
+                                form.centralWidget()->mapToGlobal(QPoint(0, 0)).y() - 1));
+        EXPECT_TRUE(screen.contains(r));
+        EXPECT_FALSE(r.intersects(bars));
+        if (place.width() < screen.width() / 2) {
+            EXPECT_FALSE(r.intersects(form.frameGeometry()));
+            EXPECT_EQ(r.top(), form.frameGeometry().top());
+        }
+    }
 }
 
 TEST_F(ImageView, UnwritableGeometryNeverStopsTheProgramFromClosing) {
@@ -225,6 +263,7 @@ TEST_F(ImageView, UnwritableGeometryNeverStopsTheProgramFromClosing) {
     // The file's place is taken by a folder.
     QDir(Dir.path()).mkpath(QStringLiteral("Setting/ImageView.ini"));
     auto* view = new TFormImageView(nullptr, Setting());
+    view->show();
     EXPECT_FALSE(view->SaveGeometry());
     EXPECT_NO_THROW(delete view);
     EXPECT_TRUE(QFileInfo(Setting()).isDir());

@@ -6,6 +6,7 @@
 #include "VXConst.h"
 #include "VXFind.h"
 #include "VXIniFile.h"
+#include "VXLayoutUtils.h"
 #include "VXListBox.h"
 #include "VXPicBudget.h"
 #include "VXPicItems.h"
@@ -254,6 +255,34 @@ TEST_F(SettingsFiles, PositionsOffEveryScreenComeBackAndWildSizesHold) {
     EXPECT_GE(g.intersected(screen).width(), screen.width() - 10);
     form.close();
     EXPECT_TRUE(QFileInfo::exists(SettingFile(rsLayoutFile)));
+}
+
+// Positions written at another scale factor or by hand: the title bar above the screen's top, the
+// window hanging off its right or bottom edge, a sliver of it on screen.
+TEST_F(SettingsFiles, ARestoredWindowIsKeptWholeOnTheScreenWithItsTitleBar) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect places[] = {{screen.left() - 30, screen.top() - 50, 400, 300},
+                            {screen.left() + 10, screen.top() + 2, 400, 300},
+                            {screen.right() - 5, screen.top() + 40, 400, 300},
+                            {screen.left() + 40, screen.bottom() - 5, 400, 300},
+                            {screen.right(), screen.bottom(), 1, 1}};
+    for (const QRect& r : places) {
+        SCOPED_TRACE(testing::Message()
+                     << r.x() << "," << r.y() << " " << r.width() << "x" << r.height());
+        PutSetting(rsLayoutFile, QStringLiteral("[Form]\r\nLeft=%1\r\nTop=%2\r\nWidth=%3\r\n"
+                                                "Height=%4\r\n")
+                                     .arg(r.x())
+                                     .arg(r.y())
+                                     .arg(r.width())
+                                     .arg(r.height()));
+        TFormMain& form = Start();
+        // Before it is shown the desktop's frame is not known: the room left above is a title
+        // bar's.
+        EXPECT_GE(form.geometry().top(), screen.top() + VXFrameMargins(&form).top());
+        ShowAndWait();
+        EXPECT_TRUE(screen.contains(form.frameGeometry()));
+        Form.reset();
+    }
 }
 
 TEST_F(SettingsFiles, ALayoutThatCannotBeWrittenDoesNotStopClosing) {

@@ -3,9 +3,6 @@
 #include "FileUtilsW.h"
 #include "VXIniFile.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <algorithm>
 #include <limits>
 
@@ -31,10 +28,6 @@ const QString KeyHeight = QStringLiteral("Height");
 bool ReadSwitch(const TVXIniFile& ini, const QString& key, bool def) {
     return ini.ReadInteger(SecShow, key, def ? 1 : 0) != 0;
 }
-
-// A window counts as on screen when at least this much of it (or all of a smaller one) shows on
-// one screen, enough to grab it.
-constexpr int VisibleGrip = 24;
 
 // A key of "View" that the file holds as a number; none when it is missing or no number.
 std::optional<int> ReadOptional(const TVXIniFile& ini, const QString& key) {
@@ -111,38 +104,4 @@ bool WriteLayoutFile(const QString& path, const TVXLayoutData& layout) {
     TVXIniFile ini;
     WriteLayoutIni(ini, layout);
     return ini.SaveToFile(path);
-}
-
-QRect VXPlaceOnScreens(int left, int top, int width, int height, const QList<QRect>& screens) {
-    // Far beyond any screen, and small enough that no edge overflows.
-    constexpr int Far = (1 << 24) - 1;
-    int maxWidth = screens.isEmpty() ? Far : 1;
-    int maxHeight = screens.isEmpty() ? Far : 1;
-    for (const QRect& s : screens) {
-        maxWidth = std::max(maxWidth, s.width());
-        maxHeight = std::max(maxHeight, s.height());
-    }
-    QRect r(std::clamp(left, -Far, Far), std::clamp(top, -Far, Far), std::clamp(width, 1, maxWidth),
-            std::clamp(height, 1, maxHeight));
-    if (screens.isEmpty()) return r;
-    for (const QRect& s : screens) {
-        const QRect shown = r.intersected(s);
-        if (shown.width() >= std::min(r.width(), VisibleGrip) &&
-            shown.height() >= std::min(r.height(), VisibleGrip))
-            return r;
-    }
-    const QRect& a = screens.constFirst();
-    const int x = std::max(a.left(), std::min(r.left(), a.left() + a.width() - r.width()));
-    const int y = std::max(a.top(), std::min(r.top(), a.top() + a.height() - r.height()));
-    r.moveTo(x, y);
-    return r;
-}
-
-QRect VXPlaceOnScreens(int left, int top, int width, int height) {
-    QList<QRect> screens;
-    if (const QScreen* primary = QGuiApplication::primaryScreen())
-        screens.append(primary->availableGeometry());
-    for (const QScreen* s : QGuiApplication::screens())
-        if (s != QGuiApplication::primaryScreen()) screens.append(s->availableGeometry());
-    return VXPlaceOnScreens(left, top, width, height, screens);
 }

@@ -2,7 +2,6 @@
 // The main window's layout file: sections "Form", "PanelFrame", "ListItems", "PanelInfo",
 // "HeadFrame", "HeadItem" and "Show", read over the INI layer and written whole in that order.
 #include <QList>
-#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -67,11 +66,3 @@ bool ReadLayoutFile(const QString& path, TVXLayoutData& layout);
 void WriteLayoutIni(TVXIniFile& ini, const TVXLayoutData& layout);
 // False when the file cannot be written; an existing file is then left as it was.
 bool WriteLayoutFile(const QString& path, const TVXLayoutData& layout);
-
-// A window rectangle brought back onto the screens (available areas; the first is the primary):
-// a size over the largest screen is cut to it, and a rectangle that no screen shows enough of to
-// grab goes onto the primary one. Any numbers are taken: without screens they are only cut to
-// the range a window can have.
-QRect VXPlaceOnScreens(int left, int top, int width, int height, const QList<QRect>& screens);
-// The same over the screens of the running application.
-QRect VXPlaceOnScreens(int left, int top, int width, int height);

@@ -2,6 +2,7 @@
 #include "VXMain.h"
 
 #include "VXHeader.h"
+#include "VXLayoutUtils.h"
 
 #include "VXError.h"
 #include "VXLayoutFile.h"
@@ -68,7 +69,9 @@ TVXLayoutData LayoutOf(const TFormMain& form) {
 void TFormMain::ReadLayout(const QString& path) {
     TVXLayoutData layout = LayoutOf(*this);
     if (!ReadLayoutFile(path, layout)) return;
-    setGeometry(VXPlaceOnScreens(layout.Left, layout.Top, layout.Width, layout.Height));
+    // The rectangle is the window's inside; its title bar above it stays on the screen too, even
+    // when the desktop draws it at another height than when the file was written.
+    setGeometry(VXPlaceWindow(this, layout.Left, layout.Top, layout.Width, layout.Height));
     // Shown maximized; the rectangle just set is the one it is restored to.
     if (layout.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
     SetPanelFrameWidth(WidgetSize(layout.PanelFrameWidth));

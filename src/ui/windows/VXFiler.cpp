@@ -236,7 +236,7 @@ void TFormFileBrowser::showEvent(QShowEvent* event) {
         if (const QScreen* s = screen()) {
             QRect r = frameGeometry();
             r.moveCenter(s->availableGeometry().center());
-            move(r.topLeft());
+            VXMoveOnScreens(this, r.topLeft());
         }
     }
     QWidget::showEvent(event);

@@ -5,6 +5,7 @@
 #include "VXConst.h"
 #include "VXError.h"
 #include "VXHistoryFile.h"
+#include "VXLayoutUtils.h"
 #include "VXPrompt.h"
 #include "VXSettingDir.h"
 #include "VXTextFile.h"
@@ -19,6 +20,9 @@
 #include <algorithm>
 
 namespace {
+
+// The least room between a label and the page's left edge.
+constexpr int LabelMargin = 8;
 
 QLabel* MakeLabel(QWidget* page, const char* name, const QString& text, QRect r) {
     auto* label = new QLabel(text, page);
@@ -109,6 +113,7 @@ TFormFindDlg::TFormFindDlg(QWidget* parent, const QString& exeDir,
     });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject); // Esc as well
     FormCreate();
+    FitLabelColumn();
 }
 
 TFormFindDlg::~TFormFindDlg() {
@@ -132,6 +137,23 @@ void TFormFindDlg::FormCreate() {
     } catch (...) {
         TVXApplication::HandleCurrentException();
     }
+}
+
+// A font whose labels need more room than their column has (wide glyphs, another scale factor)
+// moves everything on the pages to the right and widens the dialog by as much, so that no label
+// reaches the page's edge.
+void TFormFindDlg::FitLabelColumn() {
+    int shift = 0;
+    for (const QLabel* label : {LabelItem, LabelFileName, LabelFileDir, Label1})
+        shift = std::max(shift, LabelMargin - label->x());
+    if (shift == 0) return;
+    for (QWidget* page : {TabSheetItem, TabSheetFile})
+        for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            w->move(w->x() + shift, w->y());
+    PageControlFind->resize(PageControlFind->width() + shift, PageControlFind->height());
+    for (QPushButton* button : {ButtonOK, ButtonCancel})
+        button->move(button->x() + shift, button->y());
+    setFixedSize(width() + shift, height());
 }
 
 void TFormFindDlg::FormDestroy() {
@@ -175,8 +197,11 @@ void TFormFindDlg::showEvent(QShowEvent* event) {
     (ActivePage() == pgFile ? ComboFileName : ComboItemName)->setFocus(Qt::OtherFocusReason);
     // Centred on the screen of the main window.
     const QWidget* owner = parentWidget() ? parentWidget()->window() : this;
-    if (const QScreen* screen = owner->screen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    if (const QScreen* screen = owner->screen()) {
+        QRect r = frameGeometry();
+        r.moveCenter(screen->availableGeometry().center());
+        VXMoveOnScreens(this, r.topLeft());
+    }
 }
 
 void TFormFindDlg::AddHistory(QComboBox* box, const QString& text) {

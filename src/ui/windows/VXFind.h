@@ -66,6 +66,7 @@ protected:
 
 private:
     void FormCreate();
+    void FitLabelColumn();
     void FormDestroy();
     // Writes the three histories; a file that cannot be written is reported, and the work goes on.
     void SaveHistories();

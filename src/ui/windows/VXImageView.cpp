@@ -5,8 +5,8 @@
 #include "VXError.h"
 #include "VXFileNames.h"
 #include "VXIniPairs.h"
-#include "VXLayoutFile.h"
 #include "VXLayoutUtils.h"
+#include "VXScreenPlace.h"
 #include "VXZoom.h"
 
 #include <QEvent>
@@ -216,10 +216,17 @@ void TFormImageView::LoadGeometry() {
     if (!file.LoadFromFile(GeometryReadFile)) return;
     // A value that is missing or no number keeps the current one.
     const QRect now = frameGeometry();
-    const QRect r = VXPlaceOnScreens(file.ReadInteger(QStringLiteral("Left"), now.left()),
-                                     file.ReadInteger(QStringLiteral("Top"), now.top()),
-                                     file.ReadInteger(QStringLiteral("Width"), now.width()),
-                                     file.ReadInteger(QStringLiteral("Height"), now.height()));
+    const int left = file.ReadInteger(QStringLiteral("Left"), now.left());
+    const int top = file.ReadInteger(QStringLiteral("Top"), now.top());
+    const QRect r =
+        VXPlaceOnScreens(left, top, file.ReadInteger(QStringLiteral("Width"), now.width()),
+                         file.ReadInteger(QStringLiteral("Height"), now.height()),
+                         VXAvailableScreens(), {}, minimumSize());
+    // A file that names no place leaves the first showing next to the main window.
+    const auto isNumber = [&file](const QString& key) {
+        return file.ReadInteger(key, 0) == file.ReadInteger(key, 1);
+    };
+    if (isNumber(QStringLiteral("Left")) || isNumber(QStringLiteral("Top"))) FPlaceBeside = false;
     move(r.topLeft());
     FPendingOuter = r.size();
     ApplyOuterSize();
@@ -227,6 +234,8 @@ void TFormImageView::LoadGeometry() {
 
 bool TFormImageView::SaveGeometry() const {
     if (GeometryFile.isEmpty()) return false;
+    // A window never shown nor placed has no place of its own to keep.
+    if (FPlaceBeside) return true;
     const QRect r = frameGeometry();
     TVXIniPairs file;
     file.WriteInteger(QStringLiteral("Left"), r.left());
@@ -241,8 +250,20 @@ void TFormImageView::ApplyOuterSize() {
     // screen; until then the client takes the whole size.
     const QSize margins = frameGeometry().size() - size();
     const QSize outer = FPendingOuter;
-    if (margins != QSize(0, 0)) FPendingOuter = QSize();
     resize(outer - margins);
+    if (margins == QSize(0, 0)) return;
+    FPendingOuter = QSize();
+    // With the frame known, the minimum size may have made the window larger than was read.
+    VXMoveOnScreens(this, frameGeometry().topLeft());
+}
+
+void TFormImageView::PlaceBesideOwner() {
+    FPlaceBeside = false;
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible()) return;
+    const QSize outer = size().grownBy(VXFrameMargins(this));
+    VXMoveOnScreens(this,
+                    VXPlaceBeside(outer, owner->frameGeometry(), VXAvailableScreens()).topLeft());
 }
 
 namespace {
@@ -268,6 +289,8 @@ bool TFormImageView::event(QEvent* event) {
     const bool result = QWidget::event(event);
     switch (event->type()) {
     case QEvent::Show:
+        if (FPlaceBeside) PlaceBesideOwner();
+        [[fallthrough]];
     case QEvent::Move:
     case QEvent::Resize:
         if (FPendingOuter.isValid() && isVisible() && frameGeometry().size() != size())

@@ -73,7 +73,8 @@ public:
     void ShowPicture(const QString& path);
 
     void LoadGeometry();
-    // Returns false when the file could not be written; nothing is thrown.
+    // Returns false when the file could not be written; nothing is thrown. A window that was
+    // never shown and read no place writes nothing.
     bool SaveGeometry() const;
 
     QString PicPath;
@@ -88,6 +89,11 @@ private:
     void FormCreate();
     void FormDestroy();
     void ApplyOuterSize();
+    void PlaceBesideOwner();
+
+    // No place was read from the geometry file and the window has not been shown yet: its first
+    // showing puts it next to the main window.
+    bool FPlaceBeside = true;
 
     // The outer size read from the geometry file, until the window frame is known and the client
     // size can be set from it.

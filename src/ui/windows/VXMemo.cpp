@@ -1,6 +1,7 @@
 #include "VXMemo.h"
 
 #include "VXConst.h"
+#include "VXLayoutUtils.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -46,7 +47,7 @@ void TFormMemo::showEvent(QShowEvent* event) {
         FShownOnce = true;
         QRect r = frameGeometry();
         r.moveCenter(parentWidget()->window()->frameGeometry().center());
-        move(r.topLeft());
+        VXMoveOnScreens(this, r.topLeft());
     }
     QWidget::showEvent(event);
 }
