@@ -89,6 +89,11 @@ TVXListBox::TVXListBox(bool multiSelect, QWidget* parent)
     connect(FModel, &QAbstractItemModel::layoutChanged, this, [this] { SelectionTouched(); });
 }
 
+TVXListBox::~TVXListBox() {
+    disconnect(selectionModel(), nullptr, this, nullptr);
+    disconnect(FModel, nullptr, this, nullptr);
+}
+
 void TVXListBox::SetCount(int count) {
     FModel->SetCount(count);
     Invalidate();

@@ -59,6 +59,9 @@ class TVXListBox : public QListView {
     Q_OBJECT
 public:
     explicit TVXListBox(bool multiSelect, QWidget* parent = nullptr);
+    // The model and the selection model go after this object's own part: they tell it nothing
+    // more.
+    ~TVXListBox() override;
 
     int Count() const { return FModel->Count(); }
     void SetCount(int count);
