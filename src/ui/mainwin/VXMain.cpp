@@ -111,6 +111,9 @@ TFormMain::TFormMain(const QStringList& args, const QString& exeDir)
 
 TFormMain::~TFormMain() {
     disconnect(FIdleConnection);
+    // The application's filter would reach this window while its children go.
+    delete FCompareKeys;
+    FCompareKeys = nullptr;
     if (TVXApplication* app = TVXApplication::Instance()) app->ResetExceptionHandler(this);
     // The side windows go first, in reverse order of creation, then the panes, while the session
     // they show still exists.

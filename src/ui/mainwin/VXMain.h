@@ -239,6 +239,7 @@ public:
     TFormMemo* FormMemo = nullptr;
     // Made when first asked for (VXVariantCommands.cpp).
     TVXSetsWindow* FormSets = nullptr;
+    QObject* FCompareKeys = nullptr; // the application's filter for the compare key
     TVXVariantDialog* VariantDialog = nullptr;
 
     // Starts file searches and takes their results into the session's messages.

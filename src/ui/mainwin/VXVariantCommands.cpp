@@ -59,8 +59,9 @@ TVXSetsWindow& TFormMain::SetsWindow() {
     });
     // A set changed or the document changed under the compare view: it is drawn again.
     connect(&SetsStore, &TVXSetsStore::Changed, Preview, [this] { Preview->update(); });
-    qApp->installEventFilter(
-        new TCompareKeyWatch(this, [this](QEvent* event) { return CompareKeyReleased(event); }));
+    FCompareKeys =
+        new TCompareKeyWatch(this, [this](QEvent* event) { return CompareKeyReleased(event); });
+    qApp->installEventFilter(FCompareKeys);
     return *FormSets;
 }
 
