@@ -85,7 +85,12 @@ void BM_RenderProject(benchmark::State& state) {
         ExportProjectFile(scene.Project(), out, options);
     state.counters["png_bytes"] = double(QFile(out).size());
 }
-BENCHMARK(BM_RenderProject)->Arg(1)->Arg(2)->ArgName("threads")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderProject)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_WritePng(benchmark::State& state) {
     Scene& scene = TheScene();

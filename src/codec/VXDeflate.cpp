@@ -318,3 +318,14 @@ void TVXHuffDeflate::Finish(bool last, QByteArray& out) {
     }
     out.append(reinterpret_cast<const char*>(buf), qsizetype(p - buf));
 }
+
+void TVXHuffDeflate::TakeBits(uint64_t& bits, unsigned& count, QByteArray& out) {
+    uint8_t buf[8];
+    uint8_t* p = buf;
+    FlushBytes(p);
+    out.append(reinterpret_cast<const char*>(buf), qsizetype(p - buf));
+    bits = FBits;
+    count = FCount;
+    FBits = 0;
+    FCount = 0;
+}

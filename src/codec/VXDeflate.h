@@ -15,6 +15,14 @@ public:
     // Ends the stream (last) or the part, on a byte boundary either way, so that another
     // part's blocks may follow.
     void Finish(bool last, QByteArray& out);
+    // The bits not yet in whole bytes (fewer than 8 once the whole bytes went to out), so that
+    // a stream coded in pieces on several threads can be joined bit for bit; Resume carries on
+    // from such bits.
+    void TakeBits(uint64_t& bits, unsigned& count, QByteArray& out);
+    void Resume(uint64_t bits, unsigned count) {
+        FBits = bits;
+        FCount = count;
+    }
 
 private:
     void Block(const uint8_t* data, size_t n, QByteArray& out);

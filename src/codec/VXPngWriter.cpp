@@ -1,6 +1,7 @@
 // The PNG writer. Levels 0 to 3 write the chunks themselves: every row gets one filter, so that
 // the two halves of the canvas can be deflated at once on two threads and joined into one zlib
-// stream; level 1 codes them with our own Huffman encoder (VXDeflate), 0, 2 and 3 with zlib.
+// stream; level 1 codes them with our own Huffman encoder (VXDeflate) in pieces on every
+// processor, joined bit for bit, 0, 2 and 3 with zlib.
 // Levels 4 to 9 choose a filter per row: libdeflate deflates the whole at once where it fits
 // (VXPngWriteWhole.cpp), libpng streams larger canvases.
 #include "VXPngWriter.h"
@@ -12,10 +13,14 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -104,7 +109,7 @@ constexpr int kMinRowsToSplit = 64;
 // A part deflated on another thread waits in memory; past this size of canvas one thread
 // streams everything, so that memory stays near the canvas's own.
 constexpr qint64 kMaxSplitBytes = qint64(64) << 20;
-// Rows y0 .. y1 - 1 of the image as filtered PNG rows, deflated without a zlib header; the
+// Rows y0 .. y1 - 1 of the image as filtered PNG rows, deflated by zlib without a zlib header; the
 // last part finishes the stream, the others end on a byte boundary so that the next part
 // follows. sink receives the output; Adler is the check value of the filtered bytes.
 struct TDeflatePart {
@@ -122,10 +127,6 @@ void DeflatePart(const QImage& image, int level, TDeflatePart& part,
     const int w = image.width();
     const size_t bpp = opaque ? 3 : 4, rowBytes = 1 + size_t(w) * bpp;
     const uchar filter = level == 0 ? 0 : 2; // none, up
-    // Level 1 codes bytes with Huffman codes only, which is several times faster than zlib.
-    const bool huffman = level == 1;
-    TVXHuffDeflate huff;
-    QByteArray buffer;
     z_stream z{};
     if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
     struct TEnd {
@@ -162,16 +163,6 @@ void DeflatePart(const QImage& image, int level, TDeflatePart& part,
         part.Adler = adler32(part.Adler, filtered.data(), len);
         part.Bytes += len;
         const bool final = y == part.Y1;
-        if (huffman) {
-            QByteArray& dst = sink ? buffer : part.Out;
-            huff.Add(filtered.data(), len, dst);
-            if (final) huff.Finish(part.Last, dst);
-            if (sink && (final || buffer.size() >= 64 * 1024)) {
-                if (!sink(buffer.constData(), buffer.size())) return;
-                buffer.clear();
-            }
-            continue;
-        }
         z.next_in = filtered.data();
         z.avail_in = len;
         const int flush = !final ? Z_NO_FLUSH : part.Last ? Z_FINISH : Z_SYNC_FLUSH;
@@ -194,9 +185,203 @@ void DeflatePart(const QImage& image, int level, TDeflatePart& part,
     part.Ok = true;
 }
 
-// Levels 0 to 3: the first part is deflated here and written as it comes, while another
+// Level 1 on every processor. Each part's rows are cut into pieces of whole strips (a block of
+// the Huffman coder never looks outside its strip), the pieces coded on workers, each from bit
+// 0, and joined here bit for bit in order: the file is the one a single thread writes, whatever
+// the number of threads. A few pieces per worker wait at a time, so memory stays bounded at any
+// size of canvas.
+constexpr int kStripRows = 16; // as DeflatePart feeds the coder
+constexpr qint64 kPieceBytes = qint64(512) << 10;
+
+struct TPiece {
+    int Y0 = 0, Y1 = 0;
+    int EndsPart = 0; // 0: the part goes on; 1: ends a part that is not the last; 2: the last
+    QByteArray Out;
+    uint64_t Bits = 0; // what is left of the last byte
+    unsigned Count = 0;
+    uLong Adler = 1;
+    uLong Bytes = 0;
+    bool Ok = false;
+};
+
+void CodePiece(const QImage& image, TPiece& piece) {
+    const int w = image.width();
+    TVXPngRows source(image);
+    const size_t bpp = source.Bpp(), rowBytes = 1 + size_t(w) * bpp;
+    std::vector<uchar> pixels[2], filtered(rowBytes * kStripRows);
+    pixels[0].resize(size_t(w) * bpp);
+    pixels[1].resize(size_t(w) * bpp);
+    TVXHuffDeflate huff;
+    int cur = 0;
+    if (piece.Y0 > 0 && !source.Convert(piece.Y0 - 1, pixels[1].data())) return;
+    for (int y = piece.Y0; y < piece.Y1;) {
+        const int n = std::min(kStripRows, piece.Y1 - y);
+        for (int i = 0; i < n; ++i, ++y) {
+            uchar* f = filtered.data() + size_t(i) * rowBytes;
+            uchar* row = pixels[cur].data();
+            const uchar* above = pixels[cur ^ 1].data();
+            if (!source.Convert(y, row)) return;
+            f[0] = 2; // up
+            if (y > 0)
+                for (size_t k = 0; k < rowBytes - 1; ++k)
+                    f[1 + k] = uchar(row[k] - above[k]);
+            else
+                std::memcpy(f + 1, row, rowBytes - 1);
+            cur ^= 1;
+        }
+        const uInt len = uInt(size_t(n) * rowBytes);
+        piece.Adler = adler32(piece.Adler, filtered.data(), len);
+        piece.Bytes += len;
+        huff.Add(filtered.data(), len, piece.Out);
+    }
+    huff.TakeBits(piece.Bits, piece.Count, piece.Out);
+    piece.Ok = true;
+}
+
+// Bytes that start `count` bits into a byte, joined onto what came before.
+class TBitJoin {
+public:
+    void Add(const QByteArray& bytes, uint64_t tail, unsigned tailCount, QByteArray& out) {
+        const qsizetype n = bytes.size();
+        const uchar* src = reinterpret_cast<const uchar*>(bytes.constData());
+        if (FCount == 0) {
+            out.append(bytes);
+        } else {
+            const qsizetype start = out.size();
+            out.resize(start + n);
+            uchar* dst = reinterpret_cast<uchar*>(out.data()) + start;
+            const unsigned s = FCount;
+            uint64_t carry = FBits;
+            qsizetype i = 0;
+            for (; i + 8 <= n; i += 8) {
+                uint64_t v;
+                std::memcpy(&v, src + i, 8);
+                v = qFromLittleEndian(v);
+                const uint64_t o = qToLittleEndian((v << s) | carry);
+                std::memcpy(dst + i, &o, 8);
+                carry = v >> (64 - s);
+            }
+            for (; i < n; ++i) {
+                dst[i] = uchar((src[i] << s) | carry);
+                carry = src[i] >> (8 - s);
+            }
+            FBits = carry;
+        }
+        FBits |= tail << FCount;
+        FCount += tailCount;
+        while (FCount >= 8) {
+            out.append(char(uchar(FBits)));
+            FBits >>= 8;
+            FCount -= 8;
+        }
+    }
+    // The end of a part, as the coder ends it from where the bits stand.
+    void Finish(bool last, QByteArray& out) {
+        TVXHuffDeflate huff;
+        huff.Resume(FBits, FCount);
+        huff.Finish(last, out);
+        FBits = 0;
+        FCount = 0;
+    }
+
+private:
+    uint64_t FBits = 0;
+    unsigned FCount = 0;
+};
+
+bool WriteHuffmanParts(TVXIdatWriter& idat, const QImage& image, const int (&bounds)[3],
+                       int threads, uLong& adler) {
+    const qint64 rowBytes =
+        1 + qint64(image.width()) * (image.format() == QImage::Format_RGB32 ? 3 : 4);
+    const int strips = int(
+        std::max<qint64>(4, (kPieceBytes + rowBytes * kStripRows - 1) / (rowBytes * kStripRows)));
+    std::vector<TPiece> pieces;
+    for (int p = 0; p < 2 && bounds[p] < bounds[p + 1]; ++p)
+        for (int y = bounds[p]; y < bounds[p + 1]; y += strips * kStripRows) {
+            TPiece piece;
+            piece.Y0 = y;
+            piece.Y1 = int(std::min<qint64>(bounds[p + 1], qint64(y) + strips * kStripRows));
+            if (piece.Y1 == bounds[p + 1]) piece.EndsPart = bounds[p + 1] == bounds[2] ? 2 : 1;
+            pieces.push_back(std::move(piece));
+        }
+    const size_t n = pieces.size();
+    threads = int(std::clamp<size_t>(size_t(std::max(threads, 1)), 1, n));
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<char> ready(n, 0);
+    size_t next = 0, consumed = 0;
+    bool stop = false;
+    const size_t window = size_t(threads) * 2;
+    auto code = [&](TPiece& piece) {
+        try {
+            CodePiece(image, piece);
+        } catch (...) { // out of memory fails the piece, never the thread
+            piece.Ok = false;
+        }
+    };
+    auto worker = [&] {
+        for (;;) {
+            size_t i;
+            {
+                std::unique_lock g(lock);
+                changed.wait(g, [&] { return stop || next >= n || next < consumed + window; });
+                if (stop || next >= n) return;
+                i = next++;
+            }
+            code(pieces[i]);
+            {
+                std::lock_guard g(lock);
+                ready[i] = 1;
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    if (threads > 1)
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back(worker);
+
+    bool ok = true;
+    TBitJoin join;
+    QByteArray out;
+    adler = 1;
+    for (size_t i = 0; i < n && ok; ++i) {
+        TPiece& piece = pieces[i];
+        if (threads > 1) {
+            std::unique_lock g(lock);
+            changed.wait(g, [&] { return ready[i] != 0; });
+        } else {
+            code(piece);
+        }
+        ok = piece.Ok;
+        if (ok) {
+            out.clear();
+            join.Add(piece.Out, piece.Bits, piece.Count, out);
+            if (piece.EndsPart) join.Finish(piece.EndsPart == 2, out);
+            adler = adler32_combine(adler, piece.Adler, z_off_t(piece.Bytes));
+            ok = idat.Add(out.constData(), out.size());
+        }
+        piece.Out = QByteArray();
+        {
+            std::lock_guard g(lock);
+            consumed = i + 1;
+        }
+        changed.notify_all();
+    }
+    {
+        std::lock_guard g(lock);
+        stop = true;
+    }
+    changed.notify_all();
+    for (std::thread& t : workers)
+        t.join();
+    return ok;
+}
+
+// Levels 0, 2 and 3: the first part is deflated here and written as it comes, while another
 // thread deflates the second half into memory.
-bool WriteFastPng(QSaveFile& file, const QImage& image, int level) {
+bool WriteFastPng(QSaveFile& file, const QImage& image, int level, int threads) {
     if (!VXWritePngHead(file, image)) return false;
     TVXIdatWriter idat(file);
     // The zlib header, its level hint as zlib gives it.
@@ -206,6 +391,15 @@ bool WriteFastPng(QSaveFile& file, const QImage& image, int level) {
     const int height = image.height();
     const bool split = QThread::idealThreadCount() > 1 && height >= kMinRowsToSplit &&
                        qint64(image.bytesPerLine()) * height <= kMaxSplitBytes;
+    if (level == 1) {
+        const int bounds[3] = {0, split ? height / 2 : height, height};
+        uLong adler = 1;
+        if (!WriteHuffmanParts(idat, image, bounds, threads, adler)) return false;
+        uchar check[4];
+        VXPutBe32(check, quint32(adler));
+        return idat.Add(reinterpret_cast<const char*>(check), 4) && idat.Flush() &&
+               TVXIdatWriter::WriteChunk(file, "IEND", QByteArray());
+    }
     TDeflatePart first, second;
     first.Y0 = 0;
     first.Y1 = split ? height / 2 : height;
@@ -320,7 +514,8 @@ QString VXOpenPngOutput(QSaveFile& file, int level) {
     return QString();
 }
 
-QString VXWritePng(QSaveFile& file, const QImage& image, int level) {
+QString VXWritePng(QSaveFile& file, const QImage& image, int level, int threads) {
+    if (threads <= 0) threads = std::max(QThread::idealThreadCount(), 1);
     const QString path = file.fileName();
     if (image.isNull()) {
         file.cancelWriting();
@@ -332,7 +527,7 @@ QString VXWritePng(QSaveFile& file, const QImage& image, int level) {
     if (level > kFastLevelMax && filteredBytes > VXMaxWholeDeflateBytes)
         return WriteLibpng(file, image, level);
     if (!(level > kFastLevelMax ? VXWritePngWhole(file, image, level)
-                                : WriteFastPng(file, image, level))) {
+                                : WriteFastPng(file, image, level, threads))) {
         const QString reason = file.error() != QFileDevice::NoError
                                    ? file.errorString()
                                    : QStringLiteral("out of memory");

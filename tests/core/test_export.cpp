@@ -329,6 +329,49 @@ TEST(Export, CanvasModesAndBackground) {
     }
 }
 
+// Pictures are decoded only where they reach the canvas: a tall PNG down to the canvas's last
+// row (its rectangle still the whole picture's), one off the canvas not at all, so that its
+// damaged data go unnoticed there and are warned on the canvas.
+TEST(Export, OnlyWhatReachesTheCanvasIsDecoded) {
+    QTemporaryDir dir;
+    QImage tall(6, 300, QImage::Format_ARGB32);
+    for (int y = 0; y < tall.height(); ++y)
+        for (int x = 0; x < tall.width(); ++x)
+            tall.setPixel(x, y, qRgba(x * 40, y & 255, 7, (x * 50 + y) & 255));
+    const QString tallPath = SavePicture(dir.path(), QStringLiteral("tall.png"), tall);
+    QImage small(5, 5, QImage::Format_RGB32);
+    small.fill(qRgb(9, 8, 7));
+    QByteArray bytes = ReadTestFile(SavePicture(dir.path(), QStringLiteral("ok.png"), small));
+    const qsizetype idat = bytes.indexOf("IDAT");
+    ASSERT_GT(idat, 0);
+    bytes[idat + 6] = char(bytes[idat + 6] ^ 0x55); // the header stays readable
+    const QString damaged = dir.filePath("damaged.png");
+    WriteTestFile(damaged, bytes);
+
+    for (const bool onCanvas : {false, true}) {
+        SCOPED_TRACE(onCanvas);
+        const QString project = WriteProject(
+            dir.filePath("p.kvt"), {true},
+            {{tallPath, 1, -3, 0, true, true}, {damaged, onCanvas ? 2 : 8, 0, 0, true, true}});
+        TVXExportOptions o;
+        o.Canvas = TVXCanvasMode::Fixed;
+        o.FixedWidth = 8;
+        o.FixedHeight = 12;
+        for (int threads : {1, 3}) {
+            o.Threads = threads;
+            const QString out = dir.filePath("out.png");
+            TVXExportReport report;
+            const auto warnings =
+                Collect([&](auto warn) { ExportProjectFile(project, out, o, warn, &report); });
+            EXPECT_TRUE(SameImage(out, Expected({{tallPath, 1, -3}}, 0, 0, 8, 12)));
+            EXPECT_EQ(warnings.size(), onCanvas ? 1u : 0u);
+            ASSERT_EQ(report.Items.size(), 1u);
+            EXPECT_EQ(report.Items[0].Y, -3);
+            EXPECT_EQ(report.Items[0].Height, 300);
+        }
+    }
+}
+
 TEST(Export, FailuresLeaveTheOutputAsItWas) {
     const TPictures& p = Pictures();
     QTemporaryDir dir;

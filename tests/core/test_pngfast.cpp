@@ -7,10 +7,12 @@
 #include "VXInflateZlib.h"
 #include "VXPngFast.h"
 #include "VXPngFilters.h"
+#include "VXPngWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -753,6 +755,46 @@ TEST_F(PngFastTest, WriterJoinsPartsDeflatedApart) {
             ExpectSame(Both(path), read);
         }
     }
+}
+
+// Level 1 codes pieces of rows on several threads and joins them bit for bit: the file is the
+// same for any number of threads, over sizes whose pieces end at every kind of place (one row,
+// fewer rows than a strip, a narrow canvas of many strips a piece, halves that split).
+TEST_F(PngFastTest, WriterLevel1IsTheSameFileOnAnyNumberOfThreads) {
+    QRandomGenerator rng(9);
+    const QSize sizes[] = {{1, 1}, {3, 15}, {150, 131}, {37, 1000}, {700, 777}, {2000, 63}};
+    for (const QSize size : sizes)
+        for (QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+            SCOPED_TRACE(testing::Message()
+                         << size.width() << "x" << size.height() << " format " << format);
+            QImage image(size, QImage::Format_ARGB32);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    image.setPixel(
+                        x, y, (x / 8 + y / 5) % 3 ? qRgba(x, y, 9, (x * y) & 255) : rng.generate());
+            image = image.convertToFormat(format);
+            QByteArray first;
+            for (int threads : {1, 2, 3, 16}) {
+                const QString path = Dir.filePath(QStringLiteral("t%1.png").arg(threads));
+                QSaveFile file(path);
+                ASSERT_TRUE(VXOpenPngOutput(file, 1).isEmpty());
+                ASSERT_TRUE(VXWritePng(file, image, 1, threads).isEmpty());
+                QFile written(path);
+                ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+                const QByteArray bytes = written.readAll();
+                if (first.isEmpty()) {
+                    first = bytes;
+                    const TResult read = Lib(path);
+                    ASSERT_TRUE(read.Ok);
+                    const QImage expected = image.convertToFormat(format == QImage::Format_RGB32
+                                                                      ? QImage::Format_RGB32
+                                                                      : QImage::Format_ARGB32);
+                    EXPECT_EQ(read.D.Image.convertToFormat(expected.format()), expected);
+                } else {
+                    EXPECT_EQ(bytes, first) << threads << " threads";
+                }
+            }
+        }
 }
 
 // Past 64 MiB of rows the slow levels stream through libpng instead of deflating at once.

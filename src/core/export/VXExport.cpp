@@ -5,6 +5,7 @@
 #include "VXCompose.h"
 #include "VXConst.h"
 #include "VXError.h"
+#include "VXPicBudget.h"
 #include "VXPicFormats.h"
 #include "VXPicItems.h"
 #include "VXPipeline.h"
@@ -88,6 +89,12 @@ struct TLayer {
     const TVXList* Frame = nullptr;        // for the report; may be null
     const TVXDeferredLoad* Load = nullptr; // null: the picture is already in memory
     bool Failed = false;                   // known not to draw; reported once
+    // Deferred pictures: the rectangle as the file's header gives it (empty when unknown), and
+    // for the pass under way whether the picture is left undecoded (it lies off the canvas) and
+    // how many of its rows reach into the canvas (0: all).
+    TVXExportRect Header;
+    bool Skip = false;
+    int Rows = 0;
 };
 
 TVXExportRect PictureRect(const TVXItem& item) {
@@ -110,18 +117,20 @@ public:
         : FLayers(std::move(layers)), FOptions(options), FWarn(warn) {
         const bool decodes = std::any_of(FLayers.begin(), FLayers.end(),
                                          [](const TLayer& l) { return l.Load != nullptr; });
-        FThreads = !decodes              ? 1
-                   : options.Threads > 0 ? options.Threads
-                                         : std::clamp(QThread::idealThreadCount(), 1, 2);
+        FThreads = !decodes ? 1 : options.Threads > 0 ? options.Threads : 0;
     }
 
     void Run(const QString& pngPath, TVXExportReport* report);
 
 private:
-    // Loads each layer in turn (on the workers), hands each drawable picture to use on this
-    // thread, then frees what it loaded. Returns the rectangles of the pictures.
-    std::vector<TVXExportRect> Pass(const std::function<void(const TVXItem&)>& use);
+    using TUse = std::function<void(const TVXItem&, const TVXExportRect&)>;
+    // Loads each layer in turn (on the workers), hands each drawable picture with its rectangle
+    // to use on this thread, then frees what it loaded. Returns the rectangles of the pictures.
+    // With a canvas, a picture whose header puts it off the canvas is not decoded (its header's
+    // rectangle counts) and a PNG is decoded only down to the canvas's last row.
+    std::vector<TVXExportRect> Pass(const TUse& use, const TVXExportRect* canvas = nullptr);
     TVXExportRect Provisional() const;
+    void ReadHeaders();
     QImage NewCanvas(const TVXExportRect& canvas) const;
     [[noreturn]] void Fail(const QString& why) const { ThrowExportError(FPath, why); }
     void Report(TVXExportReport& report, const TVXExportRect& canvas,
@@ -130,34 +139,57 @@ private:
     std::vector<TLayer> FLayers;
     TVXExportOptions FOptions;
     TVXExportWarning FWarn;
-    int FThreads = 1;
+    int FThreads = 1;     // 0 until the headers tell what each decoder holds
     QString FPath;        // of the output, while it runs
     bool FWarned = false; // the first pass reports; later passes are silent
 };
 
-std::vector<TVXExportRect> TExportJob::Pass(const std::function<void(const TVXItem&)>& use) {
+std::vector<TVXExportRect> TExportJob::Pass(const TUse& use, const TVXExportRect* canvas) {
+    for (TLayer& layer : FLayers) {
+        layer.Skip = false;
+        layer.Rows = 0;
+        if (canvas == nullptr || layer.Load == nullptr || layer.Header.IsEmpty()) continue;
+        layer.Skip = !Intersects(layer.Header, *canvas);
+        if (layer.Header.Bottom > canvas->Bottom)
+            layer.Rows = int(std::max<qint64>(canvas->Bottom - layer.Header.Top, 1));
+    }
     std::vector<TVXExportRect> rects;
     auto load = [&](size_t i) {
         TLayer& layer = FLayers[i];
-        if (layer.Load == nullptr || layer.Failed) return;
+        if (layer.Load == nullptr || layer.Failed || layer.Skip) return;
+        TVXItem& item = *layer.Item;
         try {
-            LoadDeferredItem(*layer.Load);
+            // As LoadDeferredItem loads it; a PNG drawn with its alpha comes premultiplied alone.
+            item.Visible = true;
+            item.Pending = false;
+            if (!FileExistsW(item.Path)) return;
+            TVXPicSourcePtr source = TVXPicture::Decode(item.Path, nullptr, item.Trans, layer.Rows);
+            if (!source || !item.ApplyPicture(std::move(source))) item.FailPicture();
         } catch (...) {
-            layer.Item->Picture.Release(); // out of memory: the picture is left out
+            item.Picture.Release(); // out of memory: the picture is left out
         }
     };
     auto consume = [&](size_t i) {
         TLayer& layer = FLayers[i];
         if (layer.Failed) return;
+        if (layer.Skip) {
+            rects.push_back(layer.Header);
+            return;
+        }
         TVXItem& item = *layer.Item;
         if (item.Picture.IsEmpty()) {
             layer.Failed = true;
             if (!FWarned && FWarn) FWarn(NoPictureMessage(item));
             return;
         }
-        rects.push_back(PictureRect(item));
+        TVXExportRect rect = PictureRect(item);
+        // Cut at the canvas's last row as asked: the rows below count as the header gives them.
+        if (layer.Rows > 0 && item.Picture.Height() == layer.Rows &&
+            rect.Width() == layer.Header.Width() && rect.Top == layer.Header.Top)
+            rect.Bottom = layer.Header.Bottom;
+        rects.push_back(rect);
         try {
-            use(item);
+            use(item, rect);
         } catch (...) {
             if (layer.Load != nullptr) item.Picture.Release();
             throw;
@@ -180,12 +212,24 @@ TVXExportRect TExportJob::Provisional() const {
             if (!item.Picture.IsEmpty()) rects.push_back(PictureRect(item));
             continue;
         }
-        const QSize size = VXProbePictureSize(item.Path);
-        if (size.isValid() && TVXPicture::SizeAllowed(size.width(), size.height()))
-            rects.push_back({item.PosX, item.PosY, qint64(item.PosX) + size.width(),
-                             qint64(item.PosY) + size.height()});
+        if (!layer.Header.IsEmpty()) rects.push_back(layer.Header);
     }
     return ExportCanvasRect(FOptions, rects);
+}
+
+void TExportJob::ReadHeaders() {
+    // Each decoder holds a few pictures at once, each with its premultiplied copy.
+    qint64 largest = 0;
+    for (TLayer& layer : FLayers) {
+        if (layer.Load == nullptr) continue;
+        const TVXItem& item = *layer.Item;
+        const QSize size = VXProbePictureSize(item.Path);
+        if (!size.isValid() || !TVXPicture::SizeAllowed(size.width(), size.height())) continue;
+        layer.Header = {item.PosX, item.PosY, qint64(item.PosX) + size.width(),
+                        qint64(item.PosY) + size.height()};
+        largest = std::max(largest, qint64(size.width()) * size.height() * 4);
+    }
+    if (FThreads == 0) FThreads = VXDecoderCount(largest * 4);
 }
 
 QImage TExportJob::NewCanvas(const TVXExportRect& canvas) const {
@@ -207,10 +251,11 @@ void TExportJob::Run(const QString& pngPath, TVXExportReport* report) {
     OpenOutput(file, FOptions.Level);
     if (FLayers.empty()) Fail(rsNothingVisible);
 
+    ReadHeaders();
     TVXExportRect canvas = Provisional();
     if (FOptions.Canvas != TVXCanvasMode::Fixed && !CheckCanvasSize(canvas).isEmpty()) {
         // The headers were no help (unknown, or claiming too much): measure the pictures.
-        const std::vector<TVXExportRect> rects = Pass([](const TVXItem&) {});
+        const std::vector<TVXExportRect> rects = Pass([](const TVXItem&, const TVXExportRect&) {});
         if (rects.empty()) Fail(rsNothingVisible);
         canvas = ExportCanvasRect(FOptions, rects);
     }
@@ -220,11 +265,14 @@ void TExportJob::Run(const QString& pngPath, TVXExportReport* report) {
         QImage image = NewCanvas(canvas);
         QPainter painter(&image);
         std::vector<std::pair<const TVXItem*, TVXExportRect>> drawn;
-        const std::vector<TVXExportRect> rects = Pass([&](const TVXItem& item) {
-            if (!Intersects(PictureRect(item), canvas)) return;
-            item.Picture.DrawTo(painter, int(item.PosX - canvas.Left), int(item.PosY - canvas.Top));
-            if (report) drawn.emplace_back(&item, PictureRect(item)); // before it is freed
-        });
+        const std::vector<TVXExportRect> rects = Pass(
+            [&](const TVXItem& item, const TVXExportRect& rect) {
+                if (!Intersects(rect, canvas)) return;
+                item.Picture.DrawTo(painter, int(item.PosX - canvas.Left),
+                                    int(item.PosY - canvas.Top));
+                if (report) drawn.emplace_back(&item, rect); // before it is freed
+            },
+            &canvas);
         painter.end();
         if (rects.empty()) Fail(rsNothingVisible);
         const TVXExportRect final = ExportCanvasRect(FOptions, rects);

@@ -45,7 +45,7 @@ struct TVXExportOptions {
     qint64 FixedHeight = 0;
     std::optional<QRgb> Background; // filled first; none keeps the canvas transparent
     int Level = VXDefaultPngLevel;  // 0 .. 9
-    int Threads = 0;                // pictures decoded at once; 0 picks up to 2
+    int Threads = 0; // pictures decoded at once; 0: one a processor, as memory allows
 };
 
 // What an export drew, for a data file beside the picture: the canvas in project pixels (the

@@ -646,6 +646,8 @@ void TVariantJob::WriteAll() {
                    : int(std::clamp<qint64>(budget / perWorker, 1, QThread::idealThreadCount()));
     FWorkers = int(std::clamp<qint64>(FWorkers, 1, FCount));
     FFiles.assign(size_t(FCount), {});
+    // The workers share the processors with the writers' threads.
+    const int writerThreads = std::max(1, QThread::idealThreadCount() / FWorkers);
 
     std::atomic<qint64> next{0}, written{0};
     std::atomic<bool> failed{false};
@@ -716,7 +718,7 @@ void TVariantJob::WriteAll() {
                 const QString path = FOutDir + QLatin1Char('/') + FNames[qsizetype(v)];
                 QSaveFile file(path);
                 QString why = VXOpenPngOutput(file, FOptions.Level);
-                if (why.isEmpty()) why = VXWritePng(file, view, FOptions.Level);
+                if (why.isEmpty()) why = VXWritePng(file, view, FOptions.Level, writerThreads);
                 if (!why.isEmpty()) {
                     VXNoteWriteFailure(path, why);
                     return fail(rsExportError.arg(path) + VXWriteFailReason(path));

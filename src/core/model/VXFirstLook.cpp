@@ -2,6 +2,7 @@
 
 #include "FileUtilsW.h"
 #include "VXComposeView.h"
+#include "VXPicBudget.h"
 #include "VXPicFormats.h"
 #include "VXPicItems.h"
 #include "VXPipeline.h"
@@ -201,7 +202,11 @@ void TVXFirstLook::Start(const std::vector<TVXItem*>& items, const QRect& region
             region = FWaiting ? QRect() : FRegion;
             FWaiting = false;
         }
-        QImage look = Compose(probed, region, FCancel, minKept, 2);
+        // Each decoder holds about two pictures with their premultiplied copies.
+        qint64 largest = 0;
+        for (const TProbed& p : probed)
+            largest = std::max(largest, qint64(p.Size.width()) * p.Size.height() * 4);
+        QImage look = Compose(probed, region, FCancel, minKept, VXDecoderCount(largest * 4));
         QMetaObject::invokeMethod(
             this,
             [this, look = std::move(look), region, generation] {

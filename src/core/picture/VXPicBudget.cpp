@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QThread>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -139,4 +140,10 @@ bool TVXMemReservation::Resize(qint64 bytes) {
 void TVXMemReservation::Release() {
     if (FBytes != 0) Used -= FBytes;
     FBytes = 0;
+}
+
+int VXDecoderCount(qint64 bytesEach) {
+    const int cores = std::max(QThread::idealThreadCount(), 1);
+    if (bytesEach <= 0) return cores;
+    return int(std::clamp<qint64>(VXPictureBudget() / bytesEach, 1, cores));
 }

@@ -25,6 +25,9 @@ qint64 VXCgroupMemoryLimit(const QByteArray& cgroupFile, const QString& root);
 qint64 VXChosenPictureBudget();
 // Bytes held by pictures now.
 qint64 VXPictureMemoryUsed();
+// How many pictures to decode at once: one a processor, but no more than the budget holds when
+// each decoder keeps `bytesEach` (0: not known, one a processor).
+int VXDecoderCount(qint64 bytesEach);
 
 // Bytes counted against the budget while the object lives. Safe from any thread.
 class TVXMemReservation {

@@ -41,7 +41,7 @@ TVXPictureStore::TVXPictureStore(QObject* parent)
 }
 
 void TVXPictureStore::SetWorkers(int count) {
-    FPool.setMaxThreadCount(count > 0 ? count : std::max(QThread::idealThreadCount(), 1));
+    FPool.setMaxThreadCount(count > 0 ? count : VXDecoderCount(0));
 }
 
 TVXPictureStore::~TVXPictureStore() {

@@ -1,5 +1,6 @@
 #include "VXPipeline.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -25,7 +26,7 @@ void VXRunPipeline(size_t n, int threads, const std::function<void(size_t)>& loa
     std::vector<char> ready(n, 0);
     size_t next = 0, consumed = 0;
     bool stop = false;
-    const size_t window = size_t(threads) * 2;
+    const size_t window = size_t(threads) + std::max<size_t>(size_t(threads) / 2, 2);
 
     auto worker = [&] {
         for (;;) {
