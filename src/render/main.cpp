@@ -1,4 +1,4 @@
-// vextal2-render: writes the composite of a project as a PNG file, without a window.
+// vextal2-render: writes the composite of a project as a PNG or JPEG file, without a window.
 #include "VXDemo.h"
 #include "VXError.h"
 #include "VXExport.h"
@@ -20,27 +20,32 @@ constexpr int ExitUsage = 2;
 
 // %1 .. %5: the export's own limits and defaults, filled in by HelpText.
 const char* const HelpTemplate =
-    "Usage: vextal2-render [OPTIONS] PROJECT.kvt OUT.png\n"
+    "Usage: vextal2-render [OPTIONS] PROJECT.kvt OUT.png|OUT.jpg\n"
     "       vextal2-render --variants OUTDIR [VARIANT OPTIONS] PROJECT.kvt\n"
     "\n"
-    "Writes what the preview of the project shows as a PNG file: the visible items of the\n"
-    "visible frames, the bottom frame first, each picture with the transparency saved in the\n"
-    "project. Pictures are decoded a few at a time and freed once drawn, so memory\n"
-    "stays small.\n"
+    "Writes the composite of the project: the visible items of the visible frames, the\n"
+    "bottom frame first, each picture with the transparency saved in the project. OUT's\n"
+    "extension chooses the format: .png, or .jpg and .jpeg for a JPEG; any other is refused.\n"
+    "Pictures are decoded a few at a time and freed once drawn, so memory stays small.\n"
     "\n"
     "Options:\n"
     "  --canvas origin|bounds|WxH\n"
     "      origin (default): from (0, 0) to the furthest right and bottom edge of any\n"
-    "          visible picture, as the preview shows it; parts at negative positions are cut.\n"
+    "          visible picture; parts at negative positions are cut off, though the preview\n"
+    "          scrolls to them.\n"
     "      bounds: the smallest rectangle that holds every visible picture, negative\n"
-    "          positions included.\n"
+    "          positions included: everything the preview can show.\n"
     "      WxH: a fixed size from (0, 0), for example 1920x1080.\n"
-    "      A canvas may be at most %1 pixels a side and %2 pixels in all.\n"
+    "      A canvas may be at most %1 pixels a side and %2 pixels in all. When it cuts off\n"
+    "      part of a visible picture, a warning on standard error names the first few.\n"
     "  --background transparent|#RRGGBB\n"
     "      transparent (default) keeps the alpha channel; a colour fills the canvas first and\n"
-    "      gives an opaque RGB file.\n"
+    "      gives an opaque RGB file. A JPEG has no alpha: it is drawn onto the colour, white\n"
+    "      unless one is given.\n"
     "  --level 0-9\n"
     "      compression level of the PNG (default %3): 1 is fast, 9 gives the smallest file.\n"
+    "  --quality 1-100\n"
+    "      quality of the JPEG (default %6): higher is larger and closer to the composite.\n"
     "  --data FILE.json\n"
     "      also writes a data file: the canvas, and for every file written its offset, size,\n"
     "      choices and the pictures drawn into it (frame, file relative to the project, x, y,\n"
@@ -93,7 +98,8 @@ QString HelpText() {
         .arg(VXMaxCanvasPixels)
         .arg(VXDefaultPngLevel)
         .arg(VXDefaultVariantName)
-        .arg(VXDefaultMaxVariants);
+        .arg(VXDefaultMaxVariants)
+        .arg(VXDefaultJpegQuality);
 }
 
 void PrintLine(FILE* stream, const QString& text) {
@@ -110,13 +116,23 @@ int Fail(const QString& message, int code) {
     return code;
 }
 
+// The pictures the canvas cut off, the first few by name.
+QString CutOffText(const TVXExportReport& report) {
+    QStringList names(report.CutOffPaths.begin(), report.CutOffPaths.end());
+    if (report.CutOff > qsizetype(report.CutOffPaths.size())) names << QStringLiteral("...");
+    return QStringLiteral("the canvas cuts off %1 visible picture(s): %2; --canvas bounds "
+                          "holds everything drawn")
+        .arg(report.CutOff)
+        .arg(names.join(QStringLiteral(", ")));
+}
+
 const QString MakeDemoOption = QStringLiteral("--make-demo");
 const QStringList KnownOptions = {QStringLiteral("--canvas"),   QStringLiteral("--background"),
                                   QStringLiteral("--level"),    MakeDemoOption,
                                   QStringLiteral("--variants"), QStringLiteral("--name"),
                                   QStringLiteral("--trim"),     QStringLiteral("--scale"),
                                   QStringLiteral("--fit"),      QStringLiteral("--data"),
-                                  QStringLiteral("--max")};
+                                  QStringLiteral("--max"),      QStringLiteral("--quality")};
 // Options of the variant export alone.
 const QStringList VariantOptions = {QStringLiteral("--name"),   QStringLiteral("--trim"),
                                     QStringLiteral("--scale"),  QStringLiteral("--fit"),
@@ -206,6 +222,12 @@ QString ParseOption(const QString& name, const QString& value, TVXExportOptions&
         if (!ok || level < 0 || level > 9 || value.size() != 1)
             return QStringLiteral("--level takes a number from 0 to 9, not \"%1\"").arg(value);
         options.Level = level;
+    } else if (name == QLatin1String("--quality")) {
+        bool ok = false;
+        const int quality = value.toInt(&ok);
+        if (!ok || quality < 1 || quality > 100)
+            return QStringLiteral("--quality takes a number from 1 to 100, not \"%1\"").arg(value);
+        options.Quality = quality;
     } else {
         return QStringLiteral("unknown option %1").arg(name);
     }
@@ -232,6 +254,7 @@ int main(int argc, char** argv) {
     TVXVariantOptions variants;
     QStringList variantOptionsGiven; // for the message when --variants is missing
     bool canvasGiven = false;
+    QStringList formatOptionsGiven; // --level, --quality: each for one format
     QString dataPath;
     QStringList files;
     QString demoDir;
@@ -285,6 +308,8 @@ int main(int argc, char** argv) {
                 return Fail(why, ExitUsage);
             } else if (name == QLatin1String("--canvas")) {
                 canvasGiven = true;
+            } else if (name == QLatin1String("--level") || name == QLatin1String("--quality")) {
+                formatOptionsGiven << name;
             }
         }
     }
@@ -301,6 +326,9 @@ int main(int argc, char** argv) {
     if (!variants.OutDir.isEmpty()) {
         if (canvasGiven)
             return Fail(QStringLiteral("--canvas is not for --variants (see --trim)"), ExitUsage);
+        if (formatOptionsGiven.contains(QStringLiteral("--quality")))
+            return Fail(QStringLiteral("--quality is for a JPEG output; variants are PNG files"),
+                        ExitUsage);
         if (variants.Scale < 1 && variants.FitWidth > 0)
             return Fail(QStringLiteral("--scale and --fit exclude each other"), ExitUsage);
         if (files.size() != 1)
@@ -336,10 +364,23 @@ int main(int argc, char** argv) {
                         : QStringLiteral("too many arguments: %1").arg(files.join(' ')),
                     ExitUsage);
 
+    const std::optional<TVXExportFormat> format = VXExportFormatFor(files[1]);
+    if (!format)
+        return Fail(QStringLiteral("%1: the output must end in .png, .jpg or .jpeg").arg(files[1]),
+                    ExitUsage);
+    options.Format = *format;
+    const QString foreign =
+        *format == TVXExportFormat::Jpeg ? QStringLiteral("--level") : QStringLiteral("--quality");
+    if (formatOptionsGiven.contains(foreign))
+        return Fail(QStringLiteral("%1 is not for a %2 output")
+                        .arg(foreign, *format == TVXExportFormat::Jpeg ? QStringLiteral("JPEG")
+                                                                       : QStringLiteral("PNG")),
+                    ExitUsage);
+
     try {
         TVXExportReport report;
-        ExportProjectFile(files[0], files[1], options, Warn,
-                          dataPath.isEmpty() ? nullptr : &report);
+        ExportProjectFile(files[0], files[1], options, Warn, &report);
+        if (report.CutOff > 0) Warn(CutOffText(report));
         if (!dataPath.isEmpty()) WriteExportData(dataPath, files[0], files[1], report);
     } catch (const EVXError& e) {
         return Fail(e.Message, ExitFailure);

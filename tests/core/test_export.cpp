@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -456,6 +457,15 @@ TEST(RenderCli, ExitCodesAndMessages) {
          "",
          1,
          "error: " + rsExportError.arg(dir.filePath("no/dir/out.png"))},
+        {{good, dir.filePath("out.tif")}, 2, "", 1, "must end in .png, .jpg or .jpeg"},
+        {{good, dir.filePath("out")}, 2, "", 1, "must end in .png, .jpg or .jpeg"},
+        {{"--quality", "90", good, out}, 2, "", 1, "--quality is not for a PNG output"},
+        {{"--level", "9", good, dir.filePath("out.jpg")}, 2, "", 1, "--level is not for a JPEG"},
+        {{"--quality", "0", good, dir.filePath("out.jpg")}, 2, "", 1, "--quality takes"},
+        {{"--quality", "101", good, dir.filePath("out.jpg")}, 2, "", 1, "--quality takes"},
+        {{"--quality", "90", "--variants", dir.filePath("v"), good}, 2, "", 1, "--quality is for"},
+        // The origin canvas cuts both pictures (one left of 0, one above): one line for them.
+        {{good, dir.filePath("cut.png")}, 0, "", 2, "cuts off 2 visible picture(s)"},
         {{"--canvas=bounds", "--background", "#0A0B0c", "--level=9", good, out},
          0,
          "",
@@ -478,5 +488,42 @@ TEST(RenderCli, ExitCodesAndMessages) {
     // The one successful run: bounds canvas on the given colour, opaque.
     EXPECT_TRUE(SameImage(
         out, Expected({{p.Opaque, -2, 1}, {p.Alpha, 3, -1}}, -2, -1, 9, 6, qRgb(10, 11, 12))));
-    EXPECT_EQ(QDir(dir.path()).entryList({"*.png"}, QDir::Files), QStringList{"out.png"});
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.png"}, QDir::Files),
+              (QStringList{"cut.png", "out.png"}));
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.jpg", "*.tif", "out"}, QDir::Files).isEmpty());
+}
+
+// A .jpg or .jpeg output is a JPEG drawn onto the background, white unless one is given.
+TEST(RenderCli, JpegOutputIsFlattenedOntoTheBackground) {
+    const TPictures& p = Pictures();
+    QTemporaryDir dir;
+    const QString project =
+        WriteProject(dir.filePath("p.kvt"), {true}, {{p.Opaque, -2, 1}, {p.Alpha, 3, -1}});
+    const struct {
+        QString Name;
+        QStringList Options;
+        QRgb Corner; // (-2, -1): no picture there
+    } cases[] = {{"white.jpg", {}, qRgb(255, 255, 255)},
+                 {"black.JPEG", {"--background", "#000000", "--quality", "100"}, qRgb(0, 0, 0)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.Name));
+        const QString out = dir.filePath(c.Name);
+        QProcess proc;
+        proc.start(QStringLiteral(VX_RENDER_EXE),
+                   c.Options + QStringList{"--canvas", "bounds", project, out});
+        ASSERT_TRUE(proc.waitForFinished(60000));
+        EXPECT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().constData();
+        EXPECT_TRUE(ReadTestFile(out).startsWith("\xFF\xD8\xFF"));
+        QImageReader reader(out);
+        reader.setDecideFormatFromContent(true);
+        EXPECT_EQ(reader.format(), "jpeg");
+        const QImage image = reader.read();
+        ASSERT_EQ(image.size(), QSize(9, 6));
+        EXPECT_FALSE(image.hasAlphaChannel());
+        const QRgb corner = image.pixel(0, 0);
+        EXPECT_LE(std::abs(qRed(corner) - qRed(c.Corner)) +
+                      std::abs(qGreen(corner) - qGreen(c.Corner)) +
+                      std::abs(qBlue(corner) - qBlue(c.Corner)),
+                  24);
+    }
 }
