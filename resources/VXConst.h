@@ -42,7 +42,8 @@ inline const QString rsRecoveryFound = QStringLiteral(
     "「ファイル」メニューの「前回の編集を復元...」で開けます。");
 inline const QString rsExportTitle = QStringLiteral("画像として書き出し");
 inline const QString rsExportExt = QStringLiteral("png");
-inline const QString rsExportFilter = QStringLiteral("PNG(*.png)|*.png|AllFiles(*.*)|*.*");
+inline const QString rsExportFilter =
+    QStringLiteral("PNG(*.png)|*.png|JPEG(*.jpg;*.jpeg)|*.jpg;*.jpeg|AllFiles(*.*)|*.*");
 inline const QString rsExported = QStringLiteral("を書き出しました。");
 
 // Frames
@@ -225,3 +226,21 @@ inline const QString rsRelinkResult =
     QStringLiteral("リンク切れの再設定: %1個を見つけ、%2個は見つかりませんでした。");
 inline const QString rsRelinkNothing = QStringLiteral("リンク切れのアイテムはありません。");
 inline const QString rsLoadingNote = QStringLiteral("読み込み中 %1/%2");
+
+// The export's options. %1: how many pictures the canvas cuts off, %2: the first few.
+inline const QString rsExportOptionsTitle = QStringLiteral("書き出しの設定");
+inline const QString rsExportCanvasGroup = QStringLiteral("キャンバス");
+inline const QString rsExportCanvasOrigin = QStringLiteral("原点 (0, 0) から右下の端まで");
+inline const QString rsExportCanvasBounds = QStringLiteral("描画範囲すべて (負の位置も含む)");
+inline const QString rsExportCanvasFixed = QStringLiteral("サイズ指定 (原点から):");
+inline const QString rsExportSizeTimes = QStringLiteral("x");
+inline const QString rsExportBackgroundGroup = QStringLiteral("背景");
+inline const QString rsExportTransparent = QStringLiteral("透明 (JPEGでは白)");
+inline const QString rsExportColour = QStringLiteral("色:");
+inline const QString rsExportChooseColour = QStringLiteral("色の選択...");
+inline const QString rsExportQuality = QStringLiteral("JPEGの品質 (1-100):");
+inline const QString rsExportBadFormat = QStringLiteral(
+    "%1を書き出せませんでした。拡張子は .png、.jpg、.jpeg のどれかにしてください。");
+inline const QString rsExportCutOff = QStringLiteral(
+    "キャンバスの外にはみ出した%1個の画像が切り取られました: %2。キャンバスを「描画範囲すべて」にすると全体が入ります。");
+inline const QString rsExportCutOffMore = QStringLiteral(" ほか");

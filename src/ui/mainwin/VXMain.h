@@ -3,6 +3,7 @@
 // windows. The document and its operations are the session's; the window places the panes, serves
 // the commands and the idle moments, and shows the side windows.
 #include "VXActions.h"
+#include "VXExport.h"
 #include "VXPaneHost.h"
 #include "VXPreviewState.h"
 #include "VXRecovery.h"
@@ -311,6 +312,7 @@ private:
     void ProjectFileChanged(const QString& path);
 
     std::unique_ptr<TVXPrompts> FDefaultPrompts;
+    TVXExportOptions FExportChoice; // the export dialog's last answer
     std::vector<TVXPlainEntry> FPlainEntries;
     QMetaObject::Connection FIdleConnection;
     bool FOpenedEarly = false;
