@@ -244,3 +244,7 @@ inline const QString rsExportBadFormat = QStringLiteral(
 inline const QString rsExportCutOff = QStringLiteral(
     "キャンバスの外にはみ出した%1個の画像が切り取られました: %2。キャンバスを「描画範囲すべて」にすると全体が入ります。");
 inline const QString rsExportCutOffMore = QStringLiteral(" ほか");
+
+// Recent projects, in the settings folder beside the other histories.
+inline const QString rsRecentFilesFile = QStringLiteral("RecentFiles.txt");
+inline const QString rsMenuRecent = QStringLiteral("最近使ったファイル");

@@ -6,6 +6,7 @@
 #include "VXExport.h"
 #include "VXPaneHost.h"
 #include "VXPreviewState.h"
+#include "VXRecentFiles.h"
 #include "VXRecovery.h"
 #include "VXSession.h"
 
@@ -137,6 +138,8 @@ public:
 
     // ---- Menus
     QMenu* menu_file = nullptr;
+    // "最近使ったファイル": plain entries, the recent projects (VXRecentCommand.cpp).
+    QMenu* menu_file_Recent = nullptr;
     QMenu* menu_edit = nullptr;
     QMenu* menu_show = nullptr;
     QMenu* menu_tool = nullptr;
@@ -277,6 +280,12 @@ private:
     void YieldFixedShortcuts();
     void menu_tool_ShortcutSaveClick();
     void menu_file_ExportClick();
+    // The recent projects' submenu at the end of the menu; an entry opens its project as Open
+    // does. NoteRecentProject puts the project just opened or saved first.
+    void BuildRecentMenu(QMenu* menu);
+    void FillRecentMenu();
+    void NoteRecentProject();
+    void OpenRecentProject(const QString& path);
     void menu_file_RecoverClick();
     // The recovery copies left by earlier work, newest first, and the message line telling them.
     std::vector<TVXRecoveryCopy> RecoveryCopies() const;
@@ -313,6 +322,7 @@ private:
 
     std::unique_ptr<TVXPrompts> FDefaultPrompts;
     TVXExportOptions FExportChoice; // the export dialog's last answer
+    std::unique_ptr<TVXRecentFiles> FRecent;
     std::vector<TVXPlainEntry> FPlainEntries;
     QMetaObject::Connection FIdleConnection;
     bool FOpenedEarly = false;
