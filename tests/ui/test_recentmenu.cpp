@@ -1,5 +1,5 @@
-// "最近使ったファイル": projects opened or saved, newest first, kept across a restart in the Setting
-// folder; an entry whose file went away is disabled; the command list is untouched.
+// "最近使ったファイル": projects opened or saved, newest first, kept across a restart in the
+// Setting folder; an entry whose file went away is disabled; the command list is untouched.
 #include "UiSupport.h"
 #include "VXConst.h"
 #include "VXProject.h"

@@ -1,4 +1,5 @@
-// "最近使ったファイル": the last projects opened or saved, each a plain entry that opens its project.
+// "最近使ったファイル": the last projects opened or saved, each a plain entry that opens its
+// project.
 #include "FileUtilsW.h"
 #include "VXConst.h"
 #include "VXError.h"
