@@ -11,9 +11,11 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <sys/stat.h>
 
@@ -440,7 +442,8 @@ TEST(RenderCli, ExitCodesAndMessages) {
          2,
          "",
          1,
-         rsCanvasTooLarge.arg(40000).arg(10).arg(VXMaxCanvasSide).arg(VXMaxCanvasPixels)},
+         QStringLiteral("The canvas (40000 x 10) is too large: at most %1 pixels a side")
+             .arg(VXMaxCanvasSide)},
         {{"--canvas", "0x10", good, out}, 2, "", 1, "empty"},
         {{"--level", "10", good, out}, 2, "", 1, "--level takes"},
         {{"--background", "red", good, out}, 2, "", 1, "--background takes"},
@@ -450,13 +453,13 @@ TEST(RenderCli, ExitCodesAndMessages) {
          1,
          "",
          1,
-         "error: " + rsReadError.arg(dir.filePath("none.kvt")) + rsNoSuchFile},
-        {{hidden, out}, 1, "", 1, "error: " + rsExportError.arg(out) + rsNothingVisible},
+         "error: Cannot read " + dir.filePath("none.kvt") + ". There is no such file.\n"},
+        {{hidden, out}, 1, "", 1, "error: Cannot export " + out + ". No picture is visible.\n"},
         {{good, dir.filePath("no/dir/out.png")},
          1,
          "",
          1,
-         "error: " + rsExportError.arg(dir.filePath("no/dir/out.png"))},
+         "error: Cannot export " + dir.filePath("no/dir/out.png") + ". There is no folder"},
         {{good, dir.filePath("out.tif")}, 2, "", 1, "must end in .png, .jpg or .jpeg"},
         {{good, dir.filePath("out")}, 2, "", 1, "must end in .png, .jpg or .jpeg"},
         {{"--quality", "90", good, out}, 2, "", 1, "--quality is not for a PNG output"},
@@ -470,11 +473,12 @@ TEST(RenderCli, ExitCodesAndMessages) {
          0,
          "",
          1,
-         "warning: " + rsExportLeftOut.arg(p.Missing) + rsNoSuchFile},
+         "warning: " + p.Missing + " was left out of the export. There is no such file.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.Args.join(' ')));
         QProcess proc;
+        SetTestLocale(proc, "C");
         proc.start(exe, c.Args);
         ASSERT_TRUE(proc.waitForFinished(60000));
         EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
@@ -484,6 +488,11 @@ TEST(RenderCli, ExitCodesAndMessages) {
         EXPECT_TRUE(so.contains(c.Stdout)) << qPrintable(so);
         EXPECT_EQ(se.count('\n'), c.StderrLines) << qPrintable(se);
         EXPECT_TRUE(se.contains(c.Stderr)) << qPrintable(se);
+        // One language: nothing of the Japanese table reaches an English run.
+        EXPECT_FALSE(std::any_of(so.begin(), so.end(), [](QChar ch) { return ch.unicode() > 127; }))
+            << qPrintable(so);
+        EXPECT_FALSE(std::any_of(se.begin(), se.end(), [](QChar ch) { return ch.unicode() > 127; }))
+            << qPrintable(se);
     }
     // The one successful run: bounds canvas on the given colour, opaque.
     EXPECT_TRUE(SameImage(
@@ -491,6 +500,48 @@ TEST(RenderCli, ExitCodesAndMessages) {
     EXPECT_EQ(QDir(dir.path()).entryList({"*.png"}, QDir::Files),
               (QStringList{"cut.png", "out.png"}));
     EXPECT_TRUE(QDir(dir.path()).entryList({"*.jpg", "*.tif", "out"}, QDir::Files).isEmpty());
+}
+
+// Under a Japanese locale every text is Japanese, the file errors and the help included; LC_ALL
+// wins over LANG as it does for the C library.
+TEST(RenderCli, OneLanguageFollowsTheLocale) {
+    const TPictures& p = Pictures();
+    QTemporaryDir dir;
+    const QString good = WriteProject(dir.filePath("good.kvt"), {true}, {{p.Opaque, 0, 0}});
+    const QString none = dir.filePath("none.kvt");
+    const QString out = dir.filePath("out.png");
+    const struct {
+        const char* LcAll;
+        const char* Lang;
+        QStringList Args;
+        int Exit;
+        QString Stdout;
+        QString Stderr;
+    } cases[] = {
+        {"", "ja_JP.UTF-8", {none, out}, 1, "", "エラー: " + rsReadError.arg(none) + rsNoSuchFile},
+        {"", "ja", {"--level", "10", good, out}, 2, "", "--level は 0 から 9 までの数です"},
+        {"", "ja_JP.UTF-8", {good, dir.filePath("o.tif")}, 2, "", "(--help を参照)"},
+        {"", "ja_JP.UTF-8", {"--help"}, 0, "使い方: vextal2-render", ""},
+        {"C", "ja_JP.UTF-8", {none, out}, 1, "", "error: Cannot read " + none},
+        {"", "de_DE.UTF-8", {"--help"}, 0, "Usage: vextal2-render", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(QStringLiteral("%1/%2 ").arg(c.LcAll, c.Lang) + c.Args.join(' ')));
+        QProcess proc;
+        SetTestLocale(proc, QString::fromLatin1(c.Lang));
+        if (*c.LcAll) {
+            QProcessEnvironment env = proc.processEnvironment();
+            env.insert("LC_ALL", QString::fromLatin1(c.LcAll));
+            proc.setProcessEnvironment(env);
+        }
+        proc.start(QStringLiteral(VX_RENDER_EXE), c.Args);
+        ASSERT_TRUE(proc.waitForFinished(60000));
+        EXPECT_EQ(proc.exitCode(), c.Exit);
+        const QString so = QString::fromUtf8(proc.readAllStandardOutput());
+        const QString se = QString::fromUtf8(proc.readAllStandardError());
+        EXPECT_TRUE(so.contains(c.Stdout)) << qPrintable(so);
+        EXPECT_TRUE(se.contains(c.Stderr)) << qPrintable(se);
+    }
 }
 
 // A .jpg or .jpeg output is a JPEG drawn onto the background, white unless one is given.

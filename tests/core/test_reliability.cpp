@@ -217,6 +217,7 @@ TEST(Reliability, FullDiskKeepsSmallFilesAndSaysSo) {
 
     // The command-line export exits with an error and leaves the old picture.
     QProcess render;
+    SetTestLocale(render, "ja_JP.UTF-8"); // the table's own texts
     render.start(RenderExe(), {project, png});
     ASSERT_TRUE(render.waitForFinished(60000));
     EXPECT_NE(render.exitCode(), 0);
