@@ -1,7 +1,7 @@
 #pragma once
-// Export of the composite as a PNG file: the canvas rules and composing one picture at a time
-// (the PNG writer is the codec library's VXPngWriter). Shared by the program's export command and
-// by vextal2-render.
+// Export of the composite as a PNG or JPEG file: the canvas rules and composing one picture at a
+// time (the writers are the codec library's VXPngWriter and VXJpegWriter). Shared by the program's
+// export command and by vextal2-render.
 #include "VXExportFormat.h"
 
 #include <QImage>
@@ -84,6 +84,7 @@ QString CheckCanvasSize(const TVXExportRect& canvas);
 // Composes the visible items as they are in memory (what the preview shows) and writes the PNG.
 // Throws EVXError for an empty composite, a canvas over the limits, or an output that cannot be
 // written; the output is then left as it was.
+// report, when given, is filled once the file is written.
 void ExportFrames(const TVXFrames& frames, const QString& pngPath, const TVXExportOptions& options,
                   const TVXExportWarning& warn = {}, TVXExportReport* report = nullptr);
 
