@@ -30,8 +30,7 @@ void VXUseEnglishTexts() {
                        "\uFFFD. ");
     rsValueCutWarning = QStringLiteral(
         "warning: %1: %3 values longer than %4 characters were cut (the first at line %2). ");
-    rsItemFrameError =
-        QStringLiteral("Cannot read [%2] of %1: there is no frame Frame=%3. ");
+    rsItemFrameError = QStringLiteral("Cannot read [%2] of %1: there is no frame Frame=%3. ");
     rsMoreOfTheSame = QStringLiteral("%1 more could not be read for the same reason. ");
     rsNameNotText = QStringLiteral(
         "The name of %1 cannot be written in this system's encoding, so it cannot be added. ");
@@ -43,7 +42,8 @@ void VXUseEnglishTexts() {
     rsDiskFull = QStringLiteral("The disk is full.");
     rsFileTooLarge = QStringLiteral("It is larger than %1 MiB.");
     rsTooManyLines = QStringLiteral("The INI file has too many lines.");
-    rsBadPicture = QStringLiteral("The picture is damaged, of a format not supported, or too large.");
+    rsBadPicture =
+        QStringLiteral("The picture is damaged, of a format not supported, or too large.");
     rsMetafile = QStringLiteral("Windows metafiles (.%1) cannot be shown here.");
     rsPictureNoMemory = QStringLiteral("There was not enough picture memory to draw it.");
     rsNotAProject = QStringLiteral("It is not a project file (.kvt).");
