@@ -1,5 +1,7 @@
 #pragma once
 // The program's string table: captions, prompts, confirmation texts, file names and filters.
+// The texts without const are those vextal2-render may show: under a locale that is not Japanese
+// it puts English ones in their place before anything else runs (VXEnglishTexts.h).
 #include <QString>
 
 // Program
@@ -42,7 +44,8 @@ inline const QString rsRecoveryFound = QStringLiteral(
     "「ファイル」メニューの「前回の編集を復元...」で開けます。");
 inline const QString rsExportTitle = QStringLiteral("画像として書き出し");
 inline const QString rsExportExt = QStringLiteral("png");
-inline const QString rsExportFilter = QStringLiteral("PNG(*.png)|*.png|AllFiles(*.*)|*.*");
+inline const QString rsExportFilter =
+    QStringLiteral("PNG(*.png)|*.png|JPEG(*.jpg;*.jpeg)|*.jpg;*.jpeg|AllFiles(*.*)|*.*");
 inline const QString rsExported = QStringLiteral("を書き出しました。");
 
 // Frames
@@ -112,29 +115,29 @@ inline const QString rsMemoWindowCaption = QStringLiteral("Memo");
 // saved messages above do; a second sentence says why when that is known. Several texts fill in
 // their numbered places in one go (arg with several strings), so that a path holding "%2" stays
 // as it is.
-inline const QString rsReadError = QStringLiteral("%1を読み込めませんでした。");
-inline const QString rsWriteError = QStringLiteral("%1に書き込めませんでした。");
-inline const QString rsFolderReadError = QStringLiteral("%1の一覧を読み込めませんでした。");
-inline const QString rsMakeFolderError = QStringLiteral("%1を作成できませんでした。");
-inline const QString rsPictureLoadError = QStringLiteral("%1を画像として読み込めませんでした。");
+inline QString rsReadError = QStringLiteral("%1を読み込めませんでした。");
+inline QString rsWriteError = QStringLiteral("%1に書き込めませんでした。");
+inline QString rsFolderReadError = QStringLiteral("%1の一覧を読み込めませんでした。");
+inline QString rsMakeFolderError = QStringLiteral("%1を作成できませんでした。");
+inline QString rsPictureLoadError = QStringLiteral("%1を画像として読み込めませんでした。");
 inline const QString rsReadWarning = QStringLiteral("警告: %1を読み込めませんでした。");
 // The file and the line of the first damaged byte.
 // %1: the project file.
 inline const QString rsProjectChangedOnDisk = QStringLiteral(
     "%1 がほかのプログラムで変更されました。保存するとその変更は上書きされます。");
 // %1: the file.
-inline const QString rsNotAProjectWarning =
+inline QString rsNotAProjectWarning =
     QStringLiteral("%1 はプロジェクトファイルではないようです ([KVT] がありません)。");
-inline const QString rsDamagedTextWarning = QStringLiteral(
+inline QString rsDamagedTextWarning = QStringLiteral(
     "警告: %1の%2行目にUTF-8として読めないバイトがあります。その部分は\uFFFDで表示します。");
 // The file, the first line, how many values and their longest length in characters.
-inline const QString rsValueCutWarning =
+inline QString rsValueCutWarning =
     QStringLiteral("警告: %1: %4文字を超える値を%3個切り詰めました (最初は%2行目)。");
 // The project, the item's section ("Item_3") and its "Frame" value.
-inline const QString rsItemFrameError =
+inline QString rsItemFrameError =
     QStringLiteral("%1の[%2]を読み込めませんでした。Frame=%3のフレームがありません。");
 // Added to the first line of a fault that more items share: how many others.
-inline const QString rsMoreOfTheSame = QStringLiteral("ほか%1件も同じ理由で読み込めませんでした。");
+inline QString rsMoreOfTheSame = QStringLiteral("ほか%1件も同じ理由で読み込めませんでした。");
 inline const QString rsFileSearchError = QStringLiteral("%1のファイル検索を開始できませんでした。");
 // A command menu entry that neither started nor opened: its caption, then why (the program that
 // did not start and the text the desktop did not open, or that text alone).
@@ -147,41 +150,41 @@ inline const QString rsCommandsLeftOut =
     QStringLiteral("警告: %1の%2個のセクションはメニューに入りきらないため省きました (最初の%3個まで)。");
 // A file whose name the system's encoding cannot represent: shown with replacement characters,
 // it cannot be stored in a project, whose paths are text.
-inline const QString rsNameNotText =
+inline QString rsNameNotText =
     QStringLiteral("%1の名前はこのシステムの文字コードで表せないため、追加できません。");
-inline const QString rsListIndexError =
+inline QString rsListIndexError =
     QStringLiteral("リストのインデックスが範囲を超えています (%1)");
 inline const QString rsOutOfMemory =
     QStringLiteral("メモリが足りないため、操作を完了できませんでした。");
 inline const QString rsExceptionError = QStringLiteral("エラーが発生しました: %1");
 // Why
-inline const QString rsNoSuchFile = QStringLiteral("ファイルがありません。");
-inline const QString rsNoSuchFolder = QStringLiteral("フォルダ%1がありません。");
-inline const QString rsAccessDenied = QStringLiteral("アクセスが許可されていません。");
-inline const QString rsNotAFile = QStringLiteral("通常のファイルではありません。");
-inline const QString rsDiskFull = QStringLiteral("ディスクに空きがありません。");
-inline const QString rsFileTooLarge = QStringLiteral("%1 MiBを超えています。");
-inline const QString rsTooManyLines = QStringLiteral("INIの行が多すぎます。");
-inline const QString rsBadPicture =
+inline QString rsNoSuchFile = QStringLiteral("ファイルがありません。");
+inline QString rsNoSuchFolder = QStringLiteral("フォルダ%1がありません。");
+inline QString rsAccessDenied = QStringLiteral("アクセスが許可されていません。");
+inline QString rsNotAFile = QStringLiteral("通常のファイルではありません。");
+inline QString rsDiskFull = QStringLiteral("ディスクに空きがありません。");
+inline QString rsFileTooLarge = QStringLiteral("%1 MiBを超えています。");
+inline QString rsTooManyLines = QStringLiteral("INIの行が多すぎます。");
+inline QString rsBadPicture =
     QStringLiteral("壊れているか、対応していない形式か、大きすぎる画像です。");
-inline const QString rsMetafile =
+inline QString rsMetafile =
     QStringLiteral("Windowsメタファイル(.%1)はこの環境では表示できません。");
-inline const QString rsPictureNoMemory =
+inline QString rsPictureNoMemory =
     QStringLiteral("画像に使えるメモリが足りないため、表示しませんでした。");
-inline const QString rsNotAProject = QStringLiteral("プロジェクトファイル(.kvt)ではありません。");
+inline QString rsNotAProject = QStringLiteral("プロジェクトファイル(.kvt)ではありません。");
 // Export of the composite
-inline const QString rsExportError = QStringLiteral("%1を書き出せませんでした。");
-inline const QString rsExportLeftOut = QStringLiteral("%1を書き出しから外しました。");
-inline const QString rsNothingVisible = QStringLiteral("表示中の画像がありません。");
-inline const QString rsCanvasEmpty = QStringLiteral("キャンバスが空です (%1 x %2)。");
+inline QString rsExportError = QStringLiteral("%1を書き出せませんでした。");
+inline QString rsExportLeftOut = QStringLiteral("%1を書き出しから外しました。");
+inline QString rsNothingVisible = QStringLiteral("表示中の画像がありません。");
+inline QString rsCanvasEmpty = QStringLiteral("キャンバスが空です (%1 x %2)。");
 // Width, height, the longest side and the most pixels.
-inline const QString rsCanvasTooLarge = QStringLiteral(
+inline QString rsCanvasTooLarge = QStringLiteral(
     "キャンバス (%1 x %2) が大きすぎます。一辺%3ピクセル、全体で%4ピクセルまでです。");
-inline const QString rsCanvasNoMemory =
+inline QString rsCanvasNoMemory =
     QStringLiteral("%1 x %2 ピクセルのキャンバスを作るメモリが足りません。");
-inline const QString rsDemoFileExists =
+inline QString rsDemoFileExists =
     QStringLiteral("%1はすでにあります。デモは何も上書きしません。");
-inline const QString rsOutputIsProject = QStringLiteral("書き出し先がプロジェクトファイル%1です。");
+inline QString rsOutputIsProject = QStringLiteral("書き出し先がプロジェクトファイル%1です。");
 // The edit menu and the names of the steps it undoes and redoes ("元に戻す: 移動").
 inline const QString rsMenuEdit = QStringLiteral("編集(&E)");
 inline const QString rsUndo = QStringLiteral("元に戻す");
@@ -213,7 +216,7 @@ inline const QString rsStepDrop = QStringLiteral("ドロップ");
 // %1: how many, %2: the first few, each as "name (where it was found)".
 inline const QString rsFoundAgain = QStringLiteral(
     "%1個の画像が元の場所になく、プロジェクトのフォルダから見つかりました: %2。次に保存すると新しい場所が書き込まれます。");
-inline const QString rsFoundAgainUsed = QStringLiteral(
+inline QString rsFoundAgainUsed = QStringLiteral(
     "%1個の画像が元の場所になく、プロジェクトのフォルダから見つかったものを使いました: %2。");
 inline const QString rsFoundAt = QStringLiteral("%1 (%2)");
 inline const QString rsMissingFiles = QStringLiteral("%1個のアイテムのファイルが見つかりません: %2");
@@ -225,3 +228,25 @@ inline const QString rsRelinkResult =
     QStringLiteral("リンク切れの再設定: %1個を見つけ、%2個は見つかりませんでした。");
 inline const QString rsRelinkNothing = QStringLiteral("リンク切れのアイテムはありません。");
 inline const QString rsLoadingNote = QStringLiteral("読み込み中 %1/%2");
+
+// The export's options. %1: how many pictures the canvas cuts off, %2: the first few.
+inline const QString rsExportOptionsTitle = QStringLiteral("書き出しの設定");
+inline const QString rsExportCanvasGroup = QStringLiteral("キャンバス");
+inline const QString rsExportCanvasOrigin = QStringLiteral("原点 (0, 0) から右下の端まで");
+inline const QString rsExportCanvasBounds = QStringLiteral("描画範囲すべて (負の位置も含む)");
+inline const QString rsExportCanvasFixed = QStringLiteral("サイズ指定 (原点から):");
+inline const QString rsExportSizeTimes = QStringLiteral("x");
+inline const QString rsExportBackgroundGroup = QStringLiteral("背景");
+inline const QString rsExportTransparent = QStringLiteral("透明 (JPEGでは白)");
+inline const QString rsExportColour = QStringLiteral("色:");
+inline const QString rsExportChooseColour = QStringLiteral("色の選択...");
+inline const QString rsExportQuality = QStringLiteral("JPEGの品質 (1-100):");
+inline const QString rsExportBadFormat = QStringLiteral(
+    "%1を書き出せませんでした。拡張子は .png、.jpg、.jpeg のどれかにしてください。");
+inline const QString rsExportCutOff = QStringLiteral(
+    "キャンバスの外にはみ出した%1個の画像が切り取られました: %2。キャンバスを「描画範囲すべて」にすると全体が入ります。");
+inline const QString rsExportCutOffMore = QStringLiteral(" ほか");
+
+// Recent projects, in the settings folder beside the other histories.
+inline const QString rsRecentFilesFile = QStringLiteral("RecentFiles.txt");
+inline const QString rsMenuRecent = QStringLiteral("最近使ったファイル");

@@ -1,5 +1,6 @@
-// vextal2-render: writes the composite of a project as a PNG file, without a window.
+// vextal2-render: writes the composite of a project as a PNG or JPEG file, without a window.
 #include "VXDemo.h"
+#include "VXEnglishTexts.h"
 #include "VXError.h"
 #include "VXExport.h"
 #include "VXVariants.h"
@@ -18,29 +19,41 @@ namespace {
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
+// The command line speaks the locale's language: Japanese under a Japanese one, else English.
+bool Japanese = false;
+
+QString T(const char* english, const char* japanese) {
+    return QString::fromUtf8(Japanese ? japanese : english);
+}
+
 // %1 .. %5: the export's own limits and defaults, filled in by HelpText.
 const char* const HelpTemplate =
-    "Usage: vextal2-render [OPTIONS] PROJECT.kvt OUT.png\n"
+    "Usage: vextal2-render [OPTIONS] PROJECT.kvt OUT.png|OUT.jpg\n"
     "       vextal2-render --variants OUTDIR [VARIANT OPTIONS] PROJECT.kvt\n"
     "\n"
-    "Writes what the preview of the project shows as a PNG file: the visible items of the\n"
-    "visible frames, the bottom frame first, each picture with the transparency saved in the\n"
-    "project. Pictures are decoded a few at a time and freed once drawn, so memory\n"
-    "stays small.\n"
+    "Writes the composite of the project: the visible items of the visible frames, the\n"
+    "bottom frame first, each picture with the transparency saved in the project. OUT's\n"
+    "extension chooses the format: .png, or .jpg and .jpeg for a JPEG; any other is refused.\n"
+    "Pictures are decoded a few at a time and freed once drawn, so memory stays small.\n"
     "\n"
     "Options:\n"
     "  --canvas origin|bounds|WxH\n"
     "      origin (default): from (0, 0) to the furthest right and bottom edge of any\n"
-    "          visible picture, as the preview shows it; parts at negative positions are cut.\n"
+    "          visible picture; parts at negative positions are cut off, though the preview\n"
+    "          scrolls to them.\n"
     "      bounds: the smallest rectangle that holds every visible picture, negative\n"
-    "          positions included.\n"
+    "          positions included: everything the preview can show.\n"
     "      WxH: a fixed size from (0, 0), for example 1920x1080.\n"
-    "      A canvas may be at most %1 pixels a side and %2 pixels in all.\n"
+    "      A canvas may be at most %1 pixels a side and %2 pixels in all. When it cuts off\n"
+    "      part of a visible picture, a warning on standard error names the first few.\n"
     "  --background transparent|#RRGGBB\n"
     "      transparent (default) keeps the alpha channel; a colour fills the canvas first and\n"
-    "      gives an opaque RGB file.\n"
+    "      gives an opaque RGB file. A JPEG has no alpha: it is drawn onto the colour, white\n"
+    "      unless one is given.\n"
     "  --level 0-9\n"
     "      compression level of the PNG (default %3): 1 is fast, 9 gives the smallest file.\n"
+    "  --quality 1-100\n"
+    "      quality of the JPEG (default %6): higher is larger and closer to the composite.\n"
     "  --data FILE.json\n"
     "      also writes a data file: the canvas, and for every file written its offset, size,\n"
     "      choices and the pictures drawn into it (frame, file relative to the project, x, y,\n"
@@ -87,13 +100,85 @@ const char* const HelpTemplate =
     "empty or too large, the output cannot be written, or a set of variants is refused (too\n"
     "many, or a name refused); 2 bad arguments.\n";
 
+// The same text in Japanese, with the same places.
+const char* const HelpTemplateJa =
+    "使い方: vextal2-render [オプション] PROJECT.kvt OUT.png|OUT.jpg\n"
+    "        vextal2-render --variants 出力フォルダー [組み合わせのオプション] PROJECT.kvt\n"
+    "\n"
+    "プロジェクトの合成画像を書き出します: 表示中のフレームの表示中のアイテムを、下のフレームから\n"
+    "順に、プロジェクトに保存された透過のとおりに描きます。形式は OUT の拡張子で決まります: .png\n"
+    "は PNG、.jpg と .jpeg は JPEG で、ほかの拡張子は受け付けません。画像は少しずつ読み込み、\n"
+    "描いたら手放すので、メモリは少なくて済みます。\n"
+    "\n"
+    "オプション:\n"
+    "  --canvas origin|bounds|幅x高さ\n"
+    "      origin (既定): (0, 0) から、表示中の画像の右端と下端のいちばん遠いところまで。負の\n"
+    "          位置にある部分は、プレビューではスクロールして見えても切り取られます。\n"
+    "      bounds: 表示中の画像すべてが入る最小の長方形。負の位置も含み、プレビューで見える\n"
+    "          ものすべてです。\n"
+    "      幅x高さ: (0, 0) からの決まった大きさ。例: 1920x1080\n"
+    "      キャンバスは一辺%1ピクセル、全体で%2ピクセルまでです。表示中の画像の一部でも\n"
+    "      キャンバスの外にはみ出すと、標準エラーに警告を出し、最初のいくつかの名前を示します。\n"
+    "  --background transparent|#RRGGBB\n"
+    "      transparent (既定) はアルファチャンネルを残します。色を指定すると先にキャンバスを\n"
+    "      その色で塗り、不透明な RGB のファイルになります。JPEG にはアルファがないので、その\n"
+    "      色 (指定がなければ白) の上に描きます。\n"
+    "  --level 0-9\n"
+    "      PNG の圧縮レベル (既定 %3)。1 は速く、9 はいちばん小さいファイルになります。\n"
+    "  --quality 1-100\n"
+    "      JPEG の品質 (既定 %6)。高いほど大きく、合成画像に近くなります。\n"
+    "  --data FILE.json\n"
+    "      データファイルも書きます: キャンバスと、書いたファイルごとのオフセット、大きさ、\n"
+    "      選んだもの、描いた画像 (フレーム、プロジェクトからの相対パス、x、y、w、h、下からの\n"
+    "      順番、三つのメモ)。部品を自分で並べるプログラムのためのものです。\n"
+    "  --make-demo DIR\n"
+    "      書き出す代わりに、小さなデモプロジェクトを DIR (なければ作ります) に書きます: 描いた\n"
+    "      画像と demo.kvt で、そのパスを表示します。何も上書きしません。\n"
+    "  --help      この説明を表示して終わります\n"
+    "  --version   バージョンを表示して終わります\n"
+    "\n"
+    "組み合わせ (--variants 出力フォルダー、なければ作ります):\n"
+    "  名前が * で始まるフレームは選択グループです: どの組み合わせもそのアイテムをちょうど一つ\n"
+    "  描きます (プロジェクトでの表示・非表示は問いません。非表示の * フレームは外します)。名前が\n"
+    "  ! で始まるフレームは、非表示でも表示中のアイテムを描きます。ほかのフレームは保存された\n"
+    "  とおりです。選び方の組み合わせごとに PNG を一つ書きます。画像は全体で一度だけ読み込み、\n"
+    "  組み合わせはすべてのプロセッサで合成します。\n"
+    "  --name 書式\n"
+    "      出力フォルダーの下のファイル名 (既定 %4)。/ でフォルダーを作ります。使える語:\n"
+    "      {project} 拡張子を除いたプロジェクトファイル名。{choices} グループごとの名前 (印を\n"
+    "      除く)、-、選んだファイルの拡張子を除いた名前を、_ でつないだもの。{choice:GROUP}\n"
+    "      一つのグループで選んだ名前。{n} 1 からの番号、{n:04} 4 桁に 0 で埋めた番号。\n"
+    "      \".png\" がなければ付けます。< > : \" \\ | ? * と制御文字は _ になります (値の中の\n"
+    "      / も)。出力フォルダーの外に出る名前 (..、絶対パス、外へのリンク) や、二つの組み合わせ\n"
+    "      で同じになる名前 (大文字小文字は問わず) は、何も書く前に断ります。\n"
+    "  --trim union|each|none\n"
+    "      union (既定): 全部で一つのキャンバス。どの組み合わせが描くものも入り、どのファイルも\n"
+    "          同じ大きさとオフセットです。each: ファイルごとに透明でない範囲に切り詰めます\n"
+    "          (オフセットはデータファイルに)。none: 組み合わせごとに通常の書き出しの既定の\n"
+    "          キャンバス ((0, 0) から)。\n"
+    "  --scale F | --fit 幅x高さ\n"
+    "      面積で縮小 (0 < F <= 1)、または全体のキャンバスが 幅x高さ に入る 1 までの最大の倍率\n"
+    "      で縮小します。倍率はどのファイルも同じで、拡大はしません。\n"
+    "  --allow-none   どのグループにも「なし」(何も描かない) を選択肢に加えます\n"
+    "  --max N        N 通り (既定 %5) を超える組み合わせは断り、その数を表示します\n"
+    "  --dry-run      数と最初の名前を表示し、何も書きません\n"
+    "  --background と --level はどのファイルにも効きます。--canvas は効きません (--trim "
+    "を参照)。\n"
+    "\n"
+    "読み込めない画像は、そのファイル名を示す警告を出して外します。出力ファイルは、できあがって\n"
+    "から置き換えます。\n"
+    "\n"
+    "終了コード: 0 書き出した。1 プロジェクトを読めない、表示中のものがない、キャンバスが空か\n"
+    "大きすぎる、出力を書けない、組み合わせを断った (多すぎる、名前を断った)。2 引数の誤り。\n";
+
 QString HelpText() {
-    return QString::fromLatin1(HelpTemplate)
+    return T(HelpTemplate, HelpTemplateJa)
         .arg(VXMaxCanvasSide)
         .arg(VXMaxCanvasPixels)
         .arg(VXDefaultPngLevel)
         .arg(VXDefaultVariantName)
-        .arg(VXDefaultMaxVariants);
+        .arg(VXDefaultMaxVariants)
+        .arg(VXDefaultJpegQuality);
 }
 
 void PrintLine(FILE* stream, const QString& text) {
@@ -101,13 +186,29 @@ void PrintLine(FILE* stream, const QString& text) {
 }
 
 void Warn(const QString& message) {
-    PrintLine(stderr, QStringLiteral("vextal2-render: warning: ") + message);
+    const QString word = T("warning: ", "警告: ");
+    // A core warning may begin with the word itself.
+    PrintLine(stderr, QStringLiteral("vextal2-render: ") +
+                          (message.startsWith(word) ? message : word + message).trimmed());
 }
 
 int Fail(const QString& message, int code) {
-    PrintLine(stderr, QStringLiteral("vextal2-render: error: ") + message +
-                          (code == ExitUsage ? QStringLiteral(" (see --help)") : QString()));
+    PrintLine(stderr, QStringLiteral("vextal2-render: ") + T("error: ", "エラー: ") +
+                          message.trimmed() +
+                          (code == ExitUsage ? T(" (see --help)", " (--help を参照)") : QString()));
     return code;
+}
+
+// The pictures the canvas cut off, the first few by name.
+QString CutOffText(const TVXExportReport& report) {
+    QStringList names(report.CutOffPaths.begin(), report.CutOffPaths.end());
+    if (report.CutOff > qsizetype(report.CutOffPaths.size())) names << QStringLiteral("...");
+    return T("the canvas cuts off %1 visible picture(s): %2; --canvas bounds holds everything "
+             "drawn",
+             "キャンバスの外にはみ出した%1個の画像が切り取られました: %2。--canvas bounds "
+             "なら描画範囲すべてが入ります")
+        .arg(report.CutOff)
+        .arg(names.join(QStringLiteral(", ")));
 }
 
 const QString MakeDemoOption = QStringLiteral("--make-demo");
@@ -116,7 +217,7 @@ const QStringList KnownOptions = {QStringLiteral("--canvas"),   QStringLiteral("
                                   QStringLiteral("--variants"), QStringLiteral("--name"),
                                   QStringLiteral("--trim"),     QStringLiteral("--scale"),
                                   QStringLiteral("--fit"),      QStringLiteral("--data"),
-                                  QStringLiteral("--max")};
+                                  QStringLiteral("--max"),      QStringLiteral("--quality")};
 // Options of the variant export alone.
 const QStringList VariantOptions = {QStringLiteral("--name"),   QStringLiteral("--trim"),
                                     QStringLiteral("--scale"),  QStringLiteral("--fit"),
@@ -126,10 +227,12 @@ const QStringList VariantOptions = {QStringLiteral("--name"),   QStringLiteral("
 // Parses an option of the variant export; returns an error text, empty when all went well.
 QString ParseVariantOption(const QString& name, const QString& value, TVXVariantOptions& options) {
     if (name == QLatin1String("--variants")) {
-        if (value.isEmpty()) return QStringLiteral("--variants needs a folder");
+        if (value.isEmpty())
+            return T("--variants needs a folder", "--variants には出力フォルダーが要ります");
         options.OutDir = value;
     } else if (name == QLatin1String("--name")) {
-        if (value.isEmpty()) return QStringLiteral("--name needs a template");
+        if (value.isEmpty())
+            return T("--name needs a template", "--name にはファイル名の書式が要ります");
         options.NameTemplate = value;
     } else if (name == QLatin1String("--trim")) {
         if (value == QLatin1String("union"))
@@ -139,31 +242,37 @@ QString ParseVariantOption(const QString& name, const QString& value, TVXVariant
         else if (value == QLatin1String("none"))
             options.Trim = TVXTrimMode::None;
         else
-            return QStringLiteral("--trim takes union, each or none, not \"%1\"").arg(value);
+            return T("--trim takes union, each or none, not \"%1\"",
+                     "--trim は union、each、none のどれかです (\"%1\" ではなく)")
+                .arg(value);
     } else if (name == QLatin1String("--scale")) {
         bool ok = false;
         const double f = value.toDouble(&ok);
         if (!ok || !(f > 0) || f > 1)
-            return QStringLiteral("--scale takes a number over 0 and at most 1, not \"%1\"")
+            return T("--scale takes a number over 0 and at most 1, not \"%1\"",
+                     "--scale は 0 より大きく 1 以下の数です (\"%1\" ではなく)")
                 .arg(value);
         options.Scale = f;
     } else if (name == QLatin1String("--fit")) {
         static const QRegularExpression size(QStringLiteral("^([0-9]{1,9})[xX]([0-9]{1,9})$"));
         const QRegularExpressionMatch m = size.match(value);
         if (!m.hasMatch() || m.captured(1).toLongLong() < 1 || m.captured(2).toLongLong() < 1)
-            return QStringLiteral("--fit takes WxH, for example 512x512, not \"%1\"").arg(value);
+            return T("--fit takes WxH, for example 512x512, not \"%1\"",
+                     "--fit は 幅x高さ (例: 512x512) です (\"%1\" ではなく)")
+                .arg(value);
         options.FitWidth = m.captured(1).toLongLong();
         options.FitHeight = m.captured(2).toLongLong();
     } else if (name == QLatin1String("--max")) {
         bool ok = false;
         const qint64 n = value.toLongLong(&ok);
         if (!ok || n < 1 || n > VXMaxMaxVariants)
-            return QStringLiteral("--max takes a number from 1 to %1, not \"%2\"")
+            return T("--max takes a number from 1 to %1, not \"%2\"",
+                     "--max は 1 から %1 までの数です (\"%2\" ではなく)")
                 .arg(VXMaxMaxVariants)
                 .arg(value);
         options.Max = n;
     } else {
-        return QStringLiteral("unknown option %1").arg(name);
+        return T("unknown option %1", "%1 というオプションはありません").arg(name);
     }
     return QString();
 }
@@ -179,13 +288,15 @@ QString ParseOption(const QString& name, const QString& value, TVXExportOptions&
             static const QRegularExpression size(QStringLiteral("^([0-9]{1,9})[xX]([0-9]{1,9})$"));
             const QRegularExpressionMatch m = size.match(value);
             if (!m.hasMatch())
-                return QStringLiteral("--canvas takes origin, bounds or WxH, not \"%1\"")
+                return T("--canvas takes origin, bounds or WxH, not \"%1\"",
+                         "--canvas は origin、bounds、幅x高さ のどれかです (\"%1\" ではなく)")
                     .arg(value);
             options.Canvas = TVXCanvasMode::Fixed;
             options.FixedWidth = m.captured(1).toLongLong();
             options.FixedHeight = m.captured(2).toLongLong();
             if (options.FixedWidth < 1 || options.FixedHeight < 1)
-                return QStringLiteral("--canvas %1: the canvas is empty").arg(value);
+                return T("--canvas %1: the canvas is empty", "--canvas %1: キャンバスが空です")
+                    .arg(value);
             const QString why = CheckCanvasSize({0, 0, options.FixedWidth, options.FixedHeight});
             if (!why.isEmpty()) return QStringLiteral("--canvas %1: %2").arg(value, why);
         }
@@ -198,16 +309,27 @@ QString ParseOption(const QString& name, const QString& value, TVXExportOptions&
                 qRgb(value.mid(1, 2).toInt(nullptr, 16), value.mid(3, 2).toInt(nullptr, 16),
                      value.mid(5, 2).toInt(nullptr, 16));
         else
-            return QStringLiteral("--background takes transparent or #RRGGBB, not \"%1\"")
+            return T("--background takes transparent or #RRGGBB, not \"%1\"",
+                     "--background は transparent か #RRGGBB です (\"%1\" ではなく)")
                 .arg(value);
     } else if (name == QLatin1String("--level")) {
         bool ok = false;
         const int level = value.toInt(&ok);
         if (!ok || level < 0 || level > 9 || value.size() != 1)
-            return QStringLiteral("--level takes a number from 0 to 9, not \"%1\"").arg(value);
+            return T("--level takes a number from 0 to 9, not \"%1\"",
+                     "--level は 0 から 9 までの数です (\"%1\" ではなく)")
+                .arg(value);
         options.Level = level;
+    } else if (name == QLatin1String("--quality")) {
+        bool ok = false;
+        const int quality = value.toInt(&ok);
+        if (!ok || quality < 1 || quality > 100)
+            return T("--quality takes a number from 1 to 100, not \"%1\"",
+                     "--quality は 1 から 100 までの数です (\"%1\" ではなく)")
+                .arg(value);
+        options.Quality = quality;
     } else {
-        return QStringLiteral("unknown option %1").arg(name);
+        return T("unknown option %1", "%1 というオプションはありません").arg(name);
     }
     return QString();
 }
@@ -222,6 +344,9 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 #endif
+    // Before anything reads the string table.
+    Japanese = VXJapaneseLocale();
+    if (!Japanese) VXUseEnglishTexts();
     QCoreApplication app(argc, argv);
     // Qt's image readers, which read the pictures' sizes, log the faults they meet; the program
     // reports each picture it leaves out itself, in one line.
@@ -232,6 +357,7 @@ int main(int argc, char** argv) {
     TVXVariantOptions variants;
     QStringList variantOptionsGiven; // for the message when --variants is missing
     bool canvasGiven = false;
+    QStringList formatOptionsGiven; // --level, --quality: each for one format
     QString dataPath;
     QStringList files;
     QString demoDir;
@@ -260,22 +386,26 @@ int main(int argc, char** argv) {
             const qsizetype eq = arg.indexOf(QLatin1Char('='));
             const QString name = eq > 0 ? arg.left(eq) : arg;
             if (!KnownOptions.contains(name))
-                return Fail(QStringLiteral("unknown option %1").arg(name), ExitUsage);
+                return Fail(T("unknown option %1", "%1 というオプションはありません").arg(name),
+                            ExitUsage);
             QString value;
             if (eq > 0) {
                 value = arg.mid(eq + 1);
             } else if (i + 1 < args.size()) {
                 value = args[++i];
             } else {
-                return Fail(QStringLiteral("%1 needs a value").arg(arg), ExitUsage);
+                return Fail(T("%1 needs a value", "%1 には値が要ります").arg(arg), ExitUsage);
             }
             if (name == MakeDemoOption) {
                 if (value.isEmpty())
-                    return Fail(QStringLiteral("--make-demo needs a folder"), ExitUsage);
+                    return Fail(
+                        T("--make-demo needs a folder", "--make-demo にはフォルダーが要ります"),
+                        ExitUsage);
                 demoDir = value;
             } else if (name == QLatin1String("--data")) {
                 if (value.isEmpty())
-                    return Fail(QStringLiteral("--data needs a file name"), ExitUsage);
+                    return Fail(T("--data needs a file name", "--data にはファイル名が要ります"),
+                                ExitUsage);
                 dataPath = value;
             } else if (name == QLatin1String("--variants") || VariantOptions.contains(name)) {
                 if (name != QLatin1String("--variants")) variantOptionsGiven << name;
@@ -285,12 +415,16 @@ int main(int argc, char** argv) {
                 return Fail(why, ExitUsage);
             } else if (name == QLatin1String("--canvas")) {
                 canvasGiven = true;
+            } else if (name == QLatin1String("--level") || name == QLatin1String("--quality")) {
+                formatOptionsGiven << name;
             }
         }
     }
     if (!demoDir.isEmpty()) {
         if (!files.isEmpty())
-            return Fail(QStringLiteral("--make-demo takes no project or output file"), ExitUsage);
+            return Fail(T("--make-demo takes no project or output file",
+                          "--make-demo にはプロジェクトも出力ファイルも指定できません"),
+                        ExitUsage);
         try {
             PrintLine(stdout, MakeDemoProject(demoDir));
         } catch (const EVXError& e) {
@@ -300,22 +434,31 @@ int main(int argc, char** argv) {
     }
     if (!variants.OutDir.isEmpty()) {
         if (canvasGiven)
-            return Fail(QStringLiteral("--canvas is not for --variants (see --trim)"), ExitUsage);
+            return Fail(T("--canvas is not for --variants (see --trim)",
+                          "--canvas は --variants には使えません (--trim を参照)"),
+                        ExitUsage);
+        if (formatOptionsGiven.contains(QStringLiteral("--quality")))
+            return Fail(T("--quality is for a JPEG output; variants are PNG files",
+                          "--quality は JPEG の出力用です。組み合わせの書き出しは PNG です"),
+                        ExitUsage);
         if (variants.Scale < 1 && variants.FitWidth > 0)
-            return Fail(QStringLiteral("--scale and --fit exclude each other"), ExitUsage);
+            return Fail(T("--scale and --fit exclude each other",
+                          "--scale と --fit は同時に指定できません"),
+                        ExitUsage);
         if (files.size() != 1)
-            return Fail(
-                files.empty()
-                    ? QStringLiteral("--variants needs a project")
-                    : QStringLiteral("--variants takes one project, not: %1").arg(files.join(' ')),
-                ExitUsage);
+            return Fail(files.empty() ? T("--variants needs a project",
+                                          "--variants にはプロジェクトが要ります")
+                                      : T("--variants takes one project, not: %1",
+                                          "--variants に指定できるプロジェクトは一つです: %1")
+                                            .arg(files.join(' ')),
+                        ExitUsage);
         variants.DataPath = dataPath;
         variants.Background = options.Background;
         variants.Level = options.Level;
         try {
             const TVXVariantResult result = ExportVariants(files[0], variants, Warn);
             if (variants.DryRun) {
-                PrintLine(stdout, QStringLiteral("%1 variants").arg(result.Count));
+                PrintLine(stdout, T("%1 variants", "%1 通り").arg(result.Count));
                 for (const QString& name : result.Names)
                     PrintLine(stdout, name);
                 if (result.Count > result.Names.size()) PrintLine(stdout, QStringLiteral("..."));
@@ -328,18 +471,35 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!variantOptionsGiven.isEmpty())
-        return Fail(QStringLiteral("%1 needs --variants").arg(variantOptionsGiven.first()),
+        return Fail(T("%1 needs --variants", "%1 は --variants と一緒に指定します")
+                        .arg(variantOptionsGiven.first()),
                     ExitUsage);
     if (files.size() != 2)
         return Fail(files.size() < 2
-                        ? QStringLiteral("a project and an output file are needed")
-                        : QStringLiteral("too many arguments: %1").arg(files.join(' ')),
+                        ? T("a project and an output file are needed",
+                            "プロジェクトと出力ファイルを指定してください")
+                        : T("too many arguments: %1", "引数が多すぎます: %1").arg(files.join(' ')),
+                    ExitUsage);
+
+    const std::optional<TVXExportFormat> format = VXExportFormatFor(files[1]);
+    if (!format)
+        return Fail(T("%1: the output must end in .png, .jpg or .jpeg",
+                      "%1: 出力ファイルの拡張子は .png、.jpg、.jpeg のどれかです")
+                        .arg(files[1]),
+                    ExitUsage);
+    options.Format = *format;
+    const QString foreign =
+        *format == TVXExportFormat::Jpeg ? QStringLiteral("--level") : QStringLiteral("--quality");
+    if (formatOptionsGiven.contains(foreign))
+        return Fail(T("%1 is not for a %2 output", "%1 は %2 の出力には使えません")
+                        .arg(foreign, *format == TVXExportFormat::Jpeg ? QStringLiteral("JPEG")
+                                                                       : QStringLiteral("PNG")),
                     ExitUsage);
 
     try {
         TVXExportReport report;
-        ExportProjectFile(files[0], files[1], options, Warn,
-                          dataPath.isEmpty() ? nullptr : &report);
+        ExportProjectFile(files[0], files[1], options, Warn, &report);
+        if (report.CutOff > 0) Warn(CutOffText(report));
         if (!dataPath.isEmpty()) WriteExportData(dataPath, files[0], files[1], report);
     } catch (const EVXError& e) {
         return Fail(e.Message, ExitFailure);

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,14 @@
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
+
+void SetTestLocale(QProcess& process, const QString& lang) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LANG"), lang);
+    process.setProcessEnvironment(env);
+}
 
 QByteArray ReadTestFile(const QString& path) {
     QFile f(path);

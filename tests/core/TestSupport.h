@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+class QProcess;
+
+// Runs the process under the messages locale given as LANG ("C", "ja_JP.UTF-8"), whatever the
+// test's own environment says.
+void SetTestLocale(QProcess& process, const QString& lang);
+
 // The whole file; empty when it cannot be read.
 QByteArray ReadTestFile(const QString& path);
 // Writes the bytes as the whole file. False, and a test failure, when it cannot be written.

@@ -108,7 +108,8 @@ TEST(Demo, RenderCliMakesTheDemo) {
         {{"--make-demo=" + dir},
          1,
          "",
-         rsDemoFileExists.arg(QDir(dir).filePath(DemoProjectFiles().constFirst()))},
+         QDir(dir).filePath(DemoProjectFiles().constFirst()) +
+             " already exists; the demo overwrites nothing."},
         {{"--make-demo", dir, "x.kvt"}, 2, "", "takes no project"},
         {{"--make-demo"}, 2, "", "--make-demo needs a value"},
         {{"--help"}, 0, "--make-demo DIR", ""},
@@ -116,6 +117,7 @@ TEST(Demo, RenderCliMakesTheDemo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.Args.join(' ')));
         QProcess proc;
+        SetTestLocale(proc, "C");
         proc.start(QStringLiteral(VX_RENDER_EXE), c.Args);
         ASSERT_TRUE(proc.waitForFinished(60000));
         EXPECT_EQ(proc.exitCode(), c.Exit);

@@ -8,11 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <sys/stat.h>
 
@@ -368,6 +371,8 @@ TEST(Export, OnlyWhatReachesTheCanvasIsDecoded) {
             ASSERT_EQ(report.Items.size(), 1u);
             EXPECT_EQ(report.Items[0].Y, -3);
             EXPECT_EQ(report.Items[0].Height, 300);
+            // The tall picture is cut; one wholly off the canvas, never decoded, is cut off too.
+            EXPECT_EQ(report.CutOff, onCanvas ? 1 : 2);
         }
     }
 }
@@ -482,7 +487,8 @@ TEST(RenderCli, ExitCodesAndMessages) {
          2,
          "",
          1,
-         rsCanvasTooLarge.arg(40000).arg(10).arg(VXMaxCanvasSide).arg(VXMaxCanvasPixels)},
+         QStringLiteral("The canvas (40000 x 10) is too large: at most %1 pixels a side")
+             .arg(VXMaxCanvasSide)},
         {{"--canvas", "0x10", good, out}, 2, "", 1, "empty"},
         {{"--level", "10", good, out}, 2, "", 1, "--level takes"},
         {{"--background", "red", good, out}, 2, "", 1, "--background takes"},
@@ -492,22 +498,32 @@ TEST(RenderCli, ExitCodesAndMessages) {
          1,
          "",
          1,
-         "error: " + rsReadError.arg(dir.filePath("none.kvt")) + rsNoSuchFile},
-        {{hidden, out}, 1, "", 1, "error: " + rsExportError.arg(out) + rsNothingVisible},
+         "error: Cannot read " + dir.filePath("none.kvt") + ". There is no such file.\n"},
+        {{hidden, out}, 1, "", 1, "error: Cannot export " + out + ". No picture is visible.\n"},
         {{good, dir.filePath("no/dir/out.png")},
          1,
          "",
          1,
-         "error: " + rsExportError.arg(dir.filePath("no/dir/out.png"))},
+         "error: Cannot export " + dir.filePath("no/dir/out.png") + ". There is no folder"},
+        {{good, dir.filePath("out.tif")}, 2, "", 1, "must end in .png, .jpg or .jpeg"},
+        {{good, dir.filePath("out")}, 2, "", 1, "must end in .png, .jpg or .jpeg"},
+        {{"--quality", "90", good, out}, 2, "", 1, "--quality is not for a PNG output"},
+        {{"--level", "9", good, dir.filePath("out.jpg")}, 2, "", 1, "--level is not for a JPEG"},
+        {{"--quality", "0", good, dir.filePath("out.jpg")}, 2, "", 1, "--quality takes"},
+        {{"--quality", "101", good, dir.filePath("out.jpg")}, 2, "", 1, "--quality takes"},
+        {{"--quality", "90", "--variants", dir.filePath("v"), good}, 2, "", 1, "--quality is for"},
+        // The origin canvas cuts both pictures (one left of 0, one above): one line for them.
+        {{good, dir.filePath("cut.png")}, 0, "", 2, "cuts off 2 visible picture(s)"},
         {{"--canvas=bounds", "--background", "#0A0B0c", "--level=9", good, out},
          0,
          "",
          1,
-         "warning: " + rsExportLeftOut.arg(p.Missing) + rsNoSuchFile},
+         "warning: " + p.Missing + " was left out of the export. There is no such file.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.Args.join(' ')));
         QProcess proc;
+        SetTestLocale(proc, "C");
         proc.start(exe, c.Args);
         ASSERT_TRUE(proc.waitForFinished(60000));
         EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
@@ -517,9 +533,93 @@ TEST(RenderCli, ExitCodesAndMessages) {
         EXPECT_TRUE(so.contains(c.Stdout)) << qPrintable(so);
         EXPECT_EQ(se.count('\n'), c.StderrLines) << qPrintable(se);
         EXPECT_TRUE(se.contains(c.Stderr)) << qPrintable(se);
+        // One language: nothing of the Japanese table reaches an English run.
+        EXPECT_FALSE(std::any_of(so.begin(), so.end(), [](QChar ch) { return ch.unicode() > 127; }))
+            << qPrintable(so);
+        EXPECT_FALSE(std::any_of(se.begin(), se.end(), [](QChar ch) { return ch.unicode() > 127; }))
+            << qPrintable(se);
     }
     // The one successful run: bounds canvas on the given colour, opaque.
     EXPECT_TRUE(SameImage(
         out, Expected({{p.Opaque, -2, 1}, {p.Alpha, 3, -1}}, -2, -1, 9, 6, qRgb(10, 11, 12))));
-    EXPECT_EQ(QDir(dir.path()).entryList({"*.png"}, QDir::Files), QStringList{"out.png"});
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.png"}, QDir::Files),
+              (QStringList{"cut.png", "out.png"}));
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.jpg", "*.tif", "out"}, QDir::Files).isEmpty());
+}
+
+// Under a Japanese locale every text is Japanese, the file errors and the help included; LC_ALL
+// wins over LANG as it does for the C library.
+TEST(RenderCli, OneLanguageFollowsTheLocale) {
+    const TPictures& p = Pictures();
+    QTemporaryDir dir;
+    const QString good = WriteProject(dir.filePath("good.kvt"), {true}, {{p.Opaque, 0, 0}});
+    const QString none = dir.filePath("none.kvt");
+    const QString out = dir.filePath("out.png");
+    const struct {
+        const char* LcAll;
+        const char* Lang;
+        QStringList Args;
+        int Exit;
+        QString Stdout;
+        QString Stderr;
+    } cases[] = {
+        {"", "ja_JP.UTF-8", {none, out}, 1, "", "エラー: " + rsReadError.arg(none) + rsNoSuchFile},
+        {"", "ja", {"--level", "10", good, out}, 2, "", "--level は 0 から 9 までの数です"},
+        {"", "ja_JP.UTF-8", {good, dir.filePath("o.tif")}, 2, "", "(--help を参照)"},
+        {"", "ja_JP.UTF-8", {"--help"}, 0, "使い方: vextal2-render", ""},
+        {"C", "ja_JP.UTF-8", {none, out}, 1, "", "error: Cannot read " + none},
+        {"", "de_DE.UTF-8", {"--help"}, 0, "Usage: vextal2-render", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(QStringLiteral("%1/%2 ").arg(c.LcAll, c.Lang) + c.Args.join(' ')));
+        QProcess proc;
+        SetTestLocale(proc, QString::fromLatin1(c.Lang));
+        if (*c.LcAll) {
+            QProcessEnvironment env = proc.processEnvironment();
+            env.insert("LC_ALL", QString::fromLatin1(c.LcAll));
+            proc.setProcessEnvironment(env);
+        }
+        proc.start(QStringLiteral(VX_RENDER_EXE), c.Args);
+        ASSERT_TRUE(proc.waitForFinished(60000));
+        EXPECT_EQ(proc.exitCode(), c.Exit);
+        const QString so = QString::fromUtf8(proc.readAllStandardOutput());
+        const QString se = QString::fromUtf8(proc.readAllStandardError());
+        EXPECT_TRUE(so.contains(c.Stdout)) << qPrintable(so);
+        EXPECT_TRUE(se.contains(c.Stderr)) << qPrintable(se);
+    }
+}
+
+// A .jpg or .jpeg output is a JPEG drawn onto the background, white unless one is given.
+TEST(RenderCli, JpegOutputIsFlattenedOntoTheBackground) {
+    const TPictures& p = Pictures();
+    QTemporaryDir dir;
+    const QString project =
+        WriteProject(dir.filePath("p.kvt"), {true}, {{p.Opaque, -2, 1}, {p.Alpha, 3, -1}});
+    const struct {
+        QString Name;
+        QStringList Options;
+        QRgb Corner; // (-2, -1): no picture there
+    } cases[] = {{"white.jpg", {}, qRgb(255, 255, 255)},
+                 {"black.JPEG", {"--background", "#000000", "--quality", "100"}, qRgb(0, 0, 0)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.Name));
+        const QString out = dir.filePath(c.Name);
+        QProcess proc;
+        proc.start(QStringLiteral(VX_RENDER_EXE),
+                   c.Options + QStringList{"--canvas", "bounds", project, out});
+        ASSERT_TRUE(proc.waitForFinished(60000));
+        EXPECT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().constData();
+        EXPECT_TRUE(ReadTestFile(out).startsWith("\xFF\xD8\xFF"));
+        QImageReader reader(out);
+        reader.setDecideFormatFromContent(true);
+        EXPECT_EQ(reader.format(), "jpeg");
+        const QImage image = reader.read();
+        ASSERT_EQ(image.size(), QSize(9, 6));
+        EXPECT_FALSE(image.hasAlphaChannel());
+        const QRgb corner = image.pixel(0, 0);
+        EXPECT_LE(std::abs(qRed(corner) - qRed(c.Corner)) +
+                      std::abs(qGreen(corner) - qGreen(c.Corner)) +
+                      std::abs(qBlue(corner) - qBlue(c.Corner)),
+                  24);
+    }
 }

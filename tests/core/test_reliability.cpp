@@ -209,6 +209,10 @@ TEST(Reliability, FullDiskKeepsSmallFilesAndSaysSo) {
     EXPECT_EQ(ReadTestFile(project), oldProject);
     expectThrows([&] { ExportFrames(frames, png, {}); }, rsExportError.arg(png) + rsDiskFull);
     EXPECT_EQ(ReadTestFile(png), "old picture");
+    TVXExportOptions jpeg;
+    jpeg.Format = TVXExportFormat::Jpeg;
+    expectThrows([&] { ExportFrames(frames, png, jpeg); }, rsExportError.arg(png) + rsDiskFull);
+    EXPECT_EQ(ReadTestFile(png), "old picture");
     TVXIniFile layout;
     layout.WriteInteger(u"Form"_qs, u"Left"_qs, 2);
     EXPECT_FALSE(layout.SaveToFile(ini));
@@ -217,6 +221,7 @@ TEST(Reliability, FullDiskKeepsSmallFilesAndSaysSo) {
 
     // The command-line export exits with an error and leaves the old picture.
     QProcess render;
+    SetTestLocale(render, "ja_JP.UTF-8"); // the table's own texts
     render.start(RenderExe(), {project, png});
     ASSERT_TRUE(render.waitForFinished(60000));
     EXPECT_NE(render.exitCode(), 0);

@@ -419,7 +419,10 @@ TEST(RenderCli, VariantOptions) {
         {{"--variants", out, "--max", "0", set.Project}, 2, "", "--max takes"},
         {{"--variants", out, "--canvas", "bounds", set.Project}, 2, "", "--canvas is not for"},
         {{"--scale", "0.5", set.Project, out + ".png"}, 2, "", "--scale needs --variants"},
-        {{"--variants", out, "--max", "5", set.Project}, 1, "", rsVariantsTooMany.arg(12).arg(5)},
+        {{"--variants", out, "--max", "5", set.Project},
+         1,
+         "",
+         "There are 12 variants, over the limit of 5."},
         {{"--variants", out, "--name", "../x{n}", set.Project}, 1, "", "x1.png"},
         {{"--variants", out, "--dry-run", set.Project},
          0,
@@ -429,6 +432,7 @@ TEST(RenderCli, VariantOptions) {
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.Args.join(' ')));
         QProcess proc;
+        SetTestLocale(proc, "C");
         proc.start(exe, c.Args);
         ASSERT_TRUE(proc.waitForFinished(60000));
         EXPECT_EQ(proc.exitCode(), c.Exit);

@@ -52,6 +52,18 @@ bool TFakePrompts::SelectFolder(const QString& caption, QString& folder) {
     return Take(FolderAnswers, folder);
 }
 
+bool TFakePrompts::ExportOptions(TVXExportOptions& options) {
+    Log << QStringLiteral("Export|") + QString::number(int(options.Canvas));
+    if (ExportAnswers.empty()) return true;
+    const std::optional<TVXExportOptions> answer = ExportAnswers.front();
+    ExportAnswers.pop_front();
+    if (!answer) return false;
+    const TVXExportFormat format = options.Format; // the file's name decides it
+    options = *answer;
+    options.Format = format;
+    return true;
+}
+
 QString ToolTipAt(QWidget* widget, const QPoint& pos) {
     // A tip still fading out from an earlier event would read as this one's.
     QToolTip::hideText();

@@ -12,7 +12,8 @@
 #include <memory>
 #include <optional>
 
-// Answers every prompt from its queue (an empty queue answers Cancel) and logs each call as
+// Answers every prompt from its queue (an empty queue answers Cancel, but the export's options
+// answer OK on what they were given, as a user who accepts the last choice) and logs each call as
 // "kind|caption|text".
 class TFakePrompts : public TVXPrompts {
 public:
@@ -21,6 +22,7 @@ public:
     std::deque<std::optional<TVXColor>> ColorAnswers;
     std::deque<std::optional<QString>> FileAnswers;
     std::deque<std::optional<QString>> FolderAnswers;
+    std::deque<std::optional<TVXExportOptions>> ExportAnswers; // nullopt: Cancel
     QStringList Log;
 
     bool Confirm(const QString& caption, const QString& text) override;
@@ -29,6 +31,7 @@ public:
     bool ChooseColor(TVXColor& color) override;
     bool FileDialog(const TVXFileDialogRequest& request, QString& path) override;
     bool SelectFolder(const QString& caption, QString& folder) override;
+    bool ExportOptions(TVXExportOptions& options) override;
 };
 
 // The tool tip that a help event at pos (widget coordinates) shows, empty when it shows none.

@@ -80,7 +80,7 @@ TEST_F(Commands, MenusAndToolBarsPlaceTheCommands) {
     EXPECT_EQ(Entries(form.menu_file),
               (QStringList{"Act_file_New", "Act_file_Open", "Act_file_Save", "Act_file_SaveAs",
                            "画像として書き出し...", "差分一括書き出し...", "前回の編集を復元...",
-                           "-", "Act_file_Exit"}));
+                           ">最近使ったファイル", "-", "Act_file_Exit"}));
     EXPECT_EQ(Entries(form.menu_show),
               (QStringList{"Act_show_FrameList", "Act_show_ItemList", "Act_show_InfoList", "-",
                            "拡大", "縮小", "等倍 (100%)", "全体を表示", "差分セット...",

@@ -53,7 +53,72 @@ TEST_F(ExportMenu, WritesTheVisibleCompositeAndReportsIt) {
     EXPECT_EQ(img.size(), QSize(6, 4));    // origin canvas: (0, 0) to the item's far corner
     EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0); // transparent background
     EXPECT_EQ(img.pixel(2, 1), QImage(pic).pixel(0, 0));
-    EXPECT_TRUE(Prompts.Log.last().startsWith("File|" + rsExportTitle + "|"));
+    // The name first, then the options for its format.
+    ASSERT_GE(Prompts.Log.size(), 2);
+    EXPECT_TRUE(Prompts.Log[Prompts.Log.size() - 2].startsWith("File|" + rsExportTitle + "|"));
+    EXPECT_EQ(Prompts.Log.last(), "Export|0");
+}
+
+// A hat above the origin: the origin canvas cuts it and says so; the canvas of everything drawn
+// keeps it, and the choice is offered again next time.
+TEST_F(ExportMenu, TheChosenCanvasKeepsOrCutsWhatIsDrawnAndSaysSo) {
+    TFormMain& form = Start();
+    TVXList* frame = AddFrame();
+    const QString body = MakePicture(Dir.path(), "body.png", 4, 4);
+    const QString hat = MakePicture(Dir.path(), "hat.png", 2, 2);
+    AddItem(frame, body)->SetVisible(true);
+    TVXItem* top = AddItem(frame, hat);
+    top->PosY = -2;
+    top->SetVisible(true);
+
+    const QString cut = Dir.filePath("cut.png");
+    Prompts.FileAnswers.push_back(cut);
+    Click();
+    EXPECT_EQ(QImage(cut).size(), QSize(4, 4));
+    ASSERT_EQ(Last()->Kind, ikMessage);
+    EXPECT_EQ(static_cast<const TVXInfoMessage*>(Last())->Text, rsExportCutOff.arg("1", hat));
+
+    TVXExportOptions bounds;
+    bounds.Canvas = TVXCanvasMode::Bounds;
+    const QString whole = Dir.filePath("whole.png");
+    Prompts.FileAnswers.push_back(whole);
+    Prompts.ExportAnswers.push_back(bounds);
+    const int lines = form.Session.Infos().LineCount();
+    Click();
+    EXPECT_EQ(QImage(whole).size(), QSize(4, 6));
+    EXPECT_EQ(form.Session.Infos().LineCount(), lines + 1); // the written line alone
+    EXPECT_EQ(static_cast<const TVXInfoMessage*>(Last())->Text, whole + rsExported);
+
+    // The dialog starts at the last answer; Cancel there writes nothing.
+    Prompts.FileAnswers.push_back(Dir.filePath("never.png"));
+    Prompts.ExportAnswers.push_back(std::nullopt);
+    Click();
+    EXPECT_EQ(Prompts.Log.last(), QStringLiteral("Export|%1").arg(int(TVXCanvasMode::Bounds)));
+    EXPECT_FALSE(QFile::exists(Dir.filePath("never.png")));
+    EXPECT_EQ(form.Session.Infos().LineCount(), lines + 1);
+}
+
+// The name's extension chooses the format; a name of no format is one error line, before the
+// options are asked and without a file.
+TEST_F(ExportMenu, TheExtensionChoosesTheFormat) {
+    TFormMain& form = Start();
+    AddItem(AddFrame(), MakePicture(Dir.path(), "a.png", 4, 3))->SetVisible(true);
+
+    const QString jpeg = Dir.filePath("out.JPG");
+    Prompts.FileAnswers.push_back(jpeg);
+    Click();
+    EXPECT_TRUE(ReadTestFile(jpeg).startsWith("\xFF\xD8\xFF"));
+    EXPECT_EQ(QImage(jpeg).size(), QSize(4, 3));
+
+    const QString tif = Dir.filePath("out.tif");
+    Prompts.FileAnswers.push_back(tif);
+    const qsizetype asked = Prompts.Log.size();
+    Click();
+    EXPECT_EQ(Prompts.Log.size(), asked + 1); // the file dialog only
+    ASSERT_EQ(Last()->Kind, ikError);
+    EXPECT_EQ(static_cast<const TVXInfoError*>(Last())->Text, rsExportBadFormat.arg(tif));
+    EXPECT_FALSE(QFile::exists(tif));
+    EXPECT_EQ(form.Session.Infos().LineCount(), 2);
 }
 
 TEST_F(ExportMenu, CancelWritesNothingAndFailuresBecomeErrorLines) {

@@ -5,6 +5,7 @@
 #include "VXCompose.h"
 #include "VXConst.h"
 #include "VXError.h"
+#include "VXJpegWriter.h"
 #include "VXPicBudget.h"
 #include "VXPicFormats.h"
 #include "VXPicItems.h"
@@ -115,6 +116,8 @@ public:
     TExportJob(std::vector<TLayer> layers, const TVXExportOptions& options,
                const TVXExportWarning& warn)
         : FLayers(std::move(layers)), FOptions(options), FWarn(warn) {
+        if (FOptions.Format == TVXExportFormat::Jpeg && !FOptions.Background)
+            FOptions.Background = qRgb(255, 255, 255);
         const bool decodes = std::any_of(FLayers.begin(), FLayers.end(),
                                          [](const TLayer& l) { return l.Load != nullptr; });
         FThreads = !decodes ? 1 : options.Threads > 0 ? options.Threads : 0;
@@ -173,7 +176,9 @@ std::vector<TVXExportRect> TExportJob::Pass(const TUse& use, const TVXExportRect
         TLayer& layer = FLayers[i];
         if (layer.Failed) return;
         if (layer.Skip) {
+            // Off the canvas: not decoded, but seen by the caller (what the canvas cuts off).
             rects.push_back(layer.Header);
+            use(*layer.Item, layer.Header);
             return;
         }
         TVXItem& item = *layer.Item;
@@ -265,8 +270,10 @@ void TExportJob::Run(const QString& pngPath, TVXExportReport* report) {
         QImage image = NewCanvas(canvas);
         QPainter painter(&image);
         std::vector<std::pair<const TVXItem*, TVXExportRect>> drawn;
+        std::vector<std::pair<QString, TVXExportRect>> placed; // for what the canvas cuts off
         const std::vector<TVXExportRect> rects = Pass(
             [&](const TVXItem& item, const TVXExportRect& rect) {
+                if (report) placed.emplace_back(item.Path, rect);
                 if (!Intersects(rect, canvas)) return;
                 item.Picture.DrawTo(painter, int(item.PosX - canvas.Left),
                                     int(item.PosY - canvas.Top));
@@ -284,11 +291,26 @@ void TExportJob::Run(const QString& pngPath, TVXExportReport* report) {
                                 (part.Left - canvas.Left) * 4;
             const QImage view(bits, int(part.Width()), int(part.Height()), image.bytesPerLine(),
                               image.format());
-            if (const QString failed = VXWritePng(file, view, FOptions.Level); !failed.isEmpty()) {
+            if (FOptions.Format == TVXExportFormat::Jpeg) {
+                if (const QString failed = VXWriteJpeg(file, view, FOptions.Quality);
+                    !failed.isEmpty()) {
+                    file.cancelWriting();
+                    VXCommitSaveFile(file); // removes the temporary file
+                    VXNoteWriteFailure(FPath, failed);
+                    Fail(VXWriteFailReason(FPath));
+                }
+                if (!VXCommitSaveFile(file)) Fail(VXWriteFailReason(FPath));
+            } else if (const QString failed = VXWritePng(file, view, FOptions.Level);
+                       !failed.isEmpty()) {
                 VXNoteWriteFailure(FPath, failed); // the writer's message ends with the system's
                 Fail(VXWriteFailReason(FPath));
             }
-            if (report) Report(*report, part, drawn);
+            if (report) {
+                Report(*report, part, drawn);
+                for (const auto& [path, r] : placed)
+                    if (!part.Contains(r) && report->CutOff++ < VXCutOffNamed)
+                        report->CutOffPaths.push_back(path);
+            }
             return;
         }
         // A decoder disagreed with a file's header; the sizes are known now.
@@ -303,6 +325,8 @@ void TExportJob::Report(TVXExportReport& report, const TVXExportRect& canvas,
         frameOf.insert(layer.Item, layer.Frame);
     report.Canvas = canvas;
     report.Items.clear();
+    report.CutOff = 0;
+    report.CutOffPaths.clear();
     for (const auto& [item, r] : drawn) {
         const TVXList* frame = frameOf.value(item, nullptr);
         if (!Intersects(r, canvas)) continue; // measured before a smaller final canvas
@@ -327,8 +351,8 @@ std::vector<TLayer> InMemoryLayers(const TVXFrames& frames) {
 } // namespace
 
 void ExportFrames(const TVXFrames& frames, const QString& pngPath, const TVXExportOptions& options,
-                  const TVXExportWarning& warn) {
-    TExportJob(InMemoryLayers(frames), options, warn).Run(pngPath, nullptr);
+                  const TVXExportWarning& warn, TVXExportReport* report) {
+    TExportJob(InMemoryLayers(frames), options, warn).Run(pngPath, report);
 }
 
 void VXReadProjectForExport(const QString& projectPath, const QString& outputPath,

@@ -1,7 +1,9 @@
 #pragma once
-// Export of the composite as a PNG file: the canvas rules and composing one picture at a time
-// (the PNG writer is the codec library's VXPngWriter). Shared by the program's export command and
-// by vextal2-render.
+// Export of the composite as a PNG or JPEG file: the canvas rules and composing one picture at a
+// time (the writers are the codec library's VXPngWriter and VXJpegWriter). Shared by the program's
+// export command and by vextal2-render.
+#include "VXExportFormat.h"
+
 #include <QImage>
 #include <QString>
 #include <QtGlobal>
@@ -46,6 +48,9 @@ struct TVXExportOptions {
     std::optional<QRgb> Background; // filled first; none keeps the canvas transparent
     int Level = VXDefaultPngLevel;  // 0 .. 9
     int Threads = 0; // pictures decoded at once; 0: one a processor, as memory allows
+    // A JPEG has no alpha: it is flattened onto Background, white when none is given.
+    TVXExportFormat Format = TVXExportFormat::Png;
+    int Quality = VXDefaultJpegQuality; // JPEG only, 1 .. 100
 };
 
 // What an export drew, for a data file beside the picture: the canvas in project pixels (the
@@ -59,7 +64,12 @@ struct TVXDrawnItem {
 struct TVXExportReport {
     TVXExportRect Canvas;
     std::vector<TVXDrawnItem> Items;
+    // Visible pictures that the canvas does not hold whole, bottom first: how many, and the
+    // paths of the first VXCutOffNamed of them.
+    qint64 CutOff = 0;
+    std::vector<QString> CutOffPaths;
 };
+inline constexpr qsizetype VXCutOffNamed = 3;
 
 // Called once for each visible picture that cannot be drawn; the text names the file.
 using TVXExportWarning = std::function<void(const QString& message)>;
@@ -74,8 +84,9 @@ QString CheckCanvasSize(const TVXExportRect& canvas);
 // Composes the visible items as they are in memory (what the preview shows) and writes the PNG.
 // Throws EVXError for an empty composite, a canvas over the limits, or an output that cannot be
 // written; the output is then left as it was.
+// report, when given, is filled once the file is written.
 void ExportFrames(const TVXFrames& frames, const QString& pngPath, const TVXExportOptions& options,
-                  const TVXExportWarning& warn = {});
+                  const TVXExportWarning& warn = {}, TVXExportReport* report = nullptr);
 
 // Reads the project without decoding its pictures, then loads, draws and frees them one at a time
 // (a few at once across threads). Throws EVXError as ExportFrames does, and for a project that

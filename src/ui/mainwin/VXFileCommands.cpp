@@ -26,14 +26,19 @@ void TFormMain::Act_file_OpenExecute() {
     if (Session.Frames().Count() >= 1) ClearProject();
     QString path;
     if (RunFileDialog(TVXFileDialogKind::Open, rsOpenTitle, rsProjectFilter, rsProjectExt, StartDir,
-                      Session.ProjectFile(), path))
+                      Session.ProjectFile(), path)) {
         Session.OpenProject(path);
+        NoteRecentProject();
+    }
 }
 
 void TFormMain::Act_file_SaveExecute() {
     if (Session.Frames().Count() < 1) return;
     if (FileExistsW(Session.ProjectFile())) {
-        if (Prompts->Confirm(rsOverwriteCaption, rsOverwriteText)) Session.SaveProjectFile();
+        if (Prompts->Confirm(rsOverwriteCaption, rsOverwriteText)) {
+            Session.SaveProjectFile();
+            NoteRecentProject();
+        }
     } else {
         Act_file_SaveAsExecute();
     }
@@ -43,6 +48,8 @@ void TFormMain::Act_file_SaveAsExecute() {
     if (Session.Frames().Count() < 1) return;
     QString path;
     if (RunFileDialog(TVXFileDialogKind::Save, rsSaveAsTitle, rsProjectFilter, rsProjectExt,
-                      StartDir, Session.ProjectFile(), path))
+                      StartDir, Session.ProjectFile(), path)) {
         Session.SaveProject(path);
+        NoteRecentProject();
+    }
 }

@@ -182,6 +182,7 @@ void TFormMain::FormCreate(const QStringList& args) {
             // The views made since learn what was read.
             Session.AnnounceAll();
             if (FEarlyFailure) std::rethrow_exception(std::exchange(FEarlyFailure, nullptr));
+            NoteRecentProject();
         } else if (args.isEmpty()) {
             Session.SetProjectFile(Session.NewProjectFile);
         }
@@ -321,6 +322,7 @@ void TFormMain::dropEvent(QDropEvent* event) {
             if (IsProjectPath(name)) {
                 Session.AddItemFiles(std::exchange(pictures, {}));
                 Session.OpenProject(name);
+                NoteRecentProject();
             } else {
                 pictures << name;
             }

@@ -3,8 +3,10 @@
 // windows. The document and its operations are the session's; the window places the panes, serves
 // the commands and the idle moments, and shows the side windows.
 #include "VXActions.h"
+#include "VXExport.h"
 #include "VXPaneHost.h"
 #include "VXPreviewState.h"
+#include "VXRecentFiles.h"
 #include "VXRecovery.h"
 #include "VXSession.h"
 #include "VXSetsStore.h"
@@ -148,6 +150,8 @@ public:
 
     // ---- Menus
     QMenu* menu_file = nullptr;
+    // "最近使ったファイル": plain entries, the recent projects (VXRecentCommand.cpp).
+    QMenu* menu_file_Recent = nullptr;
     QMenu* menu_edit = nullptr;
     QMenu* menu_show = nullptr;
     QMenu* menu_tool = nullptr;
@@ -320,6 +324,12 @@ private:
     void ReadComparedPictures();
     // The compare key let go ends the compare view that it started.
     bool CompareKeyReleased(QEvent* event);
+    // The recent projects' submenu at the end of the menu; an entry opens its project as Open
+    // does. NoteRecentProject puts the project just opened or saved first.
+    void BuildRecentMenu(QMenu* menu);
+    void FillRecentMenu();
+    void NoteRecentProject();
+    void OpenRecentProject(const QString& path);
     void menu_file_RecoverClick();
     // The recovery copies left by earlier work, newest first, and the message line telling them.
     std::vector<TVXRecoveryCopy> RecoveryCopies() const;
@@ -366,6 +376,8 @@ private:
     void ProjectFileChanged(const QString& path);
 
     std::unique_ptr<TVXPrompts> FDefaultPrompts;
+    TVXExportOptions FExportChoice; // the export dialog's last answer
+    std::unique_ptr<TVXRecentFiles> FRecent;
     std::vector<TVXPlainEntry> FPlainEntries;
     QMetaObject::Connection FIdleConnection;
     bool FOpenedEarly = false;

@@ -240,6 +240,7 @@ void TFormMain::CreateMenus() {
     menu_file = addMenu(nullptr, rsMenuFile, "menu_file");
     menu_file->addActions({Act_file_New, Act_file_Open, Act_file_Save, Act_file_SaveAs});
     placePlain(menu_file, TVXEntryPlace::File);
+    BuildRecentMenu(menu_file);
     menu_file->addSeparator();
     menu_file->addAction(Act_file_Exit);
 

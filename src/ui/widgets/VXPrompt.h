@@ -1,6 +1,7 @@
 #pragma once
 // The prompt service: confirmations, text prompts, messages, the colour dialog, the file dialogs
 // and the folder picker behind one small interface, so that tests can answer them.
+#include "VXExport.h"
 #include "VXPicture.h"
 
 #include <QColor>
@@ -42,6 +43,9 @@ public:
     virtual bool FileDialog(const TVXFileDialogRequest& request, QString& path) = 0;
     // The folder picker, starting at folder; on OK folder holds the choice.
     virtual bool SelectFolder(const QString& caption, QString& folder) = 0;
+    // The export's canvas, background and, for options.Format JPEG, quality, starting at
+    // options; on OK options holds the choice.
+    virtual bool ExportOptions(TVXExportOptions& options) = 0;
 };
 
 // The Qt dialogs. Each dialog is owned by the active modal window, else the active window, else
@@ -56,6 +60,7 @@ public:
     bool ChooseColor(TVXColor& color) override;
     bool FileDialog(const TVXFileDialogRequest& request, QString& path) override;
     bool SelectFolder(const QString& caption, QString& folder) override;
+    bool ExportOptions(TVXExportOptions& options) override; // VXExportDialog.cpp
 
 private:
     QWidget* Owner() const;
