@@ -299,7 +299,7 @@ QThreadPool& BandPool() {
 // Every picture that the bands will draw made drawable, and below 100 % its scaled copy made and
 // kept, here on one thread: the bands only read them. False when a copy does not fit the
 // budget; one thread then draws it all, making such copies one at a time.
-bool PrepareBands(const TVXDrawList& list, const QRect& bounds, const TVXViewMap& map,
+bool PrepareBands(std::span<TVXItem* const> list, const QRect& bounds, const TVXViewMap& map,
                   TVXZoomCache& cache) {
     const TVXZoom zoom = map.Zoom();
     const bool reduces = !zoom.Natural() && !zoom.Magnifies();
@@ -315,8 +315,9 @@ bool PrepareBands(const TVXDrawList& list, const QRect& bounds, const TVXViewMap
 // The background and the items in bands of whole rows, each an image over the bitmap's own rows
 // drawn with the view moved down by the band's top. Rows stay whole, so every span is blended as
 // one thread blends it, and the outlines' dots are placed from each item's own corner.
-void DrawBands(QImage& bitmap, const TVXDrawList& list, const TVXSelectedItems& selected,
-               const TVXViewMap& map, const TVXZoomCache& cache, int threads) {
+void DrawBands(QImage& bitmap, QRgb fill, std::span<TVXItem* const> list,
+               const TVXSelectedItems& selected, const TVXViewMap& map, const TVXZoomCache& cache,
+               int threads) {
     const int width = bitmap.width(), height = bitmap.height();
     // A few bands a thread, so that a thread done early takes another.
     const int rowsPerBand = std::max(2, (height + 4 * threads - 1) / (4 * threads));
@@ -332,7 +333,7 @@ void DrawBands(QImage& bitmap, const TVXDrawList& list, const TVXSelectedItems& 
                 const int top = b * rowsPerBand;
                 QImage band(bits + qsizetype(top) * stride, width,
                             std::min(rowsPerBand, height - top), stride, format);
-                band.fill(VXViewBackground);
+                band.fill(fill);
                 TVXViewMap bandMap = map;
                 bandMap.ScrollY += top;
                 QPainter painter(&band);
@@ -360,23 +361,30 @@ void VXDrawItems(QPainter& painter, const QRect& bounds, std::span<TVXItem* cons
     DrawItemsWith(painter, bounds, items, selected, map, tools);
 }
 
-void VXDrawView(QImage& bitmap, const TVXDrawList& list, const TVXSelectedItems& selected,
-                const TVXViewMap& map, TVXZoomCache& cache, int threads) {
+void VXFillAndDrawItems(QImage& image, QRgb fill, std::span<TVXItem* const> items,
+                        const TVXSelectedItems& selected, const TVXViewMap& map,
+                        TVXZoomCache& cache, int threads) {
     const bool machine = threads <= 0;
     if (machine) threads = std::clamp(QThread::idealThreadCount(), 1, MaxBandThreads);
     threads = std::min(threads, MaxBandThreads);
-    const bool banded = threads > 1 && bitmap.height() >= 4 &&
-                        (!machine || qint64(bitmap.width()) * bitmap.height() >= MinBandedPixels);
-    if (bitmap.isNull()) return;
-    cache.BeginPaint();
-    if (banded && PrepareBands(list, bitmap.rect(), map, cache)) {
-        DrawBands(bitmap, list, selected, map, cache, threads);
+    const bool banded = threads > 1 && image.height() >= 4 &&
+                        (!machine || qint64(image.width()) * image.height() >= MinBandedPixels);
+    if (image.isNull()) return;
+    if (banded && PrepareBands(items, image.rect(), map, cache)) {
+        DrawBands(image, fill, items, selected, map, cache, threads);
     } else {
-        bitmap.fill(VXViewBackground);
-        QPainter painter(&bitmap);
-        VXDrawItems(painter, bitmap.rect(), list, selected, map, cache);
+        image.fill(fill);
+        QPainter painter(&image);
+        VXDrawItems(painter, image.rect(), items, selected, map, cache);
         painter.end();
     }
+}
+
+void VXDrawView(QImage& bitmap, const TVXDrawList& list, const TVXSelectedItems& selected,
+                const TVXViewMap& map, TVXZoomCache& cache, int threads) {
+    if (bitmap.isNull()) return;
+    cache.BeginPaint();
+    VXFillAndDrawItems(bitmap, VXViewBackground, list, selected, map, cache, threads);
     cache.EndPaint();
 }
 

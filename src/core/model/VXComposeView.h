@@ -86,6 +86,12 @@ private:
 void VXDrawItems(QPainter& painter, const QRect& bounds, std::span<TVXItem* const> items,
                  const TVXSelectedItems& selected, const TVXViewMap& map, TVXZoomCache& cache);
 
+// The image filled with `fill`, then the items over it, in bands on several threads as
+// VXDrawView draws them (the drag cache's backdrop and overlay).
+void VXFillAndDrawItems(QImage& image, QRgb fill, std::span<TVXItem* const> items,
+                        const TVXSelectedItems& selected, const TVXViewMap& map,
+                        TVXZoomCache& cache, int threads = 0);
+
 // The whole bitmap: the background, then the items. A bitmap of some size is drawn in
 // horizontal bands on `threads` threads (0: as many as the machine has, up to 8; 1: this thread
 // alone), each band with the same pixels that one thread draws.

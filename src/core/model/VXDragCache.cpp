@@ -96,20 +96,15 @@ void TVXDragCache::Rest(const QImage& bitmap, const TVXDrawList& list,
 void TVXDragCache::Prepare(const TVXDrawList& list, TVXZoomCache& cache) {
     const std::span<TVXItem* const> all(list);
     const QRect bounds(QPoint(0, 0), FSize);
+    // The first frame of a drag draws everything once: on the machine's cores.
     FBackdrop = QImage(FSize, VXViewBitmapFormat);
-    FBackdrop.fill(VXViewBackground);
-    QPainter backdrop(&FBackdrop);
-    VXDrawItems(backdrop, bounds, all.first(FLow), FSelected, FMap, cache);
-    backdrop.end();
+    VXFillAndDrawItems(FBackdrop, VXViewBackground, all.first(FLow), FSelected, FMap, cache);
 
     FOverlay = QImage();
     FAboveRects.clear();
     if (FHigh < list.size()) {
         FOverlay = QImage(FSize, QImage::Format_ARGB32_Premultiplied);
-        FOverlay.fill(0);
-        QPainter overlay(&FOverlay);
-        VXDrawItems(overlay, bounds, all.subspan(FHigh), FSelected, FMap, cache);
-        overlay.end();
+        VXFillAndDrawItems(FOverlay, 0, all.subspan(FHigh), FSelected, FMap, cache);
         FAboveRects.reserve(list.size() - FHigh);
         for (size_t i = FHigh; i < list.size(); ++i)
             FAboveRects.push_back(list[i] ? VXPictureRectIn(*list[i], bounds, FMap) : QRect());
