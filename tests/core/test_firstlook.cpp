@@ -162,11 +162,8 @@ TEST(FirstLook, ShownWhileThePicturesAreKeptUntilTheyAreInOrTheFirstEdit) {
     editDrops = true;
     s.OpenProject(project);
     ASSERT_TRUE(looked.wait(10000));
-    // Opened again, the look may come after pictures the many decoders read meanwhile: it is
-    // then rightly not shown. Shown, it is the composite.
-    if (!shown.isNull()) {
-        EXPECT_EQ(shown, bitmap);
-    }
+    // Opened again: hand-overs left from the first opening deliver no read made after the look.
+    EXPECT_EQ(shown, bitmap);
     s.WaitForPictures();
     EXPECT_EQ(s.Frames().Frames(0)->Items(0)->PosX, 4);
 

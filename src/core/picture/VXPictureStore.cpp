@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -168,12 +169,15 @@ void TVXPictureStore::Submit(const QString& path, const QList<TVXPicKey>& keys, 
         VXYieldToTheWindow();
         TResult r = ReadFile(path, keys, mayRelease);
         r.Generation = generation;
+        quint64 seq = 0;
         {
             std::lock_guard g(FLock);
+            seq = r.Seq = ++FNextSeq;
             FResults.push_back(std::move(r));
         }
         FArrived.notify_all();
-        QMetaObject::invokeMethod(this, &TVXPictureStore::Drain, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, seq] { Drain(seq); }, Qt::QueuedConnection);
     });
 }
 
@@ -272,11 +276,15 @@ void TVXPictureStore::WaitForAll() {
     }
 }
 
-void TVXPictureStore::Drain() {
+void TVXPictureStore::Drain(quint64 upTo) {
     std::vector<TResult> results;
     {
         std::lock_guard g(FLock);
-        results.swap(FResults);
+        // In the order handed in: those up to `upTo` are the first ones.
+        const auto end = std::find_if(FResults.begin(), FResults.end(),
+                                      [upTo](const TResult& r) { return r.Seq > upTo; });
+        results.assign(std::make_move_iterator(FResults.begin()), std::make_move_iterator(end));
+        FResults.erase(FResults.begin(), end);
     }
     bool any = false;
     for (TResult& r : results)

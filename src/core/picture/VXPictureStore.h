@@ -87,6 +87,7 @@ private:
     struct TResult {
         QString Path;
         int Generation = 0;
+        quint64 Seq = 0; // the order in which workers handed results in
         TVXPicSourcePtr Picture;
         TVXPicFailure Failure = TVXPicFailure::None;
         TStamp Stamp;
@@ -112,7 +113,9 @@ private:
     void Start(const QString& path, const QList<TVXPicKey>& keys, bool mayRelease);
     void Submit(const QString& path, const QList<TVXPicKey>& keys, bool mayRelease, int generation,
                 const TClaim& claim);
-    void Drain();
+    // Hands over the results handed in up to `upTo`: a hand-over posted for one result never
+    // delivers results that came in after it, which events posted meanwhile precede.
+    void Drain(quint64 upTo = ~quint64(0));
     // Hands one result over; false when it was cancelled. Its picture, as shared, in *shared.
     bool Deliver(TResult& r, TVXPicSourcePtr* shared = nullptr);
     void Delivered(bool any);
@@ -143,6 +146,7 @@ private:
     std::mutex FLock; // guards FResults
     std::condition_variable FArrived;
     std::vector<TResult> FResults;
+    quint64 FNextSeq = 0; // guarded by FLock
     int FGeneration = 0;
     QHash<QString, TPending> FPending; // path: the read asked for, until it is handed over
     QSet<QString> FAgain;              // read again once the read under way is in
