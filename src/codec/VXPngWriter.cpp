@@ -8,6 +8,7 @@
 
 #include "VXDeflate.h"
 #include "VXPngWriterParts.h"
+#include "VXWorkPipeline.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -16,11 +17,9 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <condition_variable>
 #include <csetjmp>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -307,76 +306,34 @@ bool WriteHuffmanParts(TVXIdatWriter& idat, const QImage& image, const int (&bou
     const size_t n = pieces.size();
     threads = int(std::clamp<size_t>(size_t(std::max(threads, 1)), 1, n));
 
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<char> ready(n, 0);
-    size_t next = 0, consumed = 0;
-    bool stop = false;
-    const size_t window = size_t(threads) * 2;
-    auto code = [&](TPiece& piece) {
-        try {
-            CodePiece(image, piece);
-        } catch (...) { // out of memory fails the piece, never the thread
-            piece.Ok = false;
-        }
-    };
-    auto worker = [&] {
-        for (;;) {
-            size_t i;
-            {
-                std::unique_lock g(lock);
-                changed.wait(g, [&] { return stop || next >= n || next < consumed + window; });
-                if (stop || next >= n) return;
-                i = next++;
-            }
-            code(pieces[i]);
-            {
-                std::lock_guard g(lock);
-                ready[i] = 1;
-            }
-            changed.notify_all();
-        }
-    };
-    std::vector<std::thread> workers;
-    if (threads > 1)
-        for (int t = 0; t < threads; ++t)
-            workers.emplace_back(worker);
-
-    bool ok = true;
+    struct TPieceFailed {};
     TBitJoin join;
     QByteArray out;
     adler = 1;
-    for (size_t i = 0; i < n && ok; ++i) {
-        TPiece& piece = pieces[i];
-        if (threads > 1) {
-            std::unique_lock g(lock);
-            changed.wait(g, [&] { return ready[i] != 0; });
-        } else {
-            code(piece);
-        }
-        ok = piece.Ok;
-        if (ok) {
-            out.clear();
-            join.Add(piece.Out, piece.Bits, piece.Count, out);
-            if (piece.EndsPart) join.Finish(piece.EndsPart == 2, out);
-            adler = adler32_combine(adler, piece.Adler, z_off_t(piece.Bytes));
-            ok = idat.Add(out.constData(), out.size());
-        }
-        piece.Out = QByteArray();
-        {
-            std::lock_guard g(lock);
-            consumed = i + 1;
-        }
-        changed.notify_all();
+    try {
+        VXRunPipeline(
+            n, threads,
+            [&](size_t i) {
+                try {
+                    CodePiece(image, pieces[i]);
+                } catch (...) { // out of memory fails the piece, never the thread
+                    pieces[i].Ok = false;
+                }
+            },
+            [&](size_t i) {
+                TPiece& piece = pieces[i];
+                if (!piece.Ok) throw TPieceFailed{};
+                out.clear();
+                join.Add(piece.Out, piece.Bits, piece.Count, out);
+                if (piece.EndsPart) join.Finish(piece.EndsPart == 2, out);
+                adler = adler32_combine(adler, piece.Adler, z_off_t(piece.Bytes));
+                piece.Out = QByteArray();
+                if (!idat.Add(out.constData(), out.size())) throw TPieceFailed{};
+            });
+    } catch (const TPieceFailed&) {
+        return false;
     }
-    {
-        std::lock_guard g(lock);
-        stop = true;
-    }
-    changed.notify_all();
-    for (std::thread& t : workers)
-        t.join();
-    return ok;
+    return true;
 }
 
 // Levels 0, 2 and 3: the first part is deflated here and written as it comes, while another

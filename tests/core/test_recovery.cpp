@@ -82,7 +82,7 @@ TEST(Recovery, UnwritableFolderGivesFalse) {
 TEST(Recovery, AnotherInstancesCopyIsItsOwnWhileItRuns) {
     QTemporaryDir dir;
     const QString setting = dir.path() + "/";
-    const QString project = "/work/p.kvt";
+    const QString project = dir.filePath("projects/p.kvt");
     TVXFrames frames;
     frames.AddFrame(-1)->Name = "mine";
     ASSERT_TRUE(VXWriteRecovery(setting, frames, project));
@@ -90,8 +90,10 @@ TEST(Recovery, AnotherInstancesCopyIsItsOwnWhileItRuns) {
     const QString other = QStringLiteral("1-2");
     const QString theirs = VXRecoveryPath(setting, project, other);
     EXPECT_NE(theirs, VXRecoveryPath(setting, project));
-    ASSERT_TRUE(WriteTestFile(theirs, "[Recovery]\r\nProject=/work/p.kvt\r\nInstance=1-2\r\n"
-                                      "[KVT]\r\nFrameCount=0\r\n"));
+    ASSERT_TRUE(WriteTestFile(theirs, QStringLiteral("[Recovery]\r\nProject=%1\r\nInstance=1-2\r\n"
+                                                     "[KVT]\r\nFrameCount=0\r\n")
+                                          .arg(project)
+                                          .toUtf8()));
     QFile lock(VXRecoveryDir(setting) + other + ".lock");
     ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
     ASSERT_EQ(::flock(lock.handle(), LOCK_EX | LOCK_NB), 0);

@@ -1,8 +1,12 @@
 #pragma once
 // Aligning and distributing items: the ways, their step names, and the positions they give.
+#include "VXPicItems.h"
+
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -23,7 +27,34 @@ QString VXAlignName(TVXAlign how);
 // A box to place: its position and size in picture pixels.
 struct TVXPlaceBox {
     qint64 X = 0, Y = 0, Width = 0, Height = 0;
+    qint64 Right() const { return X + Width; }
+    qint64 Bottom() const { return Y + Height; }
 };
+
+inline TVXPlaceBox VXBoxOf(const TVXItem& item) {
+    return {item.PosX, item.PosY, item.Width, item.Height};
+}
+
+// The common bounds of the boxes; none without one.
+inline std::optional<TVXPlaceBox> VXBoundsOf(std::optional<TVXPlaceBox> bounds,
+                                             const TVXPlaceBox& box) {
+    if (!bounds) return box;
+    const qint64 left = std::min(bounds->X, box.X), top = std::min(bounds->Y, box.Y);
+    const qint64 right = std::max(bounds->Right(), box.Right());
+    const qint64 bottom = std::max(bounds->Bottom(), box.Bottom());
+    return TVXPlaceBox{left, top, right - left, bottom - top};
+}
+
+// The common bounds of the items' pictures (item pointers; null ones are passed over, and with
+// `sized` those without a size); none without an item.
+template <class Items>
+std::optional<TVXPlaceBox> VXItemBounds(const Items& items, bool sized = false) {
+    std::optional<TVXPlaceBox> bounds;
+    for (const TVXItem* item : items)
+        if (item && (!sized || (item->Width > 0 && item->Height > 0)))
+            bounds = VXBoundsOf(bounds, VXBoxOf(*item));
+    return bounds;
+}
 
 // The positions the boxes take, in their order. Aligned to the boxes' common bounds, or for a
 // single box to the picture's origin (its left edge, centre or right edge on 0).

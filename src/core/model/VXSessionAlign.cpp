@@ -32,17 +32,15 @@ std::vector<std::pair<qint64, qint64>> VXAlignBoxes(const std::vector<TVXPlaceBo
                                                     TVXAlign how) {
     std::vector<std::pair<qint64, qint64>> result;
     if (boxes.empty()) return result;
-    qint64 left = 0, top = 0, right = 0, bottom = 0;
+    // One box is aligned to the origin.
+    std::optional<TVXPlaceBox> bounds = TVXPlaceBox{};
     if (boxes.size() > 1) {
-        left = top = std::numeric_limits<qint64>::max();
-        right = bottom = std::numeric_limits<qint64>::min();
-        for (const TVXPlaceBox& b : boxes) {
-            left = std::min(left, b.X);
-            top = std::min(top, b.Y);
-            right = std::max(right, b.X + b.Width);
-            bottom = std::max(bottom, b.Y + b.Height);
-        }
+        bounds.reset();
+        for (const TVXPlaceBox& b : boxes)
+            bounds = VXBoundsOf(bounds, b);
     }
+    const qint64 left = bounds->X, top = bounds->Y, right = bounds->Right(),
+                 bottom = bounds->Bottom();
     // The centre of the bounds, rounded down as a box's own centre is.
     const qint64 middleX = left + (right - left) / 2, middleY = top + (bottom - top) / 2;
     result.reserve(boxes.size());

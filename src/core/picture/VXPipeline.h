@@ -1,16 +1,7 @@
 #pragma once
 // Pictures decoded on worker threads and used in order on the calling thread: the export's
 // pipeline, also used for the preview's first look at a project.
-#include <cstddef>
-#include <functional>
-
-// Runs load(i) for i = 0 .. n - 1 on up to `threads` workers, never more than `threads` and a
-// half (at least two more) pictures ahead of the consumer (so that a worker seldom waits for the
-// drawing thread, while the pictures held do not grow much with the threads), and use(i) on the
-// calling thread in order. load must not
-// throw; what use throws ends the run and is thrown on once the workers have stopped.
-void VXRunPipeline(size_t n, int threads, const std::function<void(size_t)>& load,
-                   const std::function<void(size_t)>& use);
+#include "VXWorkPipeline.h"
 
 // Work for pictures gives way to the thread that runs the window wherever both want a processor:
 // the window is built, painted and answers at once, and the pictures take what is left. Called

@@ -1,5 +1,6 @@
 // Snapping the dragged selection to the other items, the origin and the grid, with its guides;
 // and where the pointer is.
+#include "VXAlign.h"
 #include "VXPicItems.h"
 #include "VXPreview.h"
 #include "VXPreviewState.h"
@@ -65,19 +66,10 @@ void TVXPreview::SnapTravel(qint64& movedX, qint64& movedY) {
         return;
     }
     // The selection's bounds where the mouse alone would put them.
-    bool any = false;
-    qint64 left = 0, top = 0, right = 0, bottom = 0;
-    for (const TVXItem* item : SelectedItems()) {
-        const qint64 r = qint64(item->PosX) + item->Width, b = qint64(item->PosY) + item->Height;
-        left = any ? std::min<qint64>(left, item->PosX) : item->PosX;
-        top = any ? std::min<qint64>(top, item->PosY) : item->PosY;
-        right = any ? std::max(right, r) : r;
-        bottom = any ? std::max(bottom, b) : b;
-        any = true;
-    }
-    if (!any) return;
-    const TVXSnapBox box{left + movedX - FMovedX, top + movedY - FMovedY, right - left,
-                         bottom - top};
+    const std::optional<TVXPlaceBox> bounds = VXItemBounds(SelectedItems());
+    if (!bounds) return;
+    const TVXSnapBox box{bounds->X + movedX - FMovedX, bounds->Y + movedY - FMovedY, bounds->Width,
+                         bounds->Height};
     const qint64 reach = VXSnapReach(SnapReach, FMap.Zoom().Num, FMap.Zoom().Den);
     const TVXSnapHit hitX = FSnapIndex.SnapX(box, reach), hitY = FSnapIndex.SnapY(box, reach);
     if (hitX.Found) {

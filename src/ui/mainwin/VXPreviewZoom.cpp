@@ -1,5 +1,6 @@
 // The preview's zoom and scrolling: the scroll bars over the scrollable area, the zoom levels and
 // their menu entries, the wheel and panning with Space.
+#include "VXAlign.h"
 #include "VXPicItems.h"
 #include "VXPreview.h"
 #include "VXPreviewState.h"
@@ -202,21 +203,13 @@ void TVXPreview::ZoomNatural() {
 
 void TVXPreview::ZoomFit() {
     ComposeIfDirty();
-    bool any = false;
-    qint64 left = 0, top = 0, right = 0, bottom = 0; // picture pixels
-    for (const TVXItem* item : FState.DrawList()) {
-        if (item == nullptr || item->Width <= 0 || item->Height <= 0) continue;
-        const qint64 r = qint64(item->PosX) + item->Width, b = qint64(item->PosY) + item->Height;
-        left = any ? std::min<qint64>(left, item->PosX) : item->PosX;
-        top = any ? std::min<qint64>(top, item->PosY) : item->PosY;
-        right = any ? std::max(right, r) : r;
-        bottom = any ? std::max(bottom, b) : b;
-        any = true;
-    }
-    if (!any) {
+    const std::optional<TVXPlaceBox> bounds = VXItemBounds(FState.DrawList(), true);
+    if (!bounds) {
         ZoomNatural();
         return;
     }
+    const qint64 left = bounds->X, top = bounds->Y, right = bounds->Right(),
+                 bottom = bounds->Bottom(); // picture pixels
     // From the highest level down, the first at which the items fit beside the scroll bars
     // that the level brings.
     for (int level = VXZoomLevelCount - 1; level >= 0; --level) {

@@ -1,5 +1,6 @@
 #include "VXStatusBar.h"
 
+#include "VXAlign.h"
 #include "VXItemSelection.h"
 #include "VXPicItems.h"
 #include "VXPreview.h"
@@ -123,24 +124,15 @@ void TVXStatusBar::RefreshPointer() {
 bool TVXStatusBar::SelectionBounds(qint64 bounds[4]) const {
     const TVXList* frame = FSession.CurFrame();
     if (frame == nullptr) return false;
-    bool any = false;
-    qint64 left = 0, top = 0, right = 0, bottom = 0;
+    std::optional<TVXPlaceBox> box;
     const qsizetype count = frame->Count();
-    for (int row : FSelection.SelectedRows()) {
-        if (row < 0 || row >= count) continue;
-        const TVXItem* item = frame->Items(row);
-        const qint64 r = qint64(item->PosX) + item->Width, b = qint64(item->PosY) + item->Height;
-        left = any ? std::min<qint64>(left, item->PosX) : item->PosX;
-        top = any ? std::min<qint64>(top, item->PosY) : item->PosY;
-        right = any ? std::max(right, r) : r;
-        bottom = any ? std::max(bottom, b) : b;
-        any = true;
-    }
-    if (!any) return false;
-    bounds[0] = left;
-    bounds[1] = top;
-    bounds[2] = right - left;
-    bounds[3] = bottom - top;
+    for (int row : FSelection.SelectedRows())
+        if (row >= 0 && row < count) box = VXBoundsOf(box, VXBoxOf(*frame->Items(row)));
+    if (!box) return false;
+    bounds[0] = box->X;
+    bounds[1] = box->Y;
+    bounds[2] = box->Width;
+    bounds[3] = box->Height;
     return true;
 }
 
