@@ -11,3 +11,9 @@
 // throw; what use throws ends the run and is thrown on once the workers have stopped.
 void VXRunPipeline(size_t n, int threads, const std::function<void(size_t)>& load,
                    const std::function<void(size_t)>& use);
+// The same, where a piece may also be loaded further ahead while the weights (bytes) of the pieces
+// loaded and not yet used stay within aheadBytes: many small pictures then keep every worker busy
+// without waking it for each one.
+void VXRunPipeline(size_t n, int threads, const std::function<void(size_t)>& load,
+                   const std::function<void(size_t)>& use,
+                   const std::function<size_t(size_t)>& weight, size_t aheadBytes);

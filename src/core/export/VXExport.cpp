@@ -67,6 +67,9 @@ QString CheckCanvasSize(const TVXExportRect& canvas) {
 
 namespace {
 
+// Decoded bytes that may wait for the drawing thread beyond the pipeline's usual window.
+constexpr size_t AheadBytes = size_t(1) << 20;
+
 // The output file, what failed and why. The writer's own reasons are technical and in English;
 // the line says what the file system shows of the failure instead.
 [[noreturn]] void ThrowExportError(const QString& pngPath, const QString& why) {
@@ -201,7 +204,15 @@ std::vector<TVXExportRect> TExportJob::Pass(const TUse& use, const TVXExportRect
         }
         if (layer.Load != nullptr) item.Picture.Release(); // one picture at a time stays in memory
     };
-    VXRunPipeline(FLayers.size(), FThreads, load, consume);
+    // The decoded bytes a header promises: small pictures may be decoded further ahead.
+    auto weight = [&](size_t i) -> size_t {
+        const TLayer& layer = FLayers[i];
+        if (layer.Load == nullptr || layer.Skip) return 0;
+        if (layer.Header.IsEmpty()) return AheadBytes; // size unknown: within the window only
+        const qint64 rows = layer.Rows > 0 ? layer.Rows : layer.Header.Height();
+        return size_t(std::max<qint64>(layer.Header.Width() * rows * 4, 0));
+    };
+    VXRunPipeline(FLayers.size(), FThreads, load, consume, weight, AheadBytes);
     FWarned = true;
     return rects;
 }
