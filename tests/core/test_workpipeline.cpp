@@ -18,7 +18,7 @@ struct TCase {
 };
 
 TEST(WorkPipeline, UsesEveryPieceOnceInOrderWithinItsBounds) {
-    const TCase cases[] = {{0, 4, false}, {1, 4, false}, {7, 1, false}, {500, 2, false},
+    const TCase cases[] = {{0, 4, false},     {1, 4, false},    {7, 1, false}, {500, 2, false},
                            {5000, 15, false}, {5000, 15, true}, {300, 8, true}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.N << " pieces, " << c.Threads << " threads"
@@ -33,10 +33,12 @@ TEST(WorkPipeline, UsesEveryPieceOnceInOrderWithinItsBounds) {
             ++loaded[i];
             const size_t now = ++ahead;
             size_t most = mostAhead.load();
-            while (now > most && !mostAhead.compare_exchange_weak(most, now)) {}
+            while (now > most && !mostAhead.compare_exchange_weak(most, now)) {
+            }
             const size_t b = bytes += weight(i);
             size_t mb = mostBytes.load();
-            while (b > mb && !mostBytes.compare_exchange_weak(mb, b)) {}
+            while (b > mb && !mostBytes.compare_exchange_weak(mb, b)) {
+            }
         };
         auto use = [&](size_t i) {
             used.push_back(i);

@@ -208,7 +208,7 @@ TVXPicSourcePtr TVXPictureStore::ReadNow(const QString& path, TVXPicFailure* fai
         while (true) {
             const auto p = FPending.constFind(path);
             if (p == FPending.cend() || p->Claim != claim) break; // cancelled meanwhile
-            std::vector<TResult> results;
+            std::deque<TResult> results;
             {
                 std::unique_lock g(FLock);
                 FArrived.wait(g, [this] { return !FResults.empty(); });
@@ -280,11 +280,12 @@ void TVXPictureStore::Drain(quint64 upTo) {
     std::vector<TResult> results;
     {
         std::lock_guard g(FLock);
-        // In the order handed in: those up to `upTo` are the first ones.
-        const auto end = std::find_if(FResults.begin(), FResults.end(),
-                                      [upTo](const TResult& r) { return r.Seq > upTo; });
-        results.assign(std::make_move_iterator(FResults.begin()), std::make_move_iterator(end));
-        FResults.erase(FResults.begin(), end);
+        // In the order handed in: those up to `upTo` are the first ones. Taken off the front
+        // one by one, so that a long queue behind them is not moved for every hand-over.
+        while (!FResults.empty() && FResults.front().Seq <= upTo) {
+            results.push_back(std::move(FResults.front()));
+            FResults.pop_front();
+        }
     }
     bool any = false;
     for (TResult& r : results)

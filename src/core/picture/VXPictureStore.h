@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -145,8 +146,8 @@ private:
     std::vector<TWaiting> FHeldBack;
     std::mutex FLock; // guards FResults
     std::condition_variable FArrived;
-    std::vector<TResult> FResults;
-    quint64 FNextSeq = 0; // guarded by FLock
+    std::deque<TResult> FResults; // in the order handed in
+    quint64 FNextSeq = 0;         // guarded by FLock
     int FGeneration = 0;
     QHash<QString, TPending> FPending; // path: the read asked for, until it is handed over
     QSet<QString> FAgain;              // read again once the read under way is in
