@@ -7,7 +7,7 @@
 #include <vector>
 
 void VXRunPipeline(size_t n, int threads, const std::function<void(size_t)>& load,
-                   const std::function<void(size_t)>& use) {
+                   const std::function<void(size_t)>& use, size_t ahead) {
     if (threads <= 1 || n <= 1) {
         for (size_t i = 0; i < n; ++i) {
             load(i);
@@ -20,7 +20,10 @@ void VXRunPipeline(size_t n, int threads, const std::function<void(size_t)>& loa
     std::vector<char> ready(n, 0);
     size_t next = 0, consumed = 0;
     bool stop = false;
-    const size_t window = size_t(threads) + std::max<size_t>(size_t(threads) / 2, 2);
+    const size_t window =
+        ahead > 0 ? ahead : size_t(threads) + std::max<size_t>(size_t(threads) / 2, 2);
+    // No more workers than pieces may be in flight: the others would only wait.
+    threads = int(std::min(size_t(threads), window));
 
     auto worker = [&] {
         for (;;) {

@@ -10,6 +10,7 @@
 #include "VXPicFormats.h"
 #include "VXPicItems.h"
 #include "VXPipeline.h"
+#include "VXPixelBuffers.h"
 #include "VXPngWriter.h"
 #include "VXProject.h"
 #include "VXRelocate.h"
@@ -98,6 +99,9 @@ struct TLayer {
     int Rows = 0;
 };
 
+// Pictures decoded ahead of the drawing thread at most, decoders included.
+constexpr size_t kMaxAhead = 12;
+
 TVXExportRect PictureRect(const TVXItem& item) {
     return {item.PosX, item.PosY, qint64(item.PosX) + item.Picture.Width(),
             qint64(item.PosY) + item.Picture.Height()};
@@ -143,6 +147,7 @@ private:
     TVXExportOptions FOptions;
     TVXExportWarning FWarn;
     int FThreads = 1;     // 0 until the headers tell what each decoder holds
+    qint64 FLargest = 0;  // bytes of the largest picture's pixels, from the headers
     QString FPath;        // of the output, while it runs
     bool FWarned = false; // the first pass reports; later passes are silent
 };
@@ -201,7 +206,12 @@ std::vector<TVXExportRect> TExportJob::Pass(const TUse& use, const TVXExportRect
         }
         if (layer.Load != nullptr) item.Picture.Release(); // one picture at a time stays in memory
     };
-    VXRunPipeline(FLayers.size(), FThreads, load, consume);
+    // Pictures in flight, whatever the threads: on 15 processors 12 decoders were as fast as 15
+    // with 22 pictures ahead (the drawing thread keeps up with fewer), and the memory of each
+    // picture ahead, fresh pages at first, costs time too.
+    const size_t ahead =
+        std::min<size_t>(kMaxAhead, size_t(FThreads) + std::max<size_t>(size_t(FThreads) / 2, 2));
+    VXRunPipeline(FLayers.size(), FThreads, load, consume, ahead);
     FWarned = true;
     return rects;
 }
@@ -234,6 +244,7 @@ void TExportJob::ReadHeaders() {
                         qint64(item.PosY) + size.height()};
         largest = std::max(largest, qint64(size.width()) * size.height() * 4);
     }
+    FLargest = largest;
     if (FThreads == 0) FThreads = VXDecoderCount(largest * 4);
 }
 
@@ -257,6 +268,8 @@ void TExportJob::Run(const QString& pngPath, TVXExportReport* report) {
     if (FLayers.empty()) Fail(rsNothingVisible);
 
     ReadHeaders();
+    // The buffers of the pictures drawn go to the next ones.
+    const TVXBufferReuse reuse(size_t(std::max<qint64>(FLargest * 2, 64 << 20)));
     TVXExportRect canvas = Provisional();
     if (FOptions.Canvas != TVXCanvasMode::Fixed && !CheckCanvasSize(canvas).isEmpty()) {
         // The headers were no help (unknown, or claiming too much): measure the pictures.
