@@ -250,8 +250,11 @@ void TExportJob::ReadHeaders() {
 
 QImage TExportJob::NewCanvas(const TVXExportRect& canvas) const {
     // An opaque background gives an opaque canvas, written as RGB.
-    QImage image(int(canvas.Width()), int(canvas.Height()),
-                 FOptions.Background ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    // In huge pages where the system grants them: a 1080p canvas is then four pages to fault in
+    // rather than two thousand.
+    QImage image = VXNewImage(int(canvas.Width()), int(canvas.Height()),
+                              FOptions.Background ? QImage::Format_RGB32
+                                                  : QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) Fail(rsCanvasNoMemory.arg(canvas.Width()).arg(canvas.Height()));
     image.fill(FOptions.Background ? qRgb(qRed(*FOptions.Background), qGreen(*FOptions.Background),
                                           qBlue(*FOptions.Background))
