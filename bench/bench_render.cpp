@@ -115,14 +115,17 @@ quint32 Be32(const uchar* p) {
     return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
 }
 
-// Reads the file and inflates its image data (8-bit RGB or RGBA, not interlaced); false when it
-// is not such a file.
-bool InflatePng(const QString& path, std::vector<uchar>& idat, std::vector<uchar>& raw) {
+// Reads the file and inflates its image data into buffers kept by the caller (8-bit RGB or RGBA,
+// not interlaced); false when it is not such a file.
+bool InflatePng(const QString& path, std::vector<uchar>& bytes, std::vector<uchar>& idat,
+                std::vector<uchar>& raw) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.readAll();
-    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
-    const qsizetype n = bytes.size();
+    bytes.resize(size_t(file.size()));
+    if (file.read(reinterpret_cast<char*>(bytes.data()), qint64(bytes.size())) != file.size())
+        return false;
+    const uchar* p = bytes.data();
+    const qsizetype n = qsizetype(bytes.size());
     if (n < 33 || Be32(p + 12) != 0x49484452u || p[24] != 8 || p[28] != 0) return false;
     const size_t rowBytes = 1 + size_t(Be32(p + 16)) * (p[25] == 6 ? 4 : 3);
     idat.clear();
@@ -156,9 +159,10 @@ int Floor(const QString& dir, const QString& composite) {
     std::vector<std::thread> threads;
     for (int t = 0; t < std::max(QThread::idealThreadCount(), 1); ++t)
         threads.emplace_back([&] {
-            std::vector<uchar> idat, raw; // kept from one picture to the next, as the export does
+            // Kept from one picture to the next, as the export keeps its buffers.
+            std::vector<uchar> bytes, idat, raw;
             for (qsizetype i; (i = next++) < paths.size();)
-                if (!InflatePng(paths[i], idat, raw)) failed = true;
+                if (!InflatePng(paths[i], bytes, idat, raw)) failed = true;
         });
     for (std::thread& t : threads)
         t.join();
