@@ -207,6 +207,11 @@ TVXBufferReuse::~TVXBufferReuse() {
         kept.swap(gKept);
         gKeptBytes = 0;
         gReuseLimit = 0;
+        // The pictures that follow share blocks of the usual size again.
+        if (gSlab != nullptr && gSlab->Size == kReuseSlabSize) {
+            ReleaseShared(gSlab);
+            gSlab = nullptr;
+        }
     }
     for (TPlace* place : kept)
         FreePlace(place);
