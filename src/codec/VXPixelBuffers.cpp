@@ -1,9 +1,11 @@
 #include "VXPixelBuffers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -56,6 +58,7 @@ size_t ImageBytes(int width, int height, QImage::Format format) {
 struct TSharedBuffer {
     std::atomic<int> Refs;
     void* Data = nullptr;
+    size_t Size = 0;
     size_t Used = 0; // handed out from the start
 };
 
@@ -64,6 +67,7 @@ TSharedBuffer* NewSharedBuffer(size_t bytes, int refs) {
     auto* shared = new (std::nothrow) TSharedBuffer;
     if (!shared) return nullptr;
     shared->Refs = refs;
+    shared->Size = bytes;
     shared->Data = NewBuffer(bytes);
     if (!shared->Data) {
         delete shared;
@@ -79,33 +83,175 @@ void ReleaseShared(void* info) {
     delete shared;
 }
 
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
 // Pictures too small to fill huge pages alone (a 512 x 512 one takes 1 MiB) share a block of
 // them, handed out in turn; the block goes with the last of its pictures. Small ones stay out, so
 // that one long-lived small picture never holds a whole block.
 constexpr size_t kSlabMin = 256 * 1024;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+constexpr bool kShareSlabs = true;
 constexpr size_t kSlabSize = kHugePage;
+#else
+constexpr bool kShareSlabs = false; // only where the blocks come in huge pages
+constexpr size_t kSlabSize = 2 * 1024 * 1024;
+#endif
+
+// A picture's place in a shared block: what its image frees, and while buffers are reused, what
+// is kept for the next picture.
+struct TPlace {
+    TSharedBuffer* Block = nullptr; // holds a reference
+    uchar* Data = nullptr;
+    size_t Size = 0;
+};
 
 std::mutex gSlabLock;
-// The block handed out from, under gSlabLock; its pictures hold it, and this while it is current.
+// Under gSlabLock: the block handed out from (its pictures hold it, and this while it is
+// current), and while a TVXBufferReuse lives, the places let go and what they take in all.
 TSharedBuffer* gSlab = nullptr;
+int gReusers = 0;
+size_t gReuseLimit = 0, gKeptBytes = 0;
+std::vector<TPlace*> gKept;
+
+// While buffers are reused, places come from larger blocks: a place is never freed before the
+// reuse ends, and pages not reached yet take no memory, so a picture a little over 1 MiB (with
+// the room of a decoder working in place) wastes little.
+constexpr size_t kReuseSlabSize = 8 * kSlabSize;
 
 // Room for bytes in the current block, or in a new one; null when memory runs out.
-uchar* SlabPlace(size_t bytes, TSharedBuffer*& slab) {
+TPlace* NewPlace(size_t bytes) {
+    auto* place = new (std::nothrow) TPlace;
+    if (!place) return nullptr;
     std::lock_guard g(gSlabLock);
-    if (gSlab == nullptr || kSlabSize - gSlab->Used < bytes) {
-        TSharedBuffer* fresh = NewSharedBuffer(kSlabSize, 1);
-        if (!fresh) return nullptr;
-        if (gSlab) ReleaseShared(gSlab);
-        gSlab = fresh;
+    if (bytes > kSlabSize) {
+        // Too large to share: a block of its own.
+        place->Block = NewSharedBuffer(bytes, 1);
+    } else {
+        const size_t slab = gReusers > 0 ? kReuseSlabSize : kSlabSize;
+        if (gSlab == nullptr || gSlab->Size - gSlab->Used < bytes) {
+            TSharedBuffer* fresh = NewSharedBuffer(slab, 1);
+            if (!fresh) {
+                delete place;
+                return nullptr;
+            }
+            if (gSlab) ReleaseShared(gSlab);
+            gSlab = fresh;
+        }
+        place->Block = gSlab;
+        place->Block->Refs.fetch_add(1, std::memory_order_relaxed);
     }
-    slab = gSlab;
-    uchar* p = static_cast<uchar*>(slab->Data) + slab->Used;
-    slab->Used += (bytes + 63) / 64 * 64;
-    slab->Refs.fetch_add(1, std::memory_order_relaxed);
-    return p;
+    if (!place->Block) {
+        delete place;
+        return nullptr;
+    }
+    place->Data = static_cast<uchar*>(place->Block->Data) + place->Block->Used;
+    place->Size = bytes;
+    place->Block->Used += (bytes + 63) / 64 * 64;
+    return place;
 }
+
+// A kept place of at least bytes that wastes little, or a new one; null when memory runs out.
+TPlace* TakePlace(size_t bytes) {
+    {
+        std::lock_guard g(gSlabLock);
+        auto best = gKept.end();
+        for (auto it = gKept.begin(); it != gKept.end(); ++it)
+            if ((*it)->Size >= bytes && (*it)->Size - bytes <= (*it)->Size / 8 &&
+                (best == gKept.end() || (*it)->Size < (*best)->Size))
+                best = it;
+        if (best != gKept.end()) {
+            TPlace* place = *best;
+            gKeptBytes -= place->Size;
+            *best = gKept.back();
+            gKept.pop_back();
+            return place;
+        }
+    }
+    return NewPlace(bytes);
+}
+
+void FreePlace(TPlace* place) {
+    ReleaseShared(place->Block);
+    delete place;
+}
+
+void ReleasePlace(void* info) {
+    auto* place = static_cast<TPlace*>(info);
+    {
+        std::lock_guard g(gSlabLock);
+        if (gReusers > 0 && gKeptBytes + place->Size <= gReuseLimit) {
+            gKept.push_back(place);
+            gKeptBytes += place->Size;
+            return;
+        }
+    }
+    FreePlace(place);
+}
+
+} // namespace
+
+bool VXReusingBuffers() {
+    std::lock_guard g(gSlabLock);
+    return gReusers > 0;
+}
+
+TVXBufferReuse::TVXBufferReuse(size_t bytes) {
+    std::lock_guard g(gSlabLock);
+    ++gReusers;
+    gReuseLimit = std::max(gReuseLimit, bytes);
+}
+
+TVXBufferReuse::~TVXBufferReuse() {
+    std::vector<TPlace*> kept;
+    {
+        std::lock_guard g(gSlabLock);
+        if (--gReusers > 0) return;
+        kept.swap(gKept);
+        gKeptBytes = 0;
+        gReuseLimit = 0;
+        // The pictures that follow share blocks of the usual size again.
+        if (gSlab != nullptr && gSlab->Size == kReuseSlabSize) {
+            ReleaseShared(gSlab);
+            gSlab = nullptr;
+        }
+    }
+    for (TPlace* place : kept)
+        FreePlace(place);
+}
+
+namespace {
+
+// A picture's buffer, with room before and after its rows; null when memory runs out.
+QImage PlacedImage(int width, int height, QImage::Format format, qsizetype stride, size_t before,
+                   size_t bytes) {
+    bool reuse;
+    {
+        std::lock_guard g(gSlabLock);
+        reuse = gReusers > 0;
+    }
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (!reuse && WantsHugePages(bytes)) {
+        void* p = NewBuffer(bytes);
+        if (!p) return QImage();
+        QImage img(static_cast<uchar*>(p) + before, width, height, stride, format, FreeBuffer, p);
+        if (img.isNull()) std::free(p);
+        return img;
+    }
 #endif
+    const bool share = kShareSlabs && bytes >= kSlabMin && bytes <= kSlabSize;
+    if (share || (reuse && bytes >= kSlabMin)) {
+        TPlace* place = reuse && bytes >= kSlabMin ? TakePlace(bytes) : NewPlace(bytes);
+        if (!place) return QImage();
+        QImage img(place->Data + before, width, height, stride, format, ReleasePlace, place);
+        if (img.isNull()) ReleasePlace(place);
+        return img;
+    }
+    if (before == 0 && bytes == ImageBytes(width, height, format))
+        return QImage(width, height, format);
+    void* p = std::malloc(bytes);
+    if (!p) return QImage();
+    QImage img(static_cast<uchar*>(p) + before, width, height, stride, format, FreeBuffer, p);
+    if (img.isNull()) std::free(p);
+    return img;
+}
 
 } // namespace
 
@@ -117,30 +263,12 @@ TVXBlock VXNewBlock(size_t bytes) {
     return TVXBlock(static_cast<uchar*>(NewBuffer(bytes == 0 ? 1 : bytes)));
 }
 
-QImage VXNewImage(int width, int height, QImage::Format format) {
+QImage VXNewImage(int width, int height, QImage::Format format, size_t before, size_t after) {
     if (width <= 0 || height <= 0) return QImage(width, height, format);
     const qsizetype stride =
         (qsizetype(width) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
-    const size_t bytes = size_t(stride) * size_t(height);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (WantsHugePages(bytes)) {
-        void* p = NewBuffer(bytes);
-        if (!p) return QImage();
-        QImage img(static_cast<uchar*>(p), width, height, stride, format, FreeBuffer, p);
-        if (img.isNull()) std::free(p);
-        return img;
-    }
-    if (bytes >= kSlabMin && bytes <= kSlabSize) {
-        TSharedBuffer* slab = nullptr;
-        uchar* p = SlabPlace(bytes, slab);
-        if (!p) return QImage();
-        QImage img(p, width, height, stride, format, ReleaseShared, slab);
-        if (img.isNull()) ReleaseShared(slab);
-        return img;
-    }
-#endif
-    Q_UNUSED(bytes);
-    return QImage(width, height, format);
+    const size_t bytes = before + size_t(stride) * size_t(height) + after;
+    return PlacedImage(width, height, format, stride, before, bytes);
 }
 
 bool VXNewImagePair(int width, int height, QImage::Format first, QImage::Format second, QImage& a,

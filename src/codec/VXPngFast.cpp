@@ -363,9 +363,22 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
     constexpr size_t kPad = 64;
     const size_t ringStride = w * 4 + kPad;
     std::vector<uchar> ring;
+    const size_t rawBytes = h * rowBytes;
+    // Whole is the faster inflater; a band at a time stops early where few rows are wanted.
+    const bool whole = how == TVXPngInflate::Whole ||
+                       (how == TVXPngInflate::Auto && rawBytes <= kMaxWholeBytes && wanted * 2 > h);
+    // The premultiplied picture alone, inflated whole, while picture buffers are reused: the
+    // filtered rows are inflated into the picture's own buffer and undone in place (row y's
+    // pixels go where row y's filtered bytes began, so they never reach a row not undone yet),
+    // rather than into a scratch buffer as large that each decoding thread keeps. Otherwise the
+    // picture stays exactly its size, for the pictures that are kept.
+    const bool inPlace = ringRows && whole && VXReusingBuffers();
     QImage img, pm;
     if (ringRows) {
-        pm = VXNewImage(int(w), int(wanted), QImage::Format_ARGB32_Premultiplied);
+        const size_t pmBytes = wanted * w * 4;
+        pm = inPlace ? VXNewImage(int(w), int(wanted), QImage::Format_ARGB32_Premultiplied, kPad,
+                                  rawBytes + kPad - pmBytes)
+                     : VXNewImage(int(w), int(wanted), QImage::Format_ARGB32_Premultiplied);
         if (pm.isNull()) return false;
         ring.resize(kRingRows * ringStride + kPad);
     } else if (alpha) {
@@ -422,10 +435,6 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
     };
 
     TIdatStream idat(r, chunk.Length);
-    const size_t rawBytes = h * rowBytes;
-    // Whole is the faster inflater; a band at a time stops early where few rows are wanted.
-    const bool whole = how == TVXPngInflate::Whole ||
-                       (how == TVXPngInflate::Auto && rawBytes <= kMaxWholeBytes && wanted * 2 > h);
     if (whole) {
         // The whole stream in memory, decoded in one call; bytes after its check value are
         // allowed, as libpng allows them (with a warning).
@@ -436,7 +445,7 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
         // to libpng).
         const size_t cap = size_t(std::clamp<qint64>(file.size(), 0, qint64(limit)));
         uchar* const data = scratch.Data.Reserve(cap);
-        uchar* const raw = scratch.Raw.Reserve(kPad + rawBytes + kPad);
+        uchar* const raw = inPlace ? pm.bits() - kPad : scratch.Raw.Reserve(kPad + rawBytes + kPad);
         size_t size = 0;
         if (data == nullptr || raw == nullptr || !idat.ReadAll(data, cap, size) || size < 6 ||
             !ZlibHeaderOk(data[0], data[1]))

@@ -9,12 +9,12 @@
 #include <vector>
 
 void VXRunPipeline(size_t n, int threads, const std::function<void(size_t)>& load,
-                   const std::function<void(size_t)>& use) {
-    VXRunPipeline(n, threads, load, use, {}, 0);
+                   const std::function<void(size_t)>& use, size_t ahead) {
+    VXRunPipeline(n, threads, load, use, ahead, {}, 0);
 }
 
 void VXRunPipeline(size_t n, int threads, const std::function<void(size_t)>& load,
-                   const std::function<void(size_t)>& use,
+                   const std::function<void(size_t)>& use, size_t ahead,
                    const std::function<size_t(size_t)>& weight, size_t aheadBytes) {
     if (threads <= 1 || n <= 1) {
         for (size_t i = 0; i < n; ++i) {
@@ -35,7 +35,10 @@ void VXRunPipeline(size_t n, int threads, const std::function<void(size_t)>& loa
     size_t inFlight = 0; // weight of the pieces taken and not yet used
     int idle = 0;        // workers asleep on `room`
     bool stop = false;
-    const size_t window = size_t(threads) + std::max<size_t>(size_t(threads) / 2, 2);
+    const size_t window =
+        ahead > 0 ? ahead : size_t(threads) + std::max<size_t>(size_t(threads) / 2, 2);
+    // No more workers than pieces may be in flight by count: the others would mostly wait.
+    threads = int(std::min(size_t(threads), window));
     // Workers that ran out of room sleep until a third of the window is free again, then go
     // together, rather than being woken one by one for every piece taken.
     const size_t refill = std::max<size_t>(window / 3, 1);

@@ -5,6 +5,7 @@
 #include "VXDeflate.h"
 #include "VXExport.h"
 #include "VXInflateZlib.h"
+#include "VXPixelBuffers.h"
 #include "VXPngFast.h"
 #include "VXPngFilters.h"
 #include "VXPngWriter.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <png.h>
 #include <vector>
 #include <zlib.h>
@@ -109,12 +111,22 @@ TResult Fast(const QString& path) {
         SCOPED_TRACE("banded against whole");
         ExpectSame(banded, whole);
     }
-    // Asked for the premultiplied picture alone, both ways: that picture, or an opaque one as
-    // RGB32, and nothing else.
-    for (const TVXPngInflate how : {TVXPngInflate::Whole, TVXPngInflate::Banded}) {
-        SCOPED_TRACE(how == TVXPngInflate::Whole ? "premultiplied alone, whole"
-                                                 : "premultiplied alone, banded");
-        const TResult alone = DecodeFile(path, [how](QFile& f, TVXDecoded& d) {
+    // Asked for the premultiplied picture alone, both ways and undone in place in the picture's
+    // buffer (while buffers are reused, twice so that the second takes the first's buffer):
+    // that picture, or an opaque one as RGB32, and nothing else.
+    struct TWay {
+        const char* Name;
+        TVXPngInflate How;
+        bool Reuse;
+    };
+    std::optional<TVXBufferReuse> reuse;
+    for (const TWay way :
+         {TWay{"whole", TVXPngInflate::Whole, false}, TWay{"banded", TVXPngInflate::Banded, false},
+          TWay{"in place", TVXPngInflate::Whole, true},
+          TWay{"in place again", TVXPngInflate::Whole, true}}) {
+        SCOPED_TRACE(testing::Message() << "premultiplied alone, " << way.Name);
+        if (way.Reuse && !reuse) reuse.emplace(64 << 20);
+        const TResult alone = DecodeFile(path, [how = way.How](QFile& f, TVXDecoded& d) {
             d.PremultipliedOnly = true;
             return VXDecodePngFast(f, d, how);
         });

@@ -46,7 +46,7 @@ TEST(WorkPipeline, UsesEveryPieceOnceInOrderWithinItsBounds) {
             bytes -= weight(i);
         };
         if (c.Weighted)
-            VXRunPipeline(c.N, c.Threads, load, use, weight, 2000);
+            VXRunPipeline(c.N, c.Threads, load, use, 0, weight, 2000);
         else
             VXRunPipeline(c.N, c.Threads, load, use);
         ASSERT_EQ(used.size(), c.N);
@@ -72,7 +72,7 @@ TEST(WorkPipeline, AFailureOfUseStopsTheWorkersAndIsThrownOn) {
                      [](size_t i) {
                          if (i == 50) throw std::runtime_error("disk full");
                      },
-                     [](size_t) -> size_t { return 1; }, 64),
+                     0, [](size_t) -> size_t { return 1; }, 64),
                  std::runtime_error);
     // The workers stopped soon after: far fewer than all pieces were loaded.
     EXPECT_LT(loads.load(), 1000u);

@@ -4,6 +4,7 @@
 // alone, it gives the picture's top. With VX_FUZZ_STRICT set (scripts/fuzz sets it for every
 // run), the three must also agree on which files they accept.
 #include "FuzzSupport.h"
+#include "VXPixelBuffers.h"
 #include "VXPngFast.h"
 
 #include <cstdlib>
@@ -34,6 +35,19 @@ void CheckPremultipliedAlone(const uint8_t* data, size_t size, bool ok, const TV
     else
         VXFuzzCheck(alone.Image.isNull() && alone.Premultiplied == whole.Premultiplied,
                     "premultiplied alone differs from the premultiplied picture");
+    // While buffers are reused, the rows are undone in place in the picture's buffer: the same
+    // picture, also from a buffer another picture left.
+    const TVXBufferReuse reuse(64 << 20);
+    for (int round = 0; round < 2; ++round) {
+        QFile again;
+        TVXDecoded inPlace;
+        inPlace.PremultipliedOnly = true;
+        const bool okInPlace =
+            VXFuzzOpen(again, data, size) && VXDecodePngFast(again, inPlace, TVXPngInflate::Whole);
+        VXFuzzCheck(okInPlace && inPlace.Image == alone.Image &&
+                        inPlace.Premultiplied == alone.Premultiplied,
+                    "premultiplied alone differs when undone in place");
+    }
 }
 
 // The first half of the rows alone, a band at a time: what it decodes is the whole picture's

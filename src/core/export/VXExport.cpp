@@ -10,6 +10,7 @@
 #include "VXPicFormats.h"
 #include "VXPicItems.h"
 #include "VXPipeline.h"
+#include "VXPixelBuffers.h"
 #include "VXPngWriter.h"
 #include "VXProject.h"
 #include "VXRelocate.h"
@@ -101,6 +102,9 @@ struct TLayer {
     int Rows = 0;
 };
 
+// Pictures decoded ahead of the drawing thread at most, decoders included.
+constexpr size_t kMaxAhead = 12;
+
 TVXExportRect PictureRect(const TVXItem& item) {
     return {item.PosX, item.PosY, qint64(item.PosX) + item.Picture.Width(),
             qint64(item.PosY) + item.Picture.Height()};
@@ -146,6 +150,7 @@ private:
     TVXExportOptions FOptions;
     TVXExportWarning FWarn;
     int FThreads = 1;     // 0 until the headers tell what each decoder holds
+    qint64 FLargest = 0;  // bytes of the largest picture's pixels, from the headers
     QString FPath;        // of the output, while it runs
     bool FWarned = false; // the first pass reports; later passes are silent
 };
@@ -204,7 +209,12 @@ std::vector<TVXExportRect> TExportJob::Pass(const TUse& use, const TVXExportRect
         }
         if (layer.Load != nullptr) item.Picture.Release(); // one picture at a time stays in memory
     };
-    // The decoded bytes a header promises: small pictures may be decoded further ahead.
+    // Pictures in flight by count, whatever the threads: on 15 processors 12 decoders were as
+    // fast as 15 with 22 pictures ahead (the drawing thread keeps up with fewer), and the memory
+    // of each picture ahead, fresh pages at first, costs time too. Small pictures may go further
+    // ahead by the decoded bytes their headers promise.
+    const size_t ahead =
+        std::min<size_t>(kMaxAhead, size_t(FThreads) + std::max<size_t>(size_t(FThreads) / 2, 2));
     auto weight = [&](size_t i) -> size_t {
         const TLayer& layer = FLayers[i];
         if (layer.Load == nullptr || layer.Skip) return 0;
@@ -212,7 +222,7 @@ std::vector<TVXExportRect> TExportJob::Pass(const TUse& use, const TVXExportRect
         const qint64 rows = layer.Rows > 0 ? layer.Rows : layer.Header.Height();
         return size_t(std::max<qint64>(layer.Header.Width() * rows * 4, 0));
     };
-    VXRunPipeline(FLayers.size(), FThreads, load, consume, weight, AheadBytes);
+    VXRunPipeline(FLayers.size(), FThreads, load, consume, ahead, weight, AheadBytes);
     FWarned = true;
     return rects;
 }
@@ -245,13 +255,17 @@ void TExportJob::ReadHeaders() {
                         qint64(item.PosY) + size.height()};
         largest = std::max(largest, qint64(size.width()) * size.height() * 4);
     }
+    FLargest = largest;
     if (FThreads == 0) FThreads = VXDecoderCount(largest * 4);
 }
 
 QImage TExportJob::NewCanvas(const TVXExportRect& canvas) const {
     // An opaque background gives an opaque canvas, written as RGB.
-    QImage image(int(canvas.Width()), int(canvas.Height()),
-                 FOptions.Background ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    // In huge pages where the system grants them: a 1080p canvas is then four pages to fault in
+    // rather than two thousand.
+    QImage image = VXNewImage(int(canvas.Width()), int(canvas.Height()),
+                              FOptions.Background ? QImage::Format_RGB32
+                                                  : QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) Fail(rsCanvasNoMemory.arg(canvas.Width()).arg(canvas.Height()));
     image.fill(FOptions.Background ? qRgb(qRed(*FOptions.Background), qGreen(*FOptions.Background),
                                           qBlue(*FOptions.Background))
@@ -268,6 +282,8 @@ void TExportJob::Run(const QString& pngPath, TVXExportReport* report) {
     if (FLayers.empty()) Fail(rsNothingVisible);
 
     ReadHeaders();
+    // The buffers of the pictures drawn go to the next ones.
+    const TVXBufferReuse reuse(size_t(std::max<qint64>(FLargest * 2, 64 << 20)));
     TVXExportRect canvas = Provisional();
     if (FOptions.Canvas != TVXCanvasMode::Fixed && !CheckCanvasSize(canvas).isEmpty()) {
         // The headers were no help (unknown, or claiming too much): measure the pictures.
