@@ -10,6 +10,8 @@
 #include "VXPicItems.h"
 #include "VXPipeline.h"
 #include "VXPngWriter.h"
+#include "VXSets.h"
+#include "VXSetsTexts.h"
 #include "VXTextFile.h"
 #include "VXVariantTexts.h"
 
@@ -58,10 +60,12 @@ struct TGroup {
     qint64 Stride = 1; // variants of the groups after this one
 };
 
-// One place in the stack, bottom first: a picture every variant draws, or a group's choice.
+// One place in the stack, bottom first: a picture every variant draws, a group's choice, or
+// (saved sets) a picture some variants draw.
 struct TSlot {
     TVXItem* Fixed = nullptr;
     int Group = -1;
+    std::vector<char> Shown; // not empty: Fixed is drawn by variant v when Shown[v]
 };
 
 struct TFrameOf {
@@ -122,13 +126,14 @@ QString SafeValue(const QString& text) {
 }
 
 struct TToken {
-    enum TKind { Text, Project, Choices, Choice, Number } Kind = Text;
+    enum TKind { Text, Project, Choices, Choice, Number, Set } Kind = Text;
     QString Value; // Text: the text; Choice: the group's name
     int Group = -1;
     int Width = 0; // Number: zero-padded to this many digits
 };
 
-std::vector<TToken> ParseTemplate(const QString& text, const std::vector<TGroup>& groups) {
+std::vector<TToken> ParseTemplate(const QString& text, const std::vector<TGroup>& groups,
+                                  bool sets) {
     auto bad = [&](const QString& why) { throw EVXError(rsVariantTemplateBad.arg(text, why)); };
     std::vector<TToken> tokens;
     QString literal;
@@ -150,6 +155,12 @@ std::vector<TToken> ParseTemplate(const QString& text, const std::vector<TGroup>
         static const QRegularExpression number(QStringLiteral("^n(?::([0-9]{1,2}))?$"));
         if (body == QLatin1String("project")) {
             tokens.push_back({TToken::Project});
+        } else if (body == QLatin1String("set")) {
+            if (!sets) bad(rsVariantTokenNeedsSets);
+            tokens.push_back({TToken::Set});
+        } else if (sets && (body == QLatin1String("choices") ||
+                            body.startsWith(QLatin1String("choice:")))) {
+            bad(rsVariantTokenNotForSets.arg(body));
         } else if (body == QLatin1String("choices")) {
             tokens.push_back({TToken::Choices});
         } else if (body.startsWith(QLatin1String("choice:"))) {
@@ -207,15 +218,16 @@ public:
 
 private:
     void BuildSet();
+    void BuildSavedSets();
     qint64 CountVariants() const;
     int ChoiceOf(qint64 index, const TGroup& group) const {
         return int((index / group.Stride) % qint64(group.Choices.size()));
     }
     TVXItem* ItemAt(const TSlot& slot, qint64 index) const {
-        return slot.Group < 0 ? slot.Fixed
-                              : FGroups[size_t(slot.Group)]
-                                    .Choices[size_t(ChoiceOf(index, FGroups[size_t(slot.Group)]))]
-                                    .Item;
+        if (slot.Group < 0)
+            return slot.Shown.empty() || slot.Shown[size_t(index)] ? slot.Fixed : nullptr;
+        const TGroup& g = FGroups[size_t(slot.Group)];
+        return g.Choices[size_t(ChoiceOf(index, g))].Item;
     }
     QString NameOf(qint64 index, const std::vector<TToken>& tokens) const;
     void CheckNames();
@@ -242,6 +254,7 @@ private:
     size_t FFirstVarying = 0; // slots below it make the base, drawn once
     qint64 FCount = 0;
     QStringList FNames; // relative to the output folder, by variant
+    QStringList FSetNames; // Sets: the set of each variant
     QString FOutDir;
 
     TVXExportRect FCanvas; // the working canvas, in project pixels
@@ -257,6 +270,7 @@ private:
 };
 
 void TVariantJob::BuildSet() {
+    if (FOptions.Sets) return BuildSavedSets();
     VXReadProjectForExport(FProject, QString(), FFrames, FDeferred, FWarn);
     const QSet<const TVXItem*> withColour = ItemsWithSavedColour(FProject, FFrames);
     for (qsizetype f = 0; f < FFrames.Count(); ++f) {
@@ -305,6 +319,58 @@ void TVariantJob::BuildSet() {
         }
 }
 
+// Every saved set is one variant: the union of what the sets draw, in the stack's order, each
+// picture drawn by the sets that show it.
+void TVariantJob::BuildSavedSets() {
+    VXReadProjectForExport(FProject, QString(), FFrames, FDeferred, FWarn);
+    const QString sidecar = VXSetsPath(FProject);
+    TVXVisSets sets;
+    QString why;
+    if (!VXReadSets(sidecar, sets, why))
+        throw EVXError(rsVariantSetsBad.arg(sidecar, why == rsSetsNotSets ? rsVariantSetsNotSets
+                                                     : why == rsSetsUnreadable
+                                                         ? rsVariantSetsUnreadable
+                                                         : why));
+    if (sets.empty()) throw EVXError(rsVariantNoSets.arg(sidecar));
+    FCount = qint64(sets.size());
+    const QString projectDir = QFileInfo(FProject).absolutePath();
+    QHash<const TVXItem*, std::vector<char>> shown;
+    for (size_t v = 0; v < sets.size(); ++v) {
+        FSetNames << sets[v].Name;
+        for (TVXItem* item : VXSetDrawList(FFrames, VXPlanSet(FFrames, projectDir, sets[v]))) {
+            std::vector<char>& by = shown[item];
+            by.resize(sets.size());
+            by[v] = 1;
+        }
+    }
+    const QSet<const TVXItem*> withColour = ItemsWithSavedColour(FProject, FFrames);
+    for (qsizetype f = 0; f < FFrames.Count(); ++f) {
+        TVXList* frame = FFrames.Frames(f);
+        for (qsizetype i = 0; i < frame->Count(); ++i) {
+            TVXItem* item = frame->Items(i);
+            const auto it = shown.constFind(item);
+            if (it == shown.cend()) continue;
+            FFrameOf.insert(item, frame);
+            if (!item->Visible) {
+                // Drawn as the project would draw it shown: with its saved transparency.
+                item->Visible = true;
+                item->KeepTrans = true;
+                item->KeepTrColor = withColour.contains(item);
+                FDeferred.push_back({item, item->Trans, item->KeepTrColor, item->TrColor});
+            }
+            TSlot slot{item, -1, {}};
+            if (std::find(it->begin(), it->end(), 0) != it->end()) slot.Shown = *it;
+            FSlots.push_back(std::move(slot));
+        }
+    }
+    FFirstVarying = FSlots.size();
+    for (size_t s = 0; s < FSlots.size(); ++s)
+        if (!FSlots[s].Shown.empty()) {
+            FFirstVarying = s;
+            break;
+        }
+}
+
 QString TVariantJob::NameOf(qint64 index, const std::vector<TToken>& tokens) const {
     QString name;
     for (const TToken& t : tokens) {
@@ -330,13 +396,16 @@ QString TVariantJob::NameOf(qint64 index, const std::vector<TToken>& tokens) con
         case TToken::Number:
             name += QStringLiteral("%1").arg(index + 1, t.Width, 10, QLatin1Char('0'));
             break;
+        case TToken::Set:
+            name += SafeValue(FSetNames.value(qsizetype(index)));
+            break;
         }
     }
     return name;
 }
 
 void TVariantJob::CheckNames() {
-    const std::vector<TToken> tokens = ParseTemplate(FOptions.NameTemplate, FGroups);
+    const std::vector<TToken> tokens = ParseTemplate(FOptions.NameTemplate, FGroups, FOptions.Sets);
     FOutDir = QDir::cleanPath(QDir::current().absoluteFilePath(FOptions.OutDir));
     QHash<QString, qint64> seen; // case folded: the set may be copied to a system that folds
     QSet<QString> folders;
@@ -793,15 +862,19 @@ void TVariantJob::WriteData() {
             QJsonObject{{QStringLiteral("frame"), g.Label}, {QStringLiteral("choices"), choices}});
     }
     for (qint64 v = 0; v < FCount; ++v) {
-        QJsonObject choices;
-        for (const TGroup& g : FGroups)
-            choices.insert(g.Label, g.Choices[size_t(ChoiceOf(v, g))].Stem);
         const TFileRect& r = FFiles[size_t(v)];
         QJsonObject file = RectJson(r.X, r.Y, r.W, r.H);
         file.insert(QStringLiteral("file"),
                     RelativeTo(dataDir, FOutDir + QLatin1Char('/') + FNames[qsizetype(v)]));
         file.insert(QStringLiteral("n"), v + 1);
-        file.insert(QStringLiteral("choices"), choices);
+        if (FOptions.Sets) {
+            file.insert(QStringLiteral("set"), FSetNames.value(qsizetype(v)));
+        } else {
+            QJsonObject choices;
+            for (const TGroup& g : FGroups)
+                choices.insert(g.Label, g.Choices[size_t(ChoiceOf(v, g))].Stem);
+            file.insert(QStringLiteral("choices"), choices);
+        }
         file.insert(QStringLiteral("items"), ItemsJson(v, FCanvas));
         files.append(file);
     }
@@ -813,9 +886,12 @@ void TVariantJob::WriteData() {
         {QStringLiteral("scale"),
          QJsonObject{{QStringLiteral("x"), FScaleX}, {QStringLiteral("y"), FScaleY}}},
         {QStringLiteral("trim"), QLatin1String(trims[int(FOptions.Trim)])},
-        {QStringLiteral("groups"), groups},
         {QStringLiteral("files"), files},
     };
+    if (FOptions.Sets)
+        FData.insert(QStringLiteral("sets"), QJsonArray::fromStringList(FSetNames));
+    else
+        FData.insert(QStringLiteral("groups"), groups);
 }
 
 } // namespace
