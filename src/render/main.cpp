@@ -234,11 +234,10 @@ const QStringList KnownOptions = {QStringLiteral("--canvas"),   QStringLiteral("
                                   QStringLiteral("--fit"),      QStringLiteral("--data"),
                                   QStringLiteral("--max"),      QStringLiteral("--quality")};
 // Options of the variant export alone.
-const QStringList VariantOptions = {QStringLiteral("--name"),   QStringLiteral("--trim"),
-                                    QStringLiteral("--sets"),
-                                    QStringLiteral("--scale"),  QStringLiteral("--fit"),
-                                    QStringLiteral("--max"),    QStringLiteral("--allow-none"),
-                                    QStringLiteral("--dry-run")};
+const QStringList VariantOptions = {QStringLiteral("--name"),       QStringLiteral("--trim"),
+                                    QStringLiteral("--sets"),       QStringLiteral("--scale"),
+                                    QStringLiteral("--fit"),        QStringLiteral("--max"),
+                                    QStringLiteral("--allow-none"), QStringLiteral("--dry-run")};
 
 // Parses an option of the variant export; returns an error text, empty when all went well.
 QString ParseVariantOption(const QString& name, const QString& value, TVXVariantOptions& options) {

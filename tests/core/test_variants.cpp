@@ -390,7 +390,8 @@ struct TSavedSets {
         };
         Sets = {
             {"笑顔", {{"*眉", 0, true, {key(3)}}, {"*目", 0, true, {key(8)}}}},
-            {"a/b?", {{"off", 0, true, {key(9)}}, {"*口", 0, true, {}}, {"!影", 0, true, {key(4)}}}},
+            {"a/b?",
+             {{"off", 0, true, {key(9)}}, {"*口", 0, true, {}}, {"!影", 0, true, {key(4)}}}},
             {"plain", {}},
         };
         Sidecar = VXSetsPath(Set.Project);
@@ -423,6 +424,7 @@ TEST(Variants, EverySavedSetEqualsItsPlainExport) {
         TVXVariantOptions options;
         options.Sets = true;
         options.Trim = trim;
+        options.Threads = trim == TVXTrimMode::Union ? 1 : 0; // strip by strip, and not
         options.NameTemplate = VXDefaultSetName;
         options.OutDir = s.Set.Dir.filePath(QStringLiteral("sets%1").arg(int(trim)));
         options.DataPath = options.OutDir + "/sets.json";
@@ -540,6 +542,57 @@ TEST(RenderCli, SavedSets) {
     const QString none = s.Set.Dir.filePath("none");
     run({"--variants", none, "--sets", s.Set.Project}, 1, "", "The project has no saved sets");
     EXPECT_FALSE(QFileInfo::exists(none));
+}
+
+// ---------------------------------------------------------------------------- strip by strip
+
+// Files put together from strips coded once for many variants are byte for byte the files that
+// the whole canvas gives: a canvas of several strips in two halves (neither a multiple of 16
+// rows), choices that reach into some strips and not others, a picture above the groups, and an
+// opaque background.
+TEST(Variants, StripByStripFilesAreTheWholeCanvasFiles) {
+    QTemporaryDir dir;
+    auto picture = [&](const char* name, int w, int h, int seed) {
+        QImage img(w, h, QImage::Format_ARGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                img.setPixel(x, y,
+                             qRgba((x * 7 + seed * 40) & 255, (y * 5 + seed) & 255,
+                                   (x * y + seed * 3) & 255, (x + y + seed * 60) % 256));
+        return SavePicture(dir.path(), name, img);
+    };
+    const QString body = picture("body.png", 41, 203, 1), a = picture("a.png", 19, 37, 2),
+                  b = picture("b.png", 23, 51, 3), c = picture("c.png", 17, 29, 4);
+    const QString project =
+        WriteProject(dir.filePath("tall.kvt"), {{"body"}, {"*a"}, {"*b"}, {"front"}},
+                     {{body, 0, 0, 0},
+                      {a, 3, 5, 1},
+                      {b, 9, 60, 1, false},
+                      {c, 2, 131, 1},
+                      {a, 20, 100, 2},
+                      {c, -4, 170, 2},
+                      {b, 11, 90, 3}});
+    for (std::optional<QRgb> background : {std::optional<QRgb>(), std::optional(qRgb(9, 8, 7))}) {
+        SCOPED_TRACE(background.has_value());
+        TVXVariantOptions options;
+        options.Background = background;
+        options.AllowNone = true;
+        options.NameTemplate = "{n:02}";
+        options.OutDir = dir.filePath("strips");
+        options.Threads = 1; // 12 files: strip by strip
+        const TVXVariantResult strips = ExportVariants(project, options);
+        options.OutDir = dir.filePath("whole");
+        options.Threads = 40; // more than twice the files: the whole canvas
+        const TVXVariantResult whole = ExportVariants(project, options);
+        ASSERT_EQ(strips.Names.size(), 12);
+        ASSERT_EQ(strips.Names, whole.Names);
+        for (const QString& name : strips.Names) {
+            const QByteArray got = ReadTestFile(dir.filePath("strips/" + name));
+            EXPECT_FALSE(got.isEmpty());
+            EXPECT_TRUE(got == ReadTestFile(dir.filePath("whole/" + name))) << qPrintable(name);
+        }
+        EXPECT_EQ(QImage(dir.filePath("strips/01.png")).size(), QSize(45, 203));
+    }
 }
 
 // ---------------------------------------------------------------------------- bad input

@@ -16,8 +16,7 @@ inline QString rsVariantNameClash =
 inline QString rsVariantNameTooLong = QStringLiteral("ファイル名「%1」が長すぎます。");
 inline QString rsVariantOutDirBad = QStringLiteral("出力フォルダー%1を作れません。");
 inline QString rsVariantDataIsOutput = QStringLiteral("データファイル%1が書き出す画像と同じです。");
-inline QString rsVariantNoSets =
-    QStringLiteral("プロジェクトには差分セットがありません (%1)。");
+inline QString rsVariantNoSets = QStringLiteral("プロジェクトには差分セットがありません (%1)。");
 inline QString rsVariantSetsBad = QStringLiteral("差分セット%1を読めません: %2");
 inline QString rsVariantSetsUnreadable = QStringLiteral("読めません。");
 inline QString rsVariantSetsNotSets = QStringLiteral("差分セットのファイルではありません。");

@@ -10,6 +10,7 @@
 #include "VXPicItems.h"
 #include "VXPipeline.h"
 #include "VXPngWriter.h"
+#include "VXPngWriterStrips.h"
 #include "VXSets.h"
 #include "VXSetsTexts.h"
 #include "VXTextFile.h"
@@ -30,10 +31,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 TVXFrameRole VXFrameRole(const QString& frameName) {
     if (frameName.startsWith(QLatin1Char('*'))) return TVXFrameRole::Choice;
@@ -231,10 +238,12 @@ private:
     }
     QString NameOf(qint64 index, const std::vector<TToken>& tokens) const;
     void CheckNames();
-    void LoadPictures();
+    void LoadPictures(QStringList& warnings);
     void DrawBase(const TVXExportRect& canvas);
     TVXExportRect WorkingCanvas(bool provisional) const;
     void WriteAll();
+    bool StripsServe() const;
+    void WriteAllStrips();
     void WriteData();
     QJsonArray ItemsJson(qint64 index, const TVXExportRect& area) const;
     QImage NewCanvas(const TVXExportRect& canvas) const;
@@ -253,7 +262,7 @@ private:
     std::vector<TSlot> FSlots;
     size_t FFirstVarying = 0; // slots below it make the base, drawn once
     qint64 FCount = 0;
-    QStringList FNames; // relative to the output folder, by variant
+    QStringList FNames;    // relative to the output folder, by variant
     QStringList FSetNames; // Sets: the set of each variant
     QString FOutDir;
 
@@ -459,7 +468,7 @@ void TVariantJob::CheckNames() {
 
 // Each file decoded once for all its items, on every processor; a picture that fails is left out
 // of every variant with one warning.
-void TVariantJob::LoadPictures() {
+void TVariantJob::LoadPictures(QStringList& warnings) {
     QHash<const TVXItem*, const TVXDeferredLoad*> deferred;
     for (const TVXDeferredLoad& d : FDeferred)
         deferred.insert(d.Item, &d);
@@ -512,7 +521,7 @@ void TVariantJob::LoadPictures() {
     for (const QString& path : std::as_const(paths))
         for (TVXItem* item : byPath[path])
             if (item->Picture.IsEmpty() && FWarn) {
-                FWarn(rsExportLeftOut.arg(item->Path) + TVXPicture::FailReason(item->Path));
+                warnings << rsExportLeftOut.arg(item->Path) + TVXPicture::FailReason(item->Path);
                 break;
             }
 }
@@ -634,7 +643,16 @@ TVXVariantResult TVariantJob::Run() {
     if (provisional.IsEmpty()) Fail(FOutDir, rsNothingVisible);
     if (const QString why = CheckCanvasSize(provisional); !why.isEmpty()) Fail(FOutDir, why);
     DrawBase(provisional);
-    LoadPictures();
+#if defined(__GLIBC__)
+    // What the base's pictures took while they were decoded goes back to the system rather than
+    // staying beside the pictures of the groups (about 40 MiB in bench_variants).
+    malloc_trim(0);
+#endif
+    QStringList loadWarnings;
+    LoadPictures(loadWarnings);
+    if (FWarn)
+        for (const QString& w : std::as_const(loadWarnings))
+            FWarn(w);
     FCanvas = WorkingCanvas(false);
     if (FCanvas.IsEmpty()) Fail(FOutDir, rsNothingVisible);
     if (FCanvas != provisional) {
@@ -674,7 +692,10 @@ TVXVariantResult TVariantJob::Run() {
     FScaleX = FOutW / w;
     FScaleY = FOutH / h;
 
-    WriteAll();
+    if (StripsServe())
+        WriteAllStrips();
+    else
+        WriteAll();
     if (FOptions.Cancel && *FOptions.Cancel) {
         result.Cancelled = true;
         for (qint64 v = 0; v < FCount; ++v)
@@ -808,6 +829,283 @@ void TVariantJob::WriteAll() {
     for (int t = 1; t < FWorkers; ++t)
         pool.emplace_back(work, std::ref(canvases[size_t(t)]));
     work(canvases[0]);
+    for (std::thread& t : pool)
+        t.join();
+    if (failed) throw EVXError(error);
+}
+
+// ---------------------------------------------------------------------------- strip by strip
+
+// Level 1 files of one canvas, unscaled: every file is put together from the writer's strips of
+// 16 rows, and a strip is made of what may draw there. Its rows (and the row above, which the
+// filter reads) depend only on the pictures that the varying slots draw into them, so a strip is
+// coded once for every such combination, kept while later files still need it (within a memory
+// budget), and only the strips not kept are composed, over a copy of the base's rows, and coded.
+// Each file is byte for byte the one the whole canvas would give (VXPngWriterStrips.h). A worker
+// writes one file at a time on one thread, so a set of fewer files than half the processors is
+// left to the whole-canvas road, whose writer codes each file on several.
+bool TVariantJob::StripsServe() const {
+    return FOptions.Level == 1 && FOptions.Trim == TVXTrimMode::Union && FOutW == FCanvas.Width() &&
+           FOutH == FCanvas.Height() &&
+           FCount * 2 >= (FOptions.Threads > 0 ? FOptions.Threads : QThread::idealThreadCount());
+}
+
+namespace {
+
+// A varying slot that may draw into a strip: each variant's class there (0: draws nothing there).
+struct TStripSlot {
+    size_t Slot = 0;
+    std::vector<uint32_t> Class; // by choice (a group) or {0, 1} (a set's picture)
+    uint64_t Mult = 1;
+    bool Keyed = false; // false: the same picture in every variant (a fixed slot above the base)
+    qint64 Here = 0;    // a group's choices that draw there
+};
+
+struct TStripEntry {
+    std::shared_ptr<const TVXCodedStrip> Code;
+    qint64 Remaining = 0; // files still to use it
+    bool Coding = false;  // a worker codes it now
+};
+
+struct TStripInfo {
+    int Top = 0; // first row composed: the row above the strip, unless it is the top
+    std::vector<TStripSlot> Slots;
+    bool Cacheable = true;
+    std::mutex Lock;
+    std::condition_variable Coded;
+    std::unordered_map<uint64_t, TStripEntry> Cache;
+    std::unordered_map<uint64_t, qint64> Users; // saved sets: files by key, counted beforehand
+};
+
+} // namespace
+
+void TVariantJob::WriteAllStrips() {
+    const int width = FBase.width(), height = FBase.height();
+    const bool opaque = FBase.format() == QImage::Format_RGB32;
+    const std::vector<TVXPngStrip> strips = VXPngStrips(width, height);
+    std::vector<TStripInfo> info(strips.size());
+    auto touches = [&](const TVXItem* item, qint64 top, qint64 bottom) {
+        if (item == nullptr || !FRects.contains(item)) return false;
+        const TVXExportRect r = FRects.value(item);
+        return r.Top < FCanvas.Top + bottom && FCanvas.Top + top < r.Bottom &&
+               Intersects(r, FCanvas);
+    };
+    for (size_t k = 0; k < strips.size(); ++k) {
+        TStripInfo& si = info[k];
+        si.Top = strips[k].Y0 > 0 ? strips[k].Y0 - 1 : 0;
+        uint64_t mult = 1;
+        for (size_t s = FFirstVarying; s < FSlots.size(); ++s) {
+            const TSlot& slot = FSlots[s];
+            TStripSlot part;
+            part.Slot = s;
+            if (slot.Group >= 0) {
+                uint32_t next = 0;
+                for (const TChoice& c : FGroups[size_t(slot.Group)].Choices)
+                    part.Class.push_back(touches(c.Item, si.Top, strips[k].Y1) ? ++next : 0);
+                if (next == 0) continue;
+                part.Here = next;
+                part.Keyed = part.Class.size() > 1;
+            } else {
+                if (!touches(slot.Fixed, si.Top, strips[k].Y1)) continue;
+                part.Keyed = !slot.Shown.empty();
+                part.Class = {0, 1};
+                part.Here = 1;
+            }
+            if (part.Keyed) {
+                const uint64_t radix = 1 + uint64_t(part.Here);
+                part.Mult = mult;
+                if (mult > (uint64_t(1) << 62) / radix)
+                    si.Cacheable = false;
+                else
+                    mult *= radix;
+            }
+            si.Slots.push_back(std::move(part));
+        }
+    }
+    auto keyOf = [&](const TStripInfo& si, qint64 v) {
+        uint64_t key = 0;
+        for (const TStripSlot& part : si.Slots) {
+            if (!part.Keyed) continue;
+            const TSlot& slot = FSlots[part.Slot];
+            const uint32_t c = slot.Group >= 0
+                                   ? part.Class[size_t(ChoiceOf(v, FGroups[size_t(slot.Group)]))]
+                                   : uint32_t(slot.Shown[size_t(v)] != 0);
+            key += c * part.Mult;
+        }
+        return key;
+    };
+    // How many files use a strip's key: of the groups' variants, those whose choices draw the
+    // same there; saved sets are counted.
+    const bool sets = FOptions.Sets;
+    if (sets)
+        for (qint64 v = 0; v < FCount; ++v)
+            for (TStripInfo& si : info)
+                if (si.Cacheable) ++si.Users[keyOf(si, v)];
+    auto usersOf = [&](const TStripInfo& si, uint64_t key) -> qint64 {
+        if (sets) return si.Users.at(key);
+        qint64 users = FCount;
+        for (const TStripSlot& part : si.Slots) {
+            if (!part.Keyed) continue;
+            const qint64 size = qint64(part.Class.size());
+            const uint64_t c = (key / part.Mult) % (1 + uint64_t(part.Here));
+            users = users / size * (c == 0 ? size - part.Here : 1);
+        }
+        return users;
+    };
+
+    // Memory: the decoded pictures and the base stay for the whole set; the kept strips may take
+    // half as much again (32 to 256 MiB; bench_variants keeps at most 12 MiB of 24 variants, 35 of
+    // 240); a worker holds a few rows, the code of one file and the writer's buffers.
+    qint64 kept = FBase.sizeInBytes();
+    QSet<const TVXPicSource*> sources;
+    for (auto it = FRects.cbegin(); it != FRects.cend(); ++it) {
+        const TVXPicSourcePtr& src = it.key()->Picture.Source();
+        if (src && !sources.contains(src.get())) {
+            sources.insert(src.get());
+            kept += src->Cost.Bytes();
+        }
+    }
+    const qint64 budget = std::clamp<qint64>(kept / 2, qint64(32) << 20, qint64(256) << 20);
+    std::atomic<qint64> cached{0};
+    FWorkers = FOptions.Threads > 0 ? FOptions.Threads : std::max(1, QThread::idealThreadCount());
+    FWorkers = int(std::clamp<qint64>(FWorkers, 1, FCount));
+    FFiles.assign(size_t(FCount), {});
+
+    std::atomic<qint64> next{0}, written{0};
+    std::atomic<bool> failed{false};
+    const auto stopped = [&] { return failed || (FOptions.Cancel && *FOptions.Cancel); };
+    std::mutex lock;
+    QString error;
+    auto fail = [&](const QString& why) {
+        std::lock_guard g(lock);
+        if (error.isEmpty()) error = why;
+        failed = true;
+    };
+    const qsizetype rowBytes = qsizetype(width) * 4;
+    // The rows of strip k of variant v, composed and coded into `code`.
+    auto codeStrip = [&](size_t k, qint64 v, std::vector<uchar>& buffer, TVXCodedStrip& scratch) {
+        const TStripInfo& si = info[k];
+        const TVXPngStrip& strip = strips[k];
+        const int n = strip.Y1 - si.Top;
+        for (int y = 0; y < n; ++y)
+            std::memcpy(buffer.data() + y * rowBytes, FBase.constScanLine(si.Top + y),
+                        size_t(rowBytes));
+        QImage rows(buffer.data(), width, n, rowBytes, FBase.format());
+        {
+            QPainter painter(&rows);
+            for (const TStripSlot& part : si.Slots) {
+                const TVXItem* item = ItemAt(FSlots[part.Slot], v);
+                if (!touches(item, si.Top, strip.Y1)) continue;
+                const TVXExportRect& r = FRects.constFind(item).value();
+                item->Picture.DrawTo(painter, int(r.Left - FCanvas.Left),
+                                     int(r.Top - FCanvas.Top) - si.Top);
+            }
+        }
+        if (!VXCodePngStrip(rows, strip.Y0 > 0, scratch)) throw std::bad_alloc();
+        auto code = std::make_shared<TVXCodedStrip>(scratch);
+        code->Bytes = QByteArray(scratch.Bytes.constData(), scratch.Bytes.size()); // its own size
+        return std::shared_ptr<const TVXCodedStrip>(std::move(code));
+    };
+    auto work = [&] {
+        try {
+            std::vector<uchar> buffer(size_t(rowBytes) * 17);
+            TVXCodedStrip scratch;
+            std::vector<std::shared_ptr<const TVXCodedStrip>> codes(strips.size());
+            std::vector<size_t> later;
+            for (qint64 v; !stopped() && (v = next++) < FCount;) {
+                // The strips first, each worker from another place, so that workers starting at
+                // once share what they code rather than coding it each; then the file.
+                // Take a kept strip or claim one to code; a strip another worker codes now is
+                // taken on a second pass (waiting for it then, or coding it when not kept).
+                auto take = [&](size_t k, bool wait) {
+                    TStripInfo& si = info[k];
+                    if (!si.Cacheable) {
+                        codes[k] = codeStrip(k, v, buffer, scratch);
+                        return true;
+                    }
+                    const uint64_t key = keyOf(si, v);
+                    std::unique_lock g(si.Lock);
+                    auto it = si.Cache.find(key);
+                    if (it == si.Cache.end())
+                        it = si.Cache.emplace(key, TStripEntry{nullptr, usersOf(si, key)}).first;
+                    while (it->second.Coding && !it->second.Code) {
+                        if (!wait) return false;
+                        si.Coded.wait(g);
+                        it = si.Cache.find(key); // still there: this file has not used it
+                    }
+                    TStripEntry& e = it->second;
+                    codes[k] = e.Code;
+                    const bool others = --e.Remaining > 0;
+                    if (!codes[k]) e.Coding = others;
+                    if (!others) {
+                        if (codes[k]) cached -= codes[k]->Bytes.size();
+                        si.Cache.erase(it);
+                    }
+                    if (codes[k]) return true;
+                    g.unlock();
+                    std::shared_ptr<const TVXCodedStrip> code;
+                    try {
+                        code = codeStrip(k, v, buffer, scratch);
+                    } catch (...) {
+                        if (others) {
+                            std::lock_guard g2(si.Lock);
+                            si.Cache[key].Coding = false;
+                            si.Coded.notify_all();
+                        }
+                        throw;
+                    }
+                    codes[k] = code;
+                    if (others) {
+                        std::lock_guard g2(si.Lock);
+                        TStripEntry& e2 = si.Cache[key];
+                        e2.Coding = false;
+                        if (cached + code->Bytes.size() <= budget) {
+                            e2.Code = code;
+                            cached += code->Bytes.size();
+                        }
+                        si.Coded.notify_all();
+                    }
+                    return true;
+                };
+                later.clear();
+                const size_t start = size_t((v % FWorkers) * qint64(strips.size()) / FWorkers);
+                for (size_t i = 0; i < strips.size() && !stopped(); ++i) {
+                    const size_t k = (start + i) % strips.size();
+                    if (!take(k, false)) later.push_back(k);
+                }
+                for (size_t k : later)
+                    take(k, true);
+                if (stopped()) break;
+
+                const QString path = FOutDir + QLatin1Char('/') + FNames[qsizetype(v)];
+                QSaveFile file(path);
+                QString why = VXOpenPngOutput(file, 1);
+                if (why.isEmpty()) {
+                    TVXPngStripWriter writer(file, width, height, opaque);
+                    for (size_t k = 0; k < strips.size(); ++k)
+                        if (!writer.Add(*codes[k], strips[k].EndsPart)) break;
+                    why = writer.Finish();
+                }
+                for (auto& c : codes)
+                    c.reset();
+                if (!why.isEmpty()) {
+                    VXNoteWriteFailure(path, why);
+                    return fail(rsExportError.arg(path) + VXWriteFailReason(path));
+                }
+                FFiles[size_t(v)] = {FCanvas.Left, FCanvas.Top, width, height};
+                if (FOptions.Progress) FOptions.Progress(++written);
+            }
+        } catch (const EVXError& e) {
+            fail(e.Message);
+        } catch (...) {
+            fail(rsExportError.arg(FOutDir) +
+                 rsCanvasNoMemory.arg(FCanvas.Width()).arg(FCanvas.Height()));
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < FWorkers; ++t)
+        pool.emplace_back(work);
+    work();
     for (std::thread& t : pool)
         t.join();
     if (failed) throw EVXError(error);

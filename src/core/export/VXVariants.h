@@ -48,7 +48,7 @@ struct TVXVariantOptions {
     // (frame marks play no part then); "{set}" names the set in the template, "{choices}" and
     // "{choice:...}" are refused.
     bool Sets = false;
-    QString DataPath;                   // JSON data file; empty: none
+    QString DataPath; // JSON data file; empty: none
     qint64 Max = VXDefaultMaxVariants;
     bool DryRun = false; // count and name, write nothing
     std::optional<QRgb> Background;
