@@ -97,5 +97,5 @@ QString TVXPngStripWriter::Finish() {
         FFile.cancelWriting();
         return VXPngWriteFailed(FFile.fileName(), reason);
     }
-    return VXCommitPng(FFile);
+    return QString();
 }

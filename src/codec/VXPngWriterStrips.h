@@ -46,8 +46,8 @@ class TVXPngStripWriter {
 public:
     TVXPngStripWriter(QSaveFile& file, int width, int height, bool opaque);
     bool Add(const TVXCodedStrip& strip, int endsPart);
-    // The check value and the end; commits the file. The reason when anything failed (the file
-    // is then left as it was), else empty.
+    // The check value and the end. The reason when anything failed (the file's writing is then
+    // cancelled), else empty; VXCommitPng (VXPngWriterParts.h) commits the file then.
     QString Finish();
 
 private:

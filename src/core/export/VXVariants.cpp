@@ -33,14 +33,12 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 TVXFrameRole VXFrameRole(const QString& frameName) {
     if (frameName.startsWith(QLatin1Char('*'))) return TVXFrameRole::Choice;
@@ -643,11 +641,6 @@ TVXVariantResult TVariantJob::Run() {
     if (provisional.IsEmpty()) Fail(FOutDir, rsNothingVisible);
     if (const QString why = CheckCanvasSize(provisional); !why.isEmpty()) Fail(FOutDir, why);
     DrawBase(provisional);
-#if defined(__GLIBC__)
-    // What the base's pictures took while they were decoded goes back to the system rather than
-    // staying beside the pictures of the groups (about 40 MiB in bench_variants).
-    malloc_trim(0);
-#endif
     QStringList loadWarnings;
     LoadPictures(loadWarnings);
     if (FWarn)
@@ -867,6 +860,57 @@ struct TStripEntry {
     bool Coding = false;  // a worker codes it now
 };
 
+// The last step of each file, its sync and rename, waits on the disk: workers hand it to a few
+// threads of its own and go on with the next file. At most a few files wait (each holds a file
+// handle), so that a worker far ahead waits for them.
+class TCommits {
+public:
+    using TJob = std::function<void()>;
+    explicit TCommits(int threads) : FLimit(size_t(threads) * 2) {
+        for (int t = 0; t < threads; ++t)
+            FThreads.emplace_back([this] { Serve(); });
+    }
+    ~TCommits() { Finish(); }
+    void Post(TJob job) {
+        std::unique_lock g(FLock);
+        FRoom.wait(g, [&] { return FJobs.size() < FLimit; });
+        FJobs.push_back(std::move(job));
+        FReady.notify_one();
+    }
+    // Every job posted is done when this returns.
+    void Finish() {
+        {
+            std::lock_guard g(FLock);
+            FDone = true;
+        }
+        FReady.notify_all();
+        for (std::thread& t : FThreads)
+            if (t.joinable()) t.join();
+    }
+
+private:
+    void Serve() {
+        for (;;) {
+            TJob job;
+            {
+                std::unique_lock g(FLock);
+                FReady.wait(g, [&] { return FDone || !FJobs.empty(); });
+                if (FJobs.empty()) return;
+                job = std::move(FJobs.front());
+                FJobs.pop_front();
+                FRoom.notify_one();
+            }
+            job();
+        }
+    }
+    const size_t FLimit;
+    std::mutex FLock;
+    std::condition_variable FReady, FRoom;
+    std::deque<TJob> FJobs;
+    bool FDone = false;
+    std::vector<std::thread> FThreads;
+};
+
 struct TStripInfo {
     int Top = 0; // first row composed: the row above the strip, unless it is the top
     std::vector<TStripSlot> Slots;
@@ -982,6 +1026,7 @@ void TVariantJob::WriteAllStrips() {
         failed = true;
     };
     const qsizetype rowBytes = qsizetype(width) * 4;
+    TCommits commits(std::clamp(QThread::idealThreadCount() / 2, 2, 8));
     // The rows of strip k of variant v, composed and coded into `code`.
     auto codeStrip = [&](size_t k, qint64 v, std::vector<uchar>& buffer, TVXCodedStrip& scratch) {
         const TStripInfo& si = info[k];
@@ -1078,10 +1123,10 @@ void TVariantJob::WriteAllStrips() {
                 if (stopped()) break;
 
                 const QString path = FOutDir + QLatin1Char('/') + FNames[qsizetype(v)];
-                QSaveFile file(path);
-                QString why = VXOpenPngOutput(file, 1);
+                auto file = std::make_shared<QSaveFile>(path);
+                QString why = VXOpenPngOutput(*file, 1);
                 if (why.isEmpty()) {
-                    TVXPngStripWriter writer(file, width, height, opaque);
+                    TVXPngStripWriter writer(*file, width, height, opaque);
                     for (size_t k = 0; k < strips.size(); ++k)
                         if (!writer.Add(*codes[k], strips[k].EndsPart)) break;
                     why = writer.Finish();
@@ -1092,8 +1137,14 @@ void TVariantJob::WriteAllStrips() {
                     VXNoteWriteFailure(path, why);
                     return fail(rsExportError.arg(path) + VXWriteFailReason(path));
                 }
-                FFiles[size_t(v)] = {FCanvas.Left, FCanvas.Top, width, height};
-                if (FOptions.Progress) FOptions.Progress(++written);
+                commits.Post([&, file, path, v] {
+                    if (const QString failed = VXCommitPng(*file); !failed.isEmpty()) {
+                        VXNoteWriteFailure(path, failed);
+                        return fail(rsExportError.arg(path) + VXWriteFailReason(path));
+                    }
+                    FFiles[size_t(v)] = {FCanvas.Left, FCanvas.Top, width, height};
+                    if (FOptions.Progress) FOptions.Progress(++written);
+                });
             }
         } catch (const EVXError& e) {
             fail(e.Message);
@@ -1108,6 +1159,7 @@ void TVariantJob::WriteAllStrips() {
     work();
     for (std::thread& t : pool)
         t.join();
+    commits.Finish();
     if (failed) throw EVXError(error);
 }
 
