@@ -424,7 +424,7 @@ TEST(Variants, EverySavedSetEqualsItsPlainExport) {
         TVXVariantOptions options;
         options.Sets = true;
         options.Trim = trim;
-        options.Threads = trim == TVXTrimMode::Union ? 1 : 0; // strip by strip, and not
+        options.Threads = trim == TVXTrimMode::Union ? 2 : 0; // strip by strip, and not
         options.NameTemplate = VXDefaultSetName;
         options.OutDir = s.Set.Dir.filePath(QStringLiteral("sets%1").arg(int(trim)));
         options.DataPath = options.OutDir + "/sets.json";
@@ -579,7 +579,7 @@ TEST(Variants, StripByStripFilesAreTheWholeCanvasFiles) {
         options.AllowNone = true;
         options.NameTemplate = "{n:02}";
         options.OutDir = dir.filePath("strips");
-        options.Threads = 1; // 12 files: strip by strip
+        options.Threads = 4; // 12 files: strip by strip, on four workers
         const TVXVariantResult strips = ExportVariants(project, options);
         options.OutDir = dir.filePath("whole");
         options.Threads = 40; // more than twice the files: the whole canvas

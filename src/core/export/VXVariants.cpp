@@ -1076,7 +1076,9 @@ void TVariantJob::WriteAllStrips() {
                     while (it->second.Coding && !it->second.Code) {
                         if (!wait) return false;
                         si.Coded.wait(g);
-                        it = si.Cache.find(key); // still there: this file has not used it
+                        it = si.Cache.find(key);  // still there: this file has not used it
+                        if (it == si.Cache.end()) // (were the count wrong: coded here)
+                            it = si.Cache.emplace(key, TStripEntry{nullptr, 1}).first;
                     }
                     TStripEntry& e = it->second;
                     codes[k] = e.Code;
