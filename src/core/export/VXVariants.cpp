@@ -710,8 +710,9 @@ TVXVariantResult TVariantJob::Run() {
 void TVariantJob::WriteAll() {
     const bool scaled = FOutW != FCanvas.Width() || FOutH != FCanvas.Height();
     // Memory: the decoded pictures and the base stay for the whole set; each worker adds a canvas
-    // (its scaled copy) and the writer's buffers. The workers may take two and a half times what
-    // stays, at least 64 MiB, which keeps the peak near twice a plain export's.
+    // (its scaled copy) and the writer's buffers. The workers may take as much as stays, at least
+    // 64 MiB, which keeps the peak under twice a plain export's (bench_variants with --trim each:
+    // 186 / 128 MiB on 24 variants, 247 / 136 MiB on 240).
     qint64 kept = FBase.sizeInBytes();
     QSet<const TVXPicSource*> sources;
     for (auto it = FRects.cbegin(); it != FRects.cend(); ++it) {
@@ -723,7 +724,7 @@ void TVariantJob::WriteAll() {
     }
     const qint64 perWorker =
         FBase.sizeInBytes() + (scaled ? qint64(FOutW) * FOutH * 4 : 0) + (qint64(8) << 20);
-    const qint64 budget = std::max<qint64>(kept * 5 / 2, qint64(64) << 20);
+    const qint64 budget = std::max<qint64>(kept, qint64(64) << 20);
     FWorkers = FOptions.Threads > 0
                    ? FOptions.Threads
                    : int(std::clamp<qint64>(budget / perWorker, 1, QThread::idealThreadCount()));
