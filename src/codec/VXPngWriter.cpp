@@ -26,11 +26,6 @@
 #include <png.h>
 #include <zlib.h>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <unistd.h>
-#endif
-
 namespace {
 
 // libpng reports errors by longjmp: every call into it goes through one of these small
@@ -237,57 +232,6 @@ void CodePiece(const QImage& image, TPiece& piece) {
     piece.Ok = true;
 }
 
-// Bytes that start `count` bits into a byte, joined onto what came before.
-class TBitJoin {
-public:
-    void Add(const QByteArray& bytes, uint64_t tail, unsigned tailCount, QByteArray& out) {
-        const qsizetype n = bytes.size();
-        const uchar* src = reinterpret_cast<const uchar*>(bytes.constData());
-        if (FCount == 0) {
-            out.append(bytes);
-        } else {
-            const qsizetype start = out.size();
-            out.resize(start + n);
-            uchar* dst = reinterpret_cast<uchar*>(out.data()) + start;
-            const unsigned s = FCount;
-            uint64_t carry = FBits;
-            qsizetype i = 0;
-            for (; i + 8 <= n; i += 8) {
-                uint64_t v;
-                std::memcpy(&v, src + i, 8);
-                v = qFromLittleEndian(v);
-                const uint64_t o = qToLittleEndian((v << s) | carry);
-                std::memcpy(dst + i, &o, 8);
-                carry = v >> (64 - s);
-            }
-            for (; i < n; ++i) {
-                dst[i] = uchar((src[i] << s) | carry);
-                carry = src[i] >> (8 - s);
-            }
-            FBits = carry;
-        }
-        FBits |= tail << FCount;
-        FCount += tailCount;
-        while (FCount >= 8) {
-            out.append(char(uchar(FBits)));
-            FBits >>= 8;
-            FCount -= 8;
-        }
-    }
-    // The end of a part, as the coder ends it from where the bits stand.
-    void Finish(bool last, QByteArray& out) {
-        TVXHuffDeflate huff;
-        huff.Resume(FBits, FCount);
-        huff.Finish(last, out);
-        FBits = 0;
-        FCount = 0;
-    }
-
-private:
-    uint64_t FBits = 0;
-    unsigned FCount = 0;
-};
-
 bool WriteHuffmanParts(TVXIdatWriter& idat, const QImage& image, const int (&bounds)[3],
                        int threads, uLong& adler) {
     const qint64 rowBytes =
@@ -307,7 +251,7 @@ bool WriteHuffmanParts(TVXIdatWriter& idat, const QImage& image, const int (&bou
     threads = int(std::clamp<size_t>(size_t(std::max(threads, 1)), 1, n));
 
     struct TPieceFailed {};
-    TBitJoin join;
+    TVXBitJoin join;
     QByteArray out;
     adler = 1;
     try {
@@ -389,25 +333,11 @@ bool WriteFastPng(QSaveFile& file, const QImage& image, int level, int threads) 
 }
 
 QString WriteFailed(const QString& path, const QString& reason) {
-    return QStringLiteral("cannot write %1: %2").arg(path, reason);
+    return VXPngWriteFailed(path, reason);
 }
 
-// Qt's flush inside commit() does not stop the rename when it fails (a picture that fit the
-// write buffer fails only there), so the buffer is flushed and its error looked at first.
 QString Commit(QSaveFile& file) {
-    QString reason;
-    if (!file.flush() || file.error() != QFileDevice::NoError) reason = file.errorString();
-#ifdef Q_OS_UNIX
-    // commit() ignores a failed sync, where some file systems first see a full disk.
-    else if (::fdatasync(file.handle()) != 0 && errno != EINVAL && errno != ENOTSUP)
-        reason = qt_error_string(errno);
-#endif
-    if (!reason.isEmpty()) {
-        file.cancelWriting();
-        file.commit(); // removes the temporary file
-        return WriteFailed(file.fileName(), reason);
-    }
-    return file.commit() ? QString() : WriteFailed(file.fileName(), file.errorString());
+    return VXCommitPng(file);
 }
 
 // Levels 4 to 9 through libpng.

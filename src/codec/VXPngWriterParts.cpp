@@ -1,11 +1,18 @@
 #include "VXPngWriterParts.h"
 
 #include "VXCrc32.h"
+#include "VXDeflate.h"
 
 #include <QSaveFile>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -21,12 +28,17 @@ void VXPutBe32(uchar* p, quint32 v) {
 }
 
 bool VXWritePngHead(QSaveFile& file, const QImage& image) {
+    return VXWritePngHead(file, image.width(), image.height(),
+                          image.format() == QImage::Format_RGB32);
+}
+
+bool VXWritePngHead(QSaveFile& file, int width, int height, bool opaque) {
     QByteArray ihdr(13, 0);
     uchar* h = reinterpret_cast<uchar*>(ihdr.data());
-    VXPutBe32(h, quint32(image.width()));
-    VXPutBe32(h + 4, quint32(image.height()));
+    VXPutBe32(h, quint32(width));
+    VXPutBe32(h + 4, quint32(height));
     h[8] = 8;
-    h[9] = image.format() == QImage::Format_RGB32 ? 2 : 6;
+    h[9] = opaque ? 2 : 6;
     return file.write("\x89PNG\r\n\x1a\n", 8) == 8 && TVXIdatWriter::WriteChunk(file, "IHDR", ihdr);
 }
 
@@ -83,4 +95,68 @@ bool TVXPngRows::Convert(int y, uchar* dst) {
     if (FStrip.isNull()) return false;
     std::memcpy(dst, FStrip.constScanLine(0), size_t(w) * 4);
     return true;
+}
+
+QString VXPngWriteFailed(const QString& path, const QString& reason) {
+    return QStringLiteral("cannot write %1: %2").arg(path, reason);
+}
+
+// Qt's flush inside commit() does not stop the rename when it fails (a picture that fit the
+// write buffer fails only there), so the buffer is flushed and its error looked at first.
+QString VXCommitPng(QSaveFile& file) {
+    QString reason;
+    if (!file.flush() || file.error() != QFileDevice::NoError) reason = file.errorString();
+#ifdef Q_OS_UNIX
+    // commit() ignores a failed sync, where some file systems first see a full disk.
+    else if (::fdatasync(file.handle()) != 0 && errno != EINVAL && errno != ENOTSUP)
+        reason = qt_error_string(errno);
+#endif
+    if (!reason.isEmpty()) {
+        file.cancelWriting();
+        file.commit(); // removes the temporary file
+        return VXPngWriteFailed(file.fileName(), reason);
+    }
+    return file.commit() ? QString() : VXPngWriteFailed(file.fileName(), file.errorString());
+}
+
+void TVXBitJoin::Add(const QByteArray& bytes, uint64_t tail, unsigned tailCount, QByteArray& out) {
+    const qsizetype n = bytes.size();
+    const uchar* src = reinterpret_cast<const uchar*>(bytes.constData());
+    if (FCount == 0) {
+        out.append(bytes);
+    } else {
+        const qsizetype start = out.size();
+        out.resize(start + n);
+        uchar* dst = reinterpret_cast<uchar*>(out.data()) + start;
+        const unsigned s = FCount;
+        uint64_t carry = FBits;
+        qsizetype i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t v;
+            std::memcpy(&v, src + i, 8);
+            v = qFromLittleEndian(v);
+            const uint64_t o = qToLittleEndian((v << s) | carry);
+            std::memcpy(dst + i, &o, 8);
+            carry = v >> (64 - s);
+        }
+        for (; i < n; ++i) {
+            dst[i] = uchar((src[i] << s) | carry);
+            carry = src[i] >> (8 - s);
+        }
+        FBits = carry;
+    }
+    FBits |= tail << FCount;
+    FCount += tailCount;
+    while (FCount >= 8) {
+        out.append(char(uchar(FBits)));
+        FBits >>= 8;
+        FCount -= 8;
+    }
+}
+void TVXBitJoin::Finish(bool last, QByteArray& out) {
+    TVXHuffDeflate huff;
+    huff.Resume(FBits, FCount);
+    huff.Finish(last, out);
+    FBits = 0;
+    FCount = 0;
 }

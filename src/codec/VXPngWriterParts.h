@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <cstddef>
+#include <cstdint>
 
 class QSaveFile;
 
@@ -12,6 +13,27 @@ void VXPutBe32(uchar* p, quint32 v);
 
 // The signature and the IHDR chunk: 8-bit RGB for an RGB32 image, RGBA for any other.
 bool VXWritePngHead(QSaveFile& file, const QImage& image);
+bool VXWritePngHead(QSaveFile& file, int width, int height, bool opaque);
+
+// "cannot write PATH: REASON".
+QString VXPngWriteFailed(const QString& path, const QString& reason);
+// Flushes, syncs and commits the file; the reason when that fails (the file is then left as it
+// was), else empty.
+QString VXCommitPng(QSaveFile& file);
+
+// Bytes that start `count` bits into a byte, joined onto what came before: pieces of a deflate
+// stream coded on their own, each from bit 0, put together bit for bit.
+class TVXBitJoin {
+public:
+    // bytes, then the tail's tailCount (< 8) bits.
+    void Add(const QByteArray& bytes, uint64_t tail, unsigned tailCount, QByteArray& out);
+    // The end of a part, as the coder ends it from where the bits stand.
+    void Finish(bool last, QByteArray& out);
+
+private:
+    uint64_t FBits = 0;
+    unsigned FCount = 0;
+};
 
 // Collects bytes into IDAT chunks of 256 KiB.
 class TVXIdatWriter {

@@ -30,6 +30,7 @@ QString T(const char* english, const char* japanese) {
 const char* const HelpTemplate =
     "Usage: vextal2-render [OPTIONS] PROJECT.kvt OUT.png|OUT.jpg\n"
     "       vextal2-render --variants OUTDIR [VARIANT OPTIONS] PROJECT.kvt\n"
+    "       vextal2-render --variants OUTDIR --sets [VARIANT OPTIONS] PROJECT.kvt\n"
     "\n"
     "Writes the composite of the project: the visible items of the visible frames, the\n"
     "bottom frame first, each picture with the transparency saved in the project. OUT's\n"
@@ -91,19 +92,27 @@ const char* const HelpTemplate =
     "  --allow-none   \"none\" (drawing nothing) is one more choice of every group\n"
     "  --max N        refuse a set of more than N variants (default %5), printing the count\n"
     "  --dry-run      print the count and the first names; write nothing\n"
+    "  --sets         instead of the combinations, one file for every saved set of the\n"
+    "      project (PROJECT.kvt.sets, made in the window's sets list), drawn as the project\n"
+    "      with that set applied; the frame marks play no part. {set} in the template is the\n"
+    "      set's name, its characters changed as above; {choices} is refused; the default\n"
+    "      name is %7. A project without saved sets, or a sets file\n"
+    "      that cannot be read, is an error.\n"
     "  --background and --level apply to every file; --canvas does not (see --trim).\n"
     "\n"
     "A picture that cannot be loaded is left out with a warning naming the file. The output\n"
     "is replaced only once it is complete.\n"
     "\n"
     "Exit status: 0 written; 1 the project cannot be read, nothing is visible, the canvas is\n"
-    "empty or too large, the output cannot be written, or a set of variants is refused (too\n"
-    "many, or a name refused); 2 bad arguments.\n";
+    "empty or too large, the output cannot be written, a set of variants is refused (too\n"
+    "many, or a name refused), or with --sets the project has no saved sets or its sets file\n"
+    "cannot be read; 2 bad arguments.\n";
 
 // The same text in Japanese, with the same places.
 const char* const HelpTemplateJa =
     "使い方: vextal2-render [オプション] PROJECT.kvt OUT.png|OUT.jpg\n"
     "        vextal2-render --variants 出力フォルダー [組み合わせのオプション] PROJECT.kvt\n"
+    "        vextal2-render --variants 出力フォルダー --sets [組み合わせのオプション] PROJECT.kvt\n"
     "\n"
     "プロジェクトの合成画像を書き出します: 表示中のフレームの表示中のアイテムを、下のフレームから\n"
     "順に、プロジェクトに保存された透過のとおりに描きます。形式は OUT の拡張子で決まります: .png\n"
@@ -162,6 +171,11 @@ const char* const HelpTemplateJa =
     "  --allow-none   どのグループにも「なし」(何も描かない) を選択肢に加えます\n"
     "  --max N        N 通り (既定 %5) を超える組み合わせは断り、その数を表示します\n"
     "  --dry-run      数と最初の名前を表示し、何も書きません\n"
+    "  --sets         組み合わせの代わりに、プロジェクトの差分セット (PROJECT.kvt.sets、\n"
+    "      ウィンドウのセット一覧で作ります) ごとに一つ、そのセットを当てたプロジェクトのとおり\n"
+    "      に書きます。フレームの印は効きません。書式の {set} はセットの名前 (文字は上と同じく\n"
+    "      置き換え)、{choices} は使えません。既定の名前: %7。\n"
+    "      差分セットのないプロジェクトや、読めないセットのファイルはエラーです。\n"
     "  --background と --level はどのファイルにも効きます。--canvas は効きません (--trim "
     "を参照)。\n"
     "\n"
@@ -169,7 +183,8 @@ const char* const HelpTemplateJa =
     "から置き換えます。\n"
     "\n"
     "終了コード: 0 書き出した。1 プロジェクトを読めない、表示中のものがない、キャンバスが空か\n"
-    "大きすぎる、出力を書けない、組み合わせを断った (多すぎる、名前を断った)。2 引数の誤り。\n";
+    "大きすぎる、出力を書けない、組み合わせを断った (多すぎる、名前を断った)、--sets で差分\n"
+    "セットがない、またはセットのファイルを読めない。2 引数の誤り。\n";
 
 QString HelpText() {
     return T(HelpTemplate, HelpTemplateJa)
@@ -178,7 +193,8 @@ QString HelpText() {
         .arg(VXDefaultPngLevel)
         .arg(VXDefaultVariantName)
         .arg(VXDefaultMaxVariants)
-        .arg(VXDefaultJpegQuality);
+        .arg(VXDefaultJpegQuality)
+        .arg(VXDefaultSetName);
 }
 
 void PrintLine(FILE* stream, const QString& text) {
@@ -219,10 +235,10 @@ const QStringList KnownOptions = {QStringLiteral("--canvas"),   QStringLiteral("
                                   QStringLiteral("--fit"),      QStringLiteral("--data"),
                                   QStringLiteral("--max"),      QStringLiteral("--quality")};
 // Options of the variant export alone.
-const QStringList VariantOptions = {QStringLiteral("--name"),   QStringLiteral("--trim"),
-                                    QStringLiteral("--scale"),  QStringLiteral("--fit"),
-                                    QStringLiteral("--max"),    QStringLiteral("--allow-none"),
-                                    QStringLiteral("--dry-run")};
+const QStringList VariantOptions = {QStringLiteral("--name"),       QStringLiteral("--trim"),
+                                    QStringLiteral("--sets"),       QStringLiteral("--scale"),
+                                    QStringLiteral("--fit"),        QStringLiteral("--max"),
+                                    QStringLiteral("--allow-none"), QStringLiteral("--dry-run")};
 
 // Parses an option of the variant export; returns an error text, empty when all went well.
 QString ParseVariantOption(const QString& name, const QString& value, TVXVariantOptions& options) {
@@ -357,6 +373,7 @@ int main(int argc, char** argv) {
     TVXVariantOptions variants;
     QStringList variantOptionsGiven; // for the message when --variants is missing
     bool canvasGiven = false;
+    bool nameGiven = false;
     QStringList formatOptionsGiven; // --level, --quality: each for one format
     QString dataPath;
     QStringList files;
@@ -381,6 +398,9 @@ int main(int argc, char** argv) {
             variantOptionsGiven << arg;
         } else if (arg == QLatin1String("--dry-run")) {
             variants.DryRun = true;
+            variantOptionsGiven << arg;
+        } else if (arg == QLatin1String("--sets")) {
+            variants.Sets = true;
             variantOptionsGiven << arg;
         } else {
             const qsizetype eq = arg.indexOf(QLatin1Char('='));
@@ -409,6 +429,7 @@ int main(int argc, char** argv) {
                 dataPath = value;
             } else if (name == QLatin1String("--variants") || VariantOptions.contains(name)) {
                 if (name != QLatin1String("--variants")) variantOptionsGiven << name;
+                if (name == QLatin1String("--name")) nameGiven = true;
                 if (const QString why = ParseVariantOption(name, value, variants); !why.isEmpty())
                     return Fail(why, ExitUsage);
             } else if (const QString why = ParseOption(name, value, options); !why.isEmpty()) {
@@ -452,13 +473,19 @@ int main(int argc, char** argv) {
                                           "--variants に指定できるプロジェクトは一つです: %1")
                                             .arg(files.join(' ')),
                         ExitUsage);
+        if (variants.Sets && variants.AllowNone)
+            return Fail(T("--allow-none is for choice groups, not --sets",
+                          "--allow-none は選択グループ用で、--sets には使えません"),
+                        ExitUsage);
+        if (variants.Sets && !nameGiven) variants.NameTemplate = VXDefaultSetName;
         variants.DataPath = dataPath;
         variants.Background = options.Background;
         variants.Level = options.Level;
         try {
             const TVXVariantResult result = ExportVariants(files[0], variants, Warn);
             if (variants.DryRun) {
-                PrintLine(stdout, T("%1 variants", "%1 通り").arg(result.Count));
+                PrintLine(stdout, variants.Sets ? T("%1 sets", "%1 セット").arg(result.Count)
+                                                : T("%1 variants", "%1 通り").arg(result.Count));
                 for (const QString& name : result.Names)
                     PrintLine(stdout, name);
                 if (result.Count > result.Names.size()) PrintLine(stdout, QStringLiteral("..."));

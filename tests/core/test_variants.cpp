@@ -3,6 +3,7 @@
 #include "VXConst.h"
 #include "VXError.h"
 #include "VXExport.h"
+#include "VXSets.h"
 #include "VXVariantTexts.h"
 #include "VXVariants.h"
 
@@ -370,6 +371,227 @@ TEST(Variants, ScaleAndFitShareOneFactor) {
         const TVXVariantResult r = ExportVariants(set.Project, options);
         for (const QString& name : r.Names)
             EXPECT_EQ(QImage(options.OutDir + "/" + name).size(), c.Size);
+    }
+}
+
+// ---------------------------------------------------------------------------- saved sets
+
+// Three saved sets of the fixture's project: hidden choices shown (their saved transparency
+// kept), a hidden frame shown and a group emptied, and one that changes nothing. Frame marks play
+// no part: the hidden "!" frame is left out unless a set shows it.
+struct TSavedSets {
+    TSet Set;
+    TVXVisSets Sets;
+    QString Sidecar;
+
+    TSavedSets() {
+        auto key = [&](size_t item) {
+            return TVXSetItemKey{QFileInfo(Set.Items[item].File).fileName(), 0};
+        };
+        Sets = {
+            {"笑顔", {{"*眉", 0, true, {key(3)}}, {"*目", 0, true, {key(8)}}}},
+            {"a/b?",
+             {{"off", 0, true, {key(9)}}, {"*口", 0, true, {}}, {"!影", 0, true, {key(4)}}}},
+            {"plain", {}},
+        };
+        Sidecar = VXSetsPath(Set.Project);
+        EXPECT_TRUE(VXWriteSets(Sidecar, Sets));
+    }
+
+    // The project saved with one set applied, for the plain export.
+    QString PlainProject(const TVXVisSet& set, const QString& path) const {
+        std::vector<TFrame> frames = Set.Frames;
+        std::vector<TItem> items = Set.Items;
+        for (const TVXSetFrame& f : set.Frames) {
+            size_t n = 0;
+            while (frames[n].Name != f.Name)
+                ++n;
+            frames[n].Visible = f.Visible;
+            for (TItem& it : items)
+                if (size_t(it.Frame) == n)
+                    it.Visible = std::any_of(f.Shown.begin(), f.Shown.end(), [&](auto& k) {
+                        return k.Path == QFileInfo(it.File).fileName();
+                    });
+        }
+        return WriteProject(path, frames, items);
+    }
+};
+
+TEST(Variants, EverySavedSetEqualsItsPlainExport) {
+    TSavedSets s;
+    for (TVXTrimMode trim : {TVXTrimMode::None, TVXTrimMode::Union}) {
+        SCOPED_TRACE(int(trim));
+        TVXVariantOptions options;
+        options.Sets = true;
+        options.Trim = trim;
+        options.Threads = trim == TVXTrimMode::Union ? 2 : 0; // strip by strip, and not
+        options.NameTemplate = VXDefaultSetName;
+        options.OutDir = s.Set.Dir.filePath(QStringLiteral("sets%1").arg(int(trim)));
+        options.DataPath = options.OutDir + "/sets.json";
+        QStringList warnings;
+        const TVXVariantResult r =
+            ExportVariants(s.Set.Project, options, [&](const QString& w) { warnings << w; });
+        EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join('\n'));
+        ASSERT_EQ(r.Names, (QStringList{"set_笑顔.png", "set_a_b_.png", "set_plain.png"}));
+        EXPECT_EQ(QDir(options.OutDir).entryList({"*.png"}, QDir::Files).size(), 3);
+        const QJsonArray files = ReadJson(options.DataPath)["files"].toArray();
+        ASSERT_EQ(files.size(), 3);
+        for (size_t v = 0; v < s.Sets.size(); ++v) {
+            SCOPED_TRACE(qPrintable(r.Names[qsizetype(v)]));
+            const QString plain = s.Set.Dir.filePath(QStringLiteral("plain%1.png").arg(v));
+            TVXExportOptions canvas; // None: the plain export's own canvas from the origin
+            if (trim == TVXTrimMode::Union) {
+                canvas.Canvas = TVXCanvasMode::Bounds; // the clear picture spans every set's
+            }
+            ExportProjectFile(s.PlainProject(s.Sets[v], s.Set.Dir.filePath("plain.kvt")), plain,
+                              canvas);
+            const QImage got = Png(options.OutDir + "/" + r.Names[qsizetype(v)]);
+            EXPECT_FALSE(got.isNull());
+            EXPECT_TRUE(got == Png(plain));
+            const QJsonObject file = files[qsizetype(v)].toObject();
+            EXPECT_EQ(file["set"].toString(), s.Sets[v].Name);
+            EXPECT_EQ(file["file"].toString(), r.Names[qsizetype(v)]);
+            EXPECT_FALSE(file.contains("choices"));
+        }
+    }
+    // The sets differ where the pictures say: the hidden "!" frame's picture only in the second.
+    TVXVariantOptions options;
+    options.Sets = true;
+    options.OutDir = s.Set.Dir.filePath("n");
+    options.NameTemplate = "{n:02}-{set}";
+    const TVXVariantResult r = ExportVariants(s.Set.Project, options);
+    EXPECT_EQ(r.Names, (QStringList{"01-笑顔.png", "02-a_b_.png", "03-plain.png"}));
+    EXPECT_FALSE(Png(options.OutDir + "/01-笑顔.png") == Png(options.OutDir + "/03-plain.png"));
+}
+
+TEST(Variants, SavedSetsRefusedWriteNothing) {
+    TSavedSets s;
+    TVXVariantOptions options;
+    options.Sets = true;
+    options.OutDir = s.Set.Dir.filePath("out");
+    options.DataPath = s.Set.Dir.filePath("sets.json");
+    auto error = [&](const TVXVariantOptions& o) {
+        try {
+            ExportVariants(s.Set.Project, o);
+        } catch (const EVXError& e) {
+            return e.Message;
+        }
+        return QStringLiteral("no error");
+    };
+    options.DryRun = true;
+    options.NameTemplate = VXDefaultSetName;
+    const TVXVariantResult r = ExportVariants(s.Set.Project, options);
+    EXPECT_EQ(r.Count, 3);
+    EXPECT_EQ(r.Names, (QStringList{"set_笑顔.png", "set_a_b_.png", "set_plain.png"}));
+    options.DryRun = false;
+    options.Max = 2;
+    EXPECT_EQ(error(options), rsVariantsTooMany.arg(3).arg(2));
+    options.Max = VXDefaultMaxVariants;
+    options.NameTemplate = "{project}";
+    EXPECT_EQ(error(options), rsVariantNameClash.arg("set.png"));
+    options.NameTemplate = "{choices}";
+    EXPECT_EQ(error(options),
+              rsVariantTemplateBad.arg("{choices}", rsVariantTokenNotForSets.arg("choices")));
+    TVXVariantOptions groups = options;
+    groups.Sets = false;
+    groups.NameTemplate = "{set}";
+    EXPECT_EQ(error(groups), rsVariantTemplateBad.arg("{set}", rsVariantTokenNeedsSets));
+    options.NameTemplate = VXDefaultSetName;
+    WriteTestFile(s.Sidecar, "[Other]\r\nFormat=1\r\n");
+    EXPECT_EQ(error(options), rsVariantSetsBad.arg(s.Sidecar, rsVariantSetsNotSets));
+    ASSERT_TRUE(VXWriteSets(s.Sidecar, {}));
+    EXPECT_EQ(error(options), rsVariantNoSets.arg(s.Sidecar));
+    ASSERT_TRUE(QFile::remove(s.Sidecar));
+    EXPECT_EQ(error(options), rsVariantNoSets.arg(s.Sidecar));
+    EXPECT_FALSE(QFileInfo::exists(options.OutDir));
+    EXPECT_FALSE(QFileInfo::exists(options.DataPath));
+}
+
+TEST(RenderCli, SavedSets) {
+    const QString exe = QStringLiteral(VX_RENDER_EXE);
+    TSavedSets s;
+    const QString out = s.Set.Dir.filePath("cli");
+    auto run = [&](const QStringList& args, int exit, const QString& so, const QString& se) {
+        SCOPED_TRACE(qPrintable(args.join(' ')));
+        QProcess proc;
+        SetTestLocale(proc, "C");
+        proc.start(exe, args);
+        ASSERT_TRUE(proc.waitForFinished(60000));
+        EXPECT_EQ(proc.exitCode(), exit);
+        const QString o = QString::fromUtf8(proc.readAllStandardOutput());
+        const QString e = QString::fromUtf8(proc.readAllStandardError());
+        EXPECT_TRUE(o.contains(so)) << qPrintable(o);
+        EXPECT_TRUE(e.contains(se)) << qPrintable(e);
+    };
+    run({"--help"}, 0, "--sets", "");
+    run({"--sets", s.Set.Project, out + ".png"}, 2, "", "--sets needs --variants");
+    run({"--variants", out, "--sets", "--allow-none", s.Set.Project}, 2, "", "--allow-none");
+    run({"--variants", out, "--sets", "--dry-run", s.Set.Project}, 0,
+        "3 sets\nset_笑顔.png\nset_a_b_.png\nset_plain.png\n", "");
+    run({"--variants", out, "--sets", "--name", "{choices}", s.Set.Project}, 1, "",
+        "{choices} is not for --sets.");
+    EXPECT_FALSE(QFileInfo::exists(out));
+    run({"--variants", out, "--sets", "--name", "{set}/{n}", "--data", out + ".json",
+         s.Set.Project},
+        0, "", "");
+    EXPECT_EQ(QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{"a_b_", "plain", "笑顔"}));
+    EXPECT_TRUE(QFileInfo::exists(out + "/plain/3.png"));
+    EXPECT_EQ(ReadJson(out + ".json")["files"].toArray()[1].toObject()["set"].toString(), "a/b?");
+    ASSERT_TRUE(QFile::remove(s.Sidecar));
+    const QString none = s.Set.Dir.filePath("none");
+    run({"--variants", none, "--sets", s.Set.Project}, 1, "", "The project has no saved sets");
+    EXPECT_FALSE(QFileInfo::exists(none));
+}
+
+// ---------------------------------------------------------------------------- strip by strip
+
+// Files put together from strips coded once for many variants are byte for byte the files that
+// the whole canvas gives: a canvas of several strips in two halves (neither a multiple of 16
+// rows), choices that reach into some strips and not others, a picture above the groups, and an
+// opaque background.
+TEST(Variants, StripByStripFilesAreTheWholeCanvasFiles) {
+    QTemporaryDir dir;
+    auto picture = [&](const char* name, int w, int h, int seed) {
+        QImage img(w, h, QImage::Format_ARGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                img.setPixel(x, y,
+                             qRgba((x * 7 + seed * 40) & 255, (y * 5 + seed) & 255,
+                                   (x * y + seed * 3) & 255, (x + y + seed * 60) % 256));
+        return SavePicture(dir.path(), name, img);
+    };
+    const QString body = picture("body.png", 41, 203, 1), a = picture("a.png", 19, 37, 2),
+                  b = picture("b.png", 23, 51, 3), c = picture("c.png", 17, 29, 4);
+    const QString project =
+        WriteProject(dir.filePath("tall.kvt"), {{"body"}, {"*a"}, {"*b"}, {"front"}},
+                     {{body, 0, 0, 0},
+                      {a, 3, 5, 1},
+                      {b, 9, 60, 1, false},
+                      {c, 2, 131, 1},
+                      {a, 20, 100, 2},
+                      {c, -4, 170, 2},
+                      {b, 11, 90, 3}});
+    for (std::optional<QRgb> background : {std::optional<QRgb>(), std::optional(qRgb(9, 8, 7))}) {
+        SCOPED_TRACE(background.has_value());
+        TVXVariantOptions options;
+        options.Background = background;
+        options.AllowNone = true;
+        options.NameTemplate = "{n:02}";
+        options.OutDir = dir.filePath("strips");
+        options.Threads = 4; // 12 files: strip by strip, on four workers
+        const TVXVariantResult strips = ExportVariants(project, options);
+        options.OutDir = dir.filePath("whole");
+        options.Threads = 40; // more than twice the files: the whole canvas
+        const TVXVariantResult whole = ExportVariants(project, options);
+        ASSERT_EQ(strips.Names.size(), 12);
+        ASSERT_EQ(strips.Names, whole.Names);
+        for (const QString& name : strips.Names) {
+            const QByteArray got = ReadTestFile(dir.filePath("strips/" + name));
+            EXPECT_FALSE(got.isEmpty());
+            EXPECT_TRUE(got == ReadTestFile(dir.filePath("whole/" + name))) << qPrintable(name);
+        }
+        EXPECT_EQ(QImage(dir.filePath("strips/01.png")).size(), QSize(45, 203));
     }
 }
 

@@ -69,4 +69,10 @@ void VXUseEnglishTexts() {
     rsVariantNameTooLong = QStringLiteral("The file name \"%1\" is too long.");
     rsVariantOutDirBad = QStringLiteral("Cannot create the output folder %1.");
     rsVariantDataIsOutput = QStringLiteral("The data file %1 is one of the pictures written.");
+    rsVariantNoSets = QStringLiteral("The project has no saved sets (%1).");
+    rsVariantSetsBad = QStringLiteral("The saved sets %1 cannot be read: %2");
+    rsVariantSetsUnreadable = QStringLiteral("the file cannot be read.");
+    rsVariantSetsNotSets = QStringLiteral("it is no file of saved sets.");
+    rsVariantTokenNeedsSets = QStringLiteral("{set} is for --sets.");
+    rsVariantTokenNotForSets = QStringLiteral("{%1} is not for --sets.");
 }

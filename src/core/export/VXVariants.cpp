@@ -10,6 +10,9 @@
 #include "VXPicItems.h"
 #include "VXPipeline.h"
 #include "VXPngWriter.h"
+#include "VXPngWriterStrips.h"
+#include "VXSets.h"
+#include "VXSetsTexts.h"
 #include "VXTextFile.h"
 #include "VXVariantTexts.h"
 
@@ -28,10 +31,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 TVXFrameRole VXFrameRole(const QString& frameName) {
     if (frameName.startsWith(QLatin1Char('*'))) return TVXFrameRole::Choice;
@@ -58,10 +65,12 @@ struct TGroup {
     qint64 Stride = 1; // variants of the groups after this one
 };
 
-// One place in the stack, bottom first: a picture every variant draws, or a group's choice.
+// One place in the stack, bottom first: a picture every variant draws, a group's choice, or
+// (saved sets) a picture some variants draw.
 struct TSlot {
     TVXItem* Fixed = nullptr;
     int Group = -1;
+    std::vector<char> Shown; // not empty: Fixed is drawn by variant v when Shown[v]
 };
 
 struct TFrameOf {
@@ -122,13 +131,14 @@ QString SafeValue(const QString& text) {
 }
 
 struct TToken {
-    enum TKind { Text, Project, Choices, Choice, Number } Kind = Text;
+    enum TKind { Text, Project, Choices, Choice, Number, Set } Kind = Text;
     QString Value; // Text: the text; Choice: the group's name
     int Group = -1;
     int Width = 0; // Number: zero-padded to this many digits
 };
 
-std::vector<TToken> ParseTemplate(const QString& text, const std::vector<TGroup>& groups) {
+std::vector<TToken> ParseTemplate(const QString& text, const std::vector<TGroup>& groups,
+                                  bool sets) {
     auto bad = [&](const QString& why) { throw EVXError(rsVariantTemplateBad.arg(text, why)); };
     std::vector<TToken> tokens;
     QString literal;
@@ -150,6 +160,12 @@ std::vector<TToken> ParseTemplate(const QString& text, const std::vector<TGroup>
         static const QRegularExpression number(QStringLiteral("^n(?::([0-9]{1,2}))?$"));
         if (body == QLatin1String("project")) {
             tokens.push_back({TToken::Project});
+        } else if (body == QLatin1String("set")) {
+            if (!sets) bad(rsVariantTokenNeedsSets);
+            tokens.push_back({TToken::Set});
+        } else if (sets && (body == QLatin1String("choices") ||
+                            body.startsWith(QLatin1String("choice:")))) {
+            bad(rsVariantTokenNotForSets.arg(body));
         } else if (body == QLatin1String("choices")) {
             tokens.push_back({TToken::Choices});
         } else if (body.startsWith(QLatin1String("choice:"))) {
@@ -207,22 +223,25 @@ public:
 
 private:
     void BuildSet();
+    void BuildSavedSets();
     qint64 CountVariants() const;
     int ChoiceOf(qint64 index, const TGroup& group) const {
         return int((index / group.Stride) % qint64(group.Choices.size()));
     }
     TVXItem* ItemAt(const TSlot& slot, qint64 index) const {
-        return slot.Group < 0 ? slot.Fixed
-                              : FGroups[size_t(slot.Group)]
-                                    .Choices[size_t(ChoiceOf(index, FGroups[size_t(slot.Group)]))]
-                                    .Item;
+        if (slot.Group < 0)
+            return slot.Shown.empty() || slot.Shown[size_t(index)] ? slot.Fixed : nullptr;
+        const TGroup& g = FGroups[size_t(slot.Group)];
+        return g.Choices[size_t(ChoiceOf(index, g))].Item;
     }
     QString NameOf(qint64 index, const std::vector<TToken>& tokens) const;
     void CheckNames();
-    void LoadPictures();
+    void LoadPictures(QStringList& warnings);
     void DrawBase(const TVXExportRect& canvas);
     TVXExportRect WorkingCanvas(bool provisional) const;
     void WriteAll();
+    bool StripsServe() const;
+    void WriteAllStrips();
     void WriteData();
     QJsonArray ItemsJson(qint64 index, const TVXExportRect& area) const;
     QImage NewCanvas(const TVXExportRect& canvas) const;
@@ -241,7 +260,8 @@ private:
     std::vector<TSlot> FSlots;
     size_t FFirstVarying = 0; // slots below it make the base, drawn once
     qint64 FCount = 0;
-    QStringList FNames; // relative to the output folder, by variant
+    QStringList FNames;    // relative to the output folder, by variant
+    QStringList FSetNames; // Sets: the set of each variant
     QString FOutDir;
 
     TVXExportRect FCanvas; // the working canvas, in project pixels
@@ -257,6 +277,7 @@ private:
 };
 
 void TVariantJob::BuildSet() {
+    if (FOptions.Sets) return BuildSavedSets();
     VXReadProjectForExport(FProject, QString(), FFrames, FDeferred, FWarn);
     const QSet<const TVXItem*> withColour = ItemsWithSavedColour(FProject, FFrames);
     for (qsizetype f = 0; f < FFrames.Count(); ++f) {
@@ -305,6 +326,58 @@ void TVariantJob::BuildSet() {
         }
 }
 
+// Every saved set is one variant: the union of what the sets draw, in the stack's order, each
+// picture drawn by the sets that show it.
+void TVariantJob::BuildSavedSets() {
+    VXReadProjectForExport(FProject, QString(), FFrames, FDeferred, FWarn);
+    const QString sidecar = VXSetsPath(FProject);
+    TVXVisSets sets;
+    QString why;
+    if (!VXReadSets(sidecar, sets, why))
+        throw EVXError(rsVariantSetsBad.arg(sidecar, why == rsSetsNotSets ? rsVariantSetsNotSets
+                                                     : why == rsSetsUnreadable
+                                                         ? rsVariantSetsUnreadable
+                                                         : why));
+    if (sets.empty()) throw EVXError(rsVariantNoSets.arg(sidecar));
+    FCount = qint64(sets.size());
+    const QString projectDir = QFileInfo(FProject).absolutePath();
+    QHash<const TVXItem*, std::vector<char>> shown;
+    for (size_t v = 0; v < sets.size(); ++v) {
+        FSetNames << sets[v].Name;
+        for (TVXItem* item : VXSetDrawList(FFrames, VXPlanSet(FFrames, projectDir, sets[v]))) {
+            std::vector<char>& by = shown[item];
+            by.resize(sets.size());
+            by[v] = 1;
+        }
+    }
+    const QSet<const TVXItem*> withColour = ItemsWithSavedColour(FProject, FFrames);
+    for (qsizetype f = 0; f < FFrames.Count(); ++f) {
+        TVXList* frame = FFrames.Frames(f);
+        for (qsizetype i = 0; i < frame->Count(); ++i) {
+            TVXItem* item = frame->Items(i);
+            const auto it = shown.constFind(item);
+            if (it == shown.cend()) continue;
+            FFrameOf.insert(item, frame);
+            if (!item->Visible) {
+                // Drawn as the project would draw it shown: with its saved transparency.
+                item->Visible = true;
+                item->KeepTrans = true;
+                item->KeepTrColor = withColour.contains(item);
+                FDeferred.push_back({item, item->Trans, item->KeepTrColor, item->TrColor});
+            }
+            TSlot slot{item, -1, {}};
+            if (std::find(it->begin(), it->end(), 0) != it->end()) slot.Shown = *it;
+            FSlots.push_back(std::move(slot));
+        }
+    }
+    FFirstVarying = FSlots.size();
+    for (size_t s = 0; s < FSlots.size(); ++s)
+        if (!FSlots[s].Shown.empty()) {
+            FFirstVarying = s;
+            break;
+        }
+}
+
 QString TVariantJob::NameOf(qint64 index, const std::vector<TToken>& tokens) const {
     QString name;
     for (const TToken& t : tokens) {
@@ -330,13 +403,16 @@ QString TVariantJob::NameOf(qint64 index, const std::vector<TToken>& tokens) con
         case TToken::Number:
             name += QStringLiteral("%1").arg(index + 1, t.Width, 10, QLatin1Char('0'));
             break;
+        case TToken::Set:
+            name += SafeValue(FSetNames.value(qsizetype(index)));
+            break;
         }
     }
     return name;
 }
 
 void TVariantJob::CheckNames() {
-    const std::vector<TToken> tokens = ParseTemplate(FOptions.NameTemplate, FGroups);
+    const std::vector<TToken> tokens = ParseTemplate(FOptions.NameTemplate, FGroups, FOptions.Sets);
     FOutDir = QDir::cleanPath(QDir::current().absoluteFilePath(FOptions.OutDir));
     QHash<QString, qint64> seen; // case folded: the set may be copied to a system that folds
     QSet<QString> folders;
@@ -390,7 +466,7 @@ void TVariantJob::CheckNames() {
 
 // Each file decoded once for all its items, on every processor; a picture that fails is left out
 // of every variant with one warning.
-void TVariantJob::LoadPictures() {
+void TVariantJob::LoadPictures(QStringList& warnings) {
     QHash<const TVXItem*, const TVXDeferredLoad*> deferred;
     for (const TVXDeferredLoad& d : FDeferred)
         deferred.insert(d.Item, &d);
@@ -443,7 +519,7 @@ void TVariantJob::LoadPictures() {
     for (const QString& path : std::as_const(paths))
         for (TVXItem* item : byPath[path])
             if (item->Picture.IsEmpty() && FWarn) {
-                FWarn(rsExportLeftOut.arg(item->Path) + TVXPicture::FailReason(item->Path));
+                warnings << rsExportLeftOut.arg(item->Path) + TVXPicture::FailReason(item->Path);
                 break;
             }
 }
@@ -565,7 +641,11 @@ TVXVariantResult TVariantJob::Run() {
     if (provisional.IsEmpty()) Fail(FOutDir, rsNothingVisible);
     if (const QString why = CheckCanvasSize(provisional); !why.isEmpty()) Fail(FOutDir, why);
     DrawBase(provisional);
-    LoadPictures();
+    QStringList loadWarnings;
+    LoadPictures(loadWarnings);
+    if (FWarn)
+        for (const QString& w : std::as_const(loadWarnings))
+            FWarn(w);
     FCanvas = WorkingCanvas(false);
     if (FCanvas.IsEmpty()) Fail(FOutDir, rsNothingVisible);
     if (FCanvas != provisional) {
@@ -605,7 +685,10 @@ TVXVariantResult TVariantJob::Run() {
     FScaleX = FOutW / w;
     FScaleY = FOutH / h;
 
-    WriteAll();
+    if (StripsServe())
+        WriteAllStrips();
+    else
+        WriteAll();
     if (FOptions.Cancel && *FOptions.Cancel) {
         result.Cancelled = true;
         for (qint64 v = 0; v < FCount; ++v)
@@ -627,8 +710,9 @@ TVXVariantResult TVariantJob::Run() {
 void TVariantJob::WriteAll() {
     const bool scaled = FOutW != FCanvas.Width() || FOutH != FCanvas.Height();
     // Memory: the decoded pictures and the base stay for the whole set; each worker adds a canvas
-    // (its scaled copy) and the writer's buffers. The workers may take two and a half times what
-    // stays, at least 64 MiB, which keeps the peak near twice a plain export's.
+    // (its scaled copy) and the writer's buffers. The workers may take as much as stays, at least
+    // 64 MiB, which keeps the peak under twice a plain export's (bench_variants with --trim each:
+    // 186 / 128 MiB on 24 variants, 247 / 136 MiB on 240).
     qint64 kept = FBase.sizeInBytes();
     QSet<const TVXPicSource*> sources;
     for (auto it = FRects.cbegin(); it != FRects.cend(); ++it) {
@@ -640,7 +724,7 @@ void TVariantJob::WriteAll() {
     }
     const qint64 perWorker =
         FBase.sizeInBytes() + (scaled ? qint64(FOutW) * FOutH * 4 : 0) + (qint64(8) << 20);
-    const qint64 budget = std::max<qint64>(kept * 5 / 2, qint64(64) << 20);
+    const qint64 budget = std::max<qint64>(kept, qint64(64) << 20);
     FWorkers = FOptions.Threads > 0
                    ? FOptions.Threads
                    : int(std::clamp<qint64>(budget / perWorker, 1, QThread::idealThreadCount()));
@@ -744,6 +828,344 @@ void TVariantJob::WriteAll() {
     if (failed) throw EVXError(error);
 }
 
+// ---------------------------------------------------------------------------- strip by strip
+
+// Level 1 files of one canvas, unscaled: every file is put together from the writer's strips of
+// 16 rows, and a strip is made of what may draw there. Its rows (and the row above, which the
+// filter reads) depend only on the pictures that the varying slots draw into them, so a strip is
+// coded once for every such combination, kept while later files still need it (within a memory
+// budget), and only the strips not kept are composed, over a copy of the base's rows, and coded.
+// Each file is byte for byte the one the whole canvas would give (VXPngWriterStrips.h). A worker
+// writes one file at a time on one thread, so a set of fewer files than half the processors is
+// left to the whole-canvas road, whose writer codes each file on several.
+bool TVariantJob::StripsServe() const {
+    return FOptions.Level == 1 && FOptions.Trim == TVXTrimMode::Union && FOutW == FCanvas.Width() &&
+           FOutH == FCanvas.Height() &&
+           FCount * 2 >= (FOptions.Threads > 0 ? FOptions.Threads : QThread::idealThreadCount());
+}
+
+namespace {
+
+// A varying slot that may draw into a strip: each variant's class there (0: draws nothing there).
+struct TStripSlot {
+    size_t Slot = 0;
+    std::vector<uint32_t> Class; // by choice (a group) or {0, 1} (a set's picture)
+    uint64_t Mult = 1;
+    bool Keyed = false; // false: the same picture in every variant (a fixed slot above the base)
+    qint64 Here = 0;    // a group's choices that draw there
+};
+
+struct TStripEntry {
+    std::shared_ptr<const TVXCodedStrip> Code;
+    qint64 Remaining = 0; // files still to use it
+    bool Coding = false;  // a worker codes it now
+};
+
+// The last step of each file, its sync and rename, waits on the disk: workers hand it to a few
+// threads of its own and go on with the next file. At most a few files wait (each holds a file
+// handle), so that a worker far ahead waits for them.
+class TCommits {
+public:
+    using TJob = std::function<void()>;
+    explicit TCommits(int threads) : FLimit(size_t(threads) * 2) {
+        for (int t = 0; t < threads; ++t)
+            FThreads.emplace_back([this] { Serve(); });
+    }
+    ~TCommits() { Finish(); }
+    void Post(TJob job) {
+        std::unique_lock g(FLock);
+        FRoom.wait(g, [&] { return FJobs.size() < FLimit; });
+        FJobs.push_back(std::move(job));
+        FReady.notify_one();
+    }
+    // Every job posted is done when this returns.
+    void Finish() {
+        {
+            std::lock_guard g(FLock);
+            FDone = true;
+        }
+        FReady.notify_all();
+        for (std::thread& t : FThreads)
+            if (t.joinable()) t.join();
+    }
+
+private:
+    void Serve() {
+        for (;;) {
+            TJob job;
+            {
+                std::unique_lock g(FLock);
+                FReady.wait(g, [&] { return FDone || !FJobs.empty(); });
+                if (FJobs.empty()) return;
+                job = std::move(FJobs.front());
+                FJobs.pop_front();
+                FRoom.notify_one();
+            }
+            job();
+        }
+    }
+    const size_t FLimit;
+    std::mutex FLock;
+    std::condition_variable FReady, FRoom;
+    std::deque<TJob> FJobs;
+    bool FDone = false;
+    std::vector<std::thread> FThreads;
+};
+
+struct TStripInfo {
+    int Top = 0; // first row composed: the row above the strip, unless it is the top
+    std::vector<TStripSlot> Slots;
+    bool Cacheable = true;
+    std::mutex Lock;
+    std::condition_variable Coded;
+    std::unordered_map<uint64_t, TStripEntry> Cache;
+    std::unordered_map<uint64_t, qint64> Users; // saved sets: files by key, counted beforehand
+};
+
+} // namespace
+
+void TVariantJob::WriteAllStrips() {
+    const int width = FBase.width(), height = FBase.height();
+    const bool opaque = FBase.format() == QImage::Format_RGB32;
+    const std::vector<TVXPngStrip> strips = VXPngStrips(width, height);
+    std::vector<TStripInfo> info(strips.size());
+    auto touches = [&](const TVXItem* item, qint64 top, qint64 bottom) {
+        if (item == nullptr || !FRects.contains(item)) return false;
+        const TVXExportRect r = FRects.value(item);
+        return r.Top < FCanvas.Top + bottom && FCanvas.Top + top < r.Bottom &&
+               Intersects(r, FCanvas);
+    };
+    for (size_t k = 0; k < strips.size(); ++k) {
+        TStripInfo& si = info[k];
+        si.Top = strips[k].Y0 > 0 ? strips[k].Y0 - 1 : 0;
+        uint64_t mult = 1;
+        for (size_t s = FFirstVarying; s < FSlots.size(); ++s) {
+            const TSlot& slot = FSlots[s];
+            TStripSlot part;
+            part.Slot = s;
+            if (slot.Group >= 0) {
+                uint32_t next = 0;
+                for (const TChoice& c : FGroups[size_t(slot.Group)].Choices)
+                    part.Class.push_back(touches(c.Item, si.Top, strips[k].Y1) ? ++next : 0);
+                if (next == 0) continue;
+                part.Here = next;
+                part.Keyed = part.Class.size() > 1;
+            } else {
+                if (!touches(slot.Fixed, si.Top, strips[k].Y1)) continue;
+                part.Keyed = !slot.Shown.empty();
+                part.Class = {0, 1};
+                part.Here = 1;
+            }
+            if (part.Keyed) {
+                const uint64_t radix = 1 + uint64_t(part.Here);
+                part.Mult = mult;
+                if (mult > (uint64_t(1) << 62) / radix)
+                    si.Cacheable = false;
+                else
+                    mult *= radix;
+            }
+            si.Slots.push_back(std::move(part));
+        }
+    }
+    auto keyOf = [&](const TStripInfo& si, qint64 v) {
+        uint64_t key = 0;
+        for (const TStripSlot& part : si.Slots) {
+            if (!part.Keyed) continue;
+            const TSlot& slot = FSlots[part.Slot];
+            const uint32_t c = slot.Group >= 0
+                                   ? part.Class[size_t(ChoiceOf(v, FGroups[size_t(slot.Group)]))]
+                                   : uint32_t(slot.Shown[size_t(v)] != 0);
+            key += c * part.Mult;
+        }
+        return key;
+    };
+    // How many files use a strip's key: of the groups' variants, those whose choices draw the
+    // same there; saved sets are counted.
+    const bool sets = FOptions.Sets;
+    if (sets)
+        for (qint64 v = 0; v < FCount; ++v)
+            for (TStripInfo& si : info)
+                if (si.Cacheable) ++si.Users[keyOf(si, v)];
+    auto usersOf = [&](const TStripInfo& si, uint64_t key) -> qint64 {
+        if (sets) return si.Users.at(key);
+        qint64 users = FCount;
+        for (const TStripSlot& part : si.Slots) {
+            if (!part.Keyed) continue;
+            const qint64 size = qint64(part.Class.size());
+            const uint64_t c = (key / part.Mult) % (1 + uint64_t(part.Here));
+            users = users / size * (c == 0 ? size - part.Here : 1);
+        }
+        return users;
+    };
+
+    // Memory: the decoded pictures and the base stay for the whole set; the kept strips may take
+    // half as much again (32 to 256 MiB; bench_variants keeps at most 12 MiB of 24 variants, 35 of
+    // 240); a worker holds a few rows, the code of one file and the writer's buffers.
+    qint64 kept = FBase.sizeInBytes();
+    QSet<const TVXPicSource*> sources;
+    for (auto it = FRects.cbegin(); it != FRects.cend(); ++it) {
+        const TVXPicSourcePtr& src = it.key()->Picture.Source();
+        if (src && !sources.contains(src.get())) {
+            sources.insert(src.get());
+            kept += src->Cost.Bytes();
+        }
+    }
+    const qint64 budget = std::clamp<qint64>(kept / 2, qint64(32) << 20, qint64(256) << 20);
+    std::atomic<qint64> cached{0};
+    FWorkers = FOptions.Threads > 0 ? FOptions.Threads : std::max(1, QThread::idealThreadCount());
+    FWorkers = int(std::clamp<qint64>(FWorkers, 1, FCount));
+    FFiles.assign(size_t(FCount), {});
+
+    std::atomic<qint64> next{0}, written{0};
+    std::atomic<bool> failed{false};
+    const auto stopped = [&] { return failed || (FOptions.Cancel && *FOptions.Cancel); };
+    std::mutex lock;
+    QString error;
+    auto fail = [&](const QString& why) {
+        std::lock_guard g(lock);
+        if (error.isEmpty()) error = why;
+        failed = true;
+    };
+    const qsizetype rowBytes = qsizetype(width) * 4;
+    TCommits commits(std::clamp(QThread::idealThreadCount() / 2, 2, 8));
+    // The rows of strip k of variant v, composed and coded into `code`.
+    auto codeStrip = [&](size_t k, qint64 v, std::vector<uchar>& buffer, TVXCodedStrip& scratch) {
+        const TStripInfo& si = info[k];
+        const TVXPngStrip& strip = strips[k];
+        const int n = strip.Y1 - si.Top;
+        for (int y = 0; y < n; ++y)
+            std::memcpy(buffer.data() + y * rowBytes, FBase.constScanLine(si.Top + y),
+                        size_t(rowBytes));
+        QImage rows(buffer.data(), width, n, rowBytes, FBase.format());
+        {
+            QPainter painter(&rows);
+            for (const TStripSlot& part : si.Slots) {
+                const TVXItem* item = ItemAt(FSlots[part.Slot], v);
+                if (!touches(item, si.Top, strip.Y1)) continue;
+                const TVXExportRect& r = FRects.constFind(item).value();
+                item->Picture.DrawTo(painter, int(r.Left - FCanvas.Left),
+                                     int(r.Top - FCanvas.Top) - si.Top);
+            }
+        }
+        if (!VXCodePngStrip(rows, strip.Y0 > 0, scratch)) throw std::bad_alloc();
+        auto code = std::make_shared<TVXCodedStrip>(scratch);
+        code->Bytes = QByteArray(scratch.Bytes.constData(), scratch.Bytes.size()); // its own size
+        return std::shared_ptr<const TVXCodedStrip>(std::move(code));
+    };
+    auto work = [&] {
+        try {
+            std::vector<uchar> buffer(size_t(rowBytes) * 17);
+            TVXCodedStrip scratch;
+            std::vector<std::shared_ptr<const TVXCodedStrip>> codes(strips.size());
+            std::vector<size_t> later;
+            for (qint64 v; !stopped() && (v = next++) < FCount;) {
+                // The strips first, each worker from another place, so that workers starting at
+                // once share what they code rather than coding it each; then the file.
+                // Take a kept strip or claim one to code; a strip another worker codes now is
+                // taken on a second pass (waiting for it then, or coding it when not kept).
+                auto take = [&](size_t k, bool wait) {
+                    TStripInfo& si = info[k];
+                    if (!si.Cacheable) {
+                        codes[k] = codeStrip(k, v, buffer, scratch);
+                        return true;
+                    }
+                    const uint64_t key = keyOf(si, v);
+                    std::unique_lock g(si.Lock);
+                    auto it = si.Cache.find(key);
+                    if (it == si.Cache.end())
+                        it = si.Cache.emplace(key, TStripEntry{nullptr, usersOf(si, key)}).first;
+                    while (it->second.Coding && !it->second.Code) {
+                        if (!wait) return false;
+                        si.Coded.wait(g);
+                        it = si.Cache.find(key);  // still there: this file has not used it
+                        if (it == si.Cache.end()) // (were the count wrong: coded here)
+                            it = si.Cache.emplace(key, TStripEntry{nullptr, 1}).first;
+                    }
+                    TStripEntry& e = it->second;
+                    codes[k] = e.Code;
+                    const bool others = --e.Remaining > 0;
+                    if (!codes[k]) e.Coding = others;
+                    if (!others) {
+                        if (codes[k]) cached -= codes[k]->Bytes.size();
+                        si.Cache.erase(it);
+                    }
+                    if (codes[k]) return true;
+                    g.unlock();
+                    std::shared_ptr<const TVXCodedStrip> code;
+                    try {
+                        code = codeStrip(k, v, buffer, scratch);
+                    } catch (...) {
+                        if (others) {
+                            std::lock_guard g2(si.Lock);
+                            si.Cache[key].Coding = false;
+                            si.Coded.notify_all();
+                        }
+                        throw;
+                    }
+                    codes[k] = code;
+                    if (others) {
+                        std::lock_guard g2(si.Lock);
+                        TStripEntry& e2 = si.Cache[key];
+                        e2.Coding = false;
+                        if (cached + code->Bytes.size() <= budget) {
+                            e2.Code = code;
+                            cached += code->Bytes.size();
+                        }
+                        si.Coded.notify_all();
+                    }
+                    return true;
+                };
+                later.clear();
+                const size_t start = size_t((v % FWorkers) * qint64(strips.size()) / FWorkers);
+                for (size_t i = 0; i < strips.size() && !stopped(); ++i) {
+                    const size_t k = (start + i) % strips.size();
+                    if (!take(k, false)) later.push_back(k);
+                }
+                for (size_t k : later)
+                    take(k, true);
+                if (stopped()) break;
+
+                const QString path = FOutDir + QLatin1Char('/') + FNames[qsizetype(v)];
+                auto file = std::make_shared<QSaveFile>(path);
+                QString why = VXOpenPngOutput(*file, 1);
+                if (why.isEmpty()) {
+                    TVXPngStripWriter writer(*file, width, height, opaque);
+                    for (size_t k = 0; k < strips.size(); ++k)
+                        if (!writer.Add(*codes[k], strips[k].EndsPart)) break;
+                    why = writer.Finish();
+                }
+                for (auto& c : codes)
+                    c.reset();
+                if (!why.isEmpty()) {
+                    VXNoteWriteFailure(path, why);
+                    return fail(rsExportError.arg(path) + VXWriteFailReason(path));
+                }
+                commits.Post([&, file, path, v] {
+                    if (const QString failed = VXCommitPng(*file); !failed.isEmpty()) {
+                        VXNoteWriteFailure(path, failed);
+                        return fail(rsExportError.arg(path) + VXWriteFailReason(path));
+                    }
+                    FFiles[size_t(v)] = {FCanvas.Left, FCanvas.Top, width, height};
+                    if (FOptions.Progress) FOptions.Progress(++written);
+                });
+            }
+        } catch (const EVXError& e) {
+            fail(e.Message);
+        } catch (...) {
+            fail(rsExportError.arg(FOutDir) +
+                 rsCanvasNoMemory.arg(FCanvas.Width()).arg(FCanvas.Height()));
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < FWorkers; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    commits.Finish();
+    if (failed) throw EVXError(error);
+}
+
 QString RelativeTo(const QString& dir, const QString& path) {
     return QDir::fromNativeSeparators(QDir(dir).relativeFilePath(path));
 }
@@ -793,15 +1215,19 @@ void TVariantJob::WriteData() {
             QJsonObject{{QStringLiteral("frame"), g.Label}, {QStringLiteral("choices"), choices}});
     }
     for (qint64 v = 0; v < FCount; ++v) {
-        QJsonObject choices;
-        for (const TGroup& g : FGroups)
-            choices.insert(g.Label, g.Choices[size_t(ChoiceOf(v, g))].Stem);
         const TFileRect& r = FFiles[size_t(v)];
         QJsonObject file = RectJson(r.X, r.Y, r.W, r.H);
         file.insert(QStringLiteral("file"),
                     RelativeTo(dataDir, FOutDir + QLatin1Char('/') + FNames[qsizetype(v)]));
         file.insert(QStringLiteral("n"), v + 1);
-        file.insert(QStringLiteral("choices"), choices);
+        if (FOptions.Sets) {
+            file.insert(QStringLiteral("set"), FSetNames.value(qsizetype(v)));
+        } else {
+            QJsonObject choices;
+            for (const TGroup& g : FGroups)
+                choices.insert(g.Label, g.Choices[size_t(ChoiceOf(v, g))].Stem);
+            file.insert(QStringLiteral("choices"), choices);
+        }
         file.insert(QStringLiteral("items"), ItemsJson(v, FCanvas));
         files.append(file);
     }
@@ -813,9 +1239,12 @@ void TVariantJob::WriteData() {
         {QStringLiteral("scale"),
          QJsonObject{{QStringLiteral("x"), FScaleX}, {QStringLiteral("y"), FScaleY}}},
         {QStringLiteral("trim"), QLatin1String(trims[int(FOptions.Trim)])},
-        {QStringLiteral("groups"), groups},
         {QStringLiteral("files"), files},
     };
+    if (FOptions.Sets)
+        FData.insert(QStringLiteral("sets"), QJsonArray::fromStringList(FSetNames));
+    else
+        FData.insert(QStringLiteral("groups"), groups);
 }
 
 } // namespace

@@ -31,6 +31,8 @@ inline constexpr qint64 VXMaxMaxVariants = 1000000;
 // Names a dry run lists.
 inline constexpr int VXDryRunNames = 10;
 inline const QString VXDefaultVariantName = QStringLiteral("{project}_{choices}.png");
+// The default name with Sets.
+inline const QString VXDefaultSetName = QStringLiteral("{project}_{set}.png");
 // The choice that draws nothing, with --allow-none.
 inline const QString VXNoneChoice = QStringLiteral("none");
 
@@ -41,7 +43,12 @@ struct TVXVariantOptions {
     double Scale = 1.0;                 // 0 < Scale <= 1
     qint64 FitWidth = 0, FitHeight = 0; // both > 0: the largest scale <= 1 that fits
     bool AllowNone = false;             // "none" is one more choice of every group
-    QString DataPath;                   // JSON data file; empty: none
+    // Instead of the combinations of the choice groups, one file for every saved visibility set
+    // of the project's sidecar (VXSetsPath), drawn as the project would with that set applied
+    // (frame marks play no part then); "{set}" names the set in the template, "{choices}" and
+    // "{choice:...}" are refused.
+    bool Sets = false;
+    QString DataPath; // JSON data file; empty: none
     qint64 Max = VXDefaultMaxVariants;
     bool DryRun = false; // count and name, write nothing
     std::optional<QRgb> Background;
