@@ -2,6 +2,7 @@
 // Drawing the draw list into the preview's bitmap at any zoom and scroll position: the pictures
 // at their zoomed places, the selected ones outlined, over the background.
 #include "VXCompose.h"
+#include "VXComposeRows.h"
 #include "VXPicBudget.h"
 #include "VXZoom.h"
 
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -41,6 +43,13 @@ public:
     // A copy kept, null when none; safe from several threads while nothing else changes the
     // cache.
     const QImage* Find(const QImage& picture, QSize size) const;
+    // Which pixels of drawn images with alpha are opaque (what lies below them is not drawn),
+    // made for those that lack them, on several threads; kept and dropped as the copies are.
+    // An image whose bits do not fit the budget has none (all of it is drawn over what is
+    // below).
+    void KeepOpaque(std::span<const QImage* const> images, int threads);
+    // The bits kept for an image, null when none.
+    const TVXOpaqueBits* Opaque(const QImage& image) const;
     // A paint that draws every visible item starts and ends: copies left unused by a whole paint
     // are dropped once they outnumber the used ones.
     void BeginPaint() {
@@ -49,9 +58,12 @@ public:
     }
     void EndPaint();
     qsizetype Count() const { return FCopies.size(); }
+    qsizetype OpaqueCount() const { return FOpaque.size(); }
     void Clear() {
         FCopies.clear();
         FReserved.Release();
+        FOpaque.clear();
+        FOpaqueReserved.Release();
     }
     // Bytes of the copies kept, as the budget counts them.
     qint64 Bytes() const { return FReserved.Bytes(); }
@@ -68,9 +80,16 @@ private:
     // The kept copy, made when missing; null when it does not fit the budget.
     const QImage* KeptCopy(const QImage& picture, QSize size);
 
+    struct TOpaque {
+        std::shared_ptr<const TVXOpaqueBits> Bits; // stays in place while the hash grows
+        quint64 Generation = 0;
+    };
+
     QHash<QPair<qint64, qint64>, TCopy> FCopies; // (picture's cache key, width << 32 | height)
     TVXMemReservation FReserved;                 // the copies' bytes
-    QImage FUncounted;                           // the last copy that did not fit
+    QHash<qint64, TOpaque> FOpaque;              // by image's cache key
+    TVXMemReservation FOpaqueReserved;
+    QImage FUncounted; // the last copy that did not fit
     quint64 FGeneration = 0;
     qsizetype FUsed = 0;
     QImage FScratch;
