@@ -20,6 +20,10 @@ namespace {
 // saves nothing more.
 constexpr int MaxBandThreads = 8;
 constexpr int MaxBandRows = 32;
+// Hidden pixels between two visible runs of a picture that are drawn rather than skipped.
+constexpr int MinGap = 16;
+// Spans drawn between asking for a span's pixels and drawing it.
+constexpr size_t Ahead = 32;
 
 QThreadPool& BandPool() {
     static QThreadPool pool;
@@ -50,28 +54,67 @@ inline quint32 Over(quint32 s, quint32 d) {
     return s + ByteMul(d, 255 - (s >> 24));
 }
 
-void BlendRow(quint32* dst, const quint32* src, int n) {
-    int i = 0;
 #if defined(__SSE2__)
+inline __m128i Over4(__m128i s, __m128i d) {
     const __m128i low = _mm_set1_epi32(0x00ff00ff);
     const __m128i half = _mm_set1_epi16(0x80);
-    const __m128i full = _mm_set1_epi32(0xff);
-    for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        __m128i a = _mm_xor_si128(_mm_srli_epi32(s, 24), full); // 255 - alpha
-        a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
-        __m128i rb = _mm_mullo_epi16(_mm_and_si128(d, low), a);
-        __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(d, 8), a);
-        rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half), 8);
-        ag = _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half);
-        ag = _mm_andnot_si128(low, ag);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                         _mm_add_epi32(s, _mm_or_si128(rb, ag)));
-    }
+    __m128i a = _mm_xor_si128(_mm_srli_epi32(s, 24), _mm_set1_epi32(0xff)); // 255 - alpha
+    a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+    __m128i rb = _mm_mullo_epi16(_mm_and_si128(d, low), a);
+    __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(d, 8), a);
+    rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half), 8);
+    ag = _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half);
+    ag = _mm_andnot_si128(low, ag);
+    return _mm_add_epi32(s, _mm_or_si128(rb, ag));
+}
 #endif
-    for (; i < n; ++i)
-        dst[i] = Over(src[i], dst[i]);
+
+// Pixels [a, b) of a row of `width` blended with src (src[0] for pixel a). The row is read and
+// written in aligned groups of four, also where a span starts or ends inside one (with clear
+// pixels, which change nothing, in the lanes outside): the spans of a row overlap one another,
+// and a read that only partly matches a write just made would wait for it.
+void BlendRow(quint32* row, int width, int a, int b, const quint32* src) {
+#if defined(__SSE2__)
+    const int phase = int((quintptr(row) / 4) & 3); // row[x] is aligned where (x + phase) % 4 == 0
+    int x = a;
+    const int firstGroup = ((a + phase) & ~3) - phase;
+    if (firstGroup != a) {
+        if (firstGroup < 0 || firstGroup + 4 > width) {
+            for (; x < std::min(b, firstGroup + 4); ++x)
+                row[x] = Over(src[x - a], row[x]);
+        } else {
+            alignas(16) quint32 lanes[4] = {0, 0, 0, 0};
+            for (int i = 0; i < 4; ++i)
+                if (firstGroup + i >= a && firstGroup + i < b) lanes[i] = src[firstGroup + i - a];
+            auto* at = reinterpret_cast<__m128i*>(row + firstGroup);
+            _mm_store_si128(at, Over4(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes)),
+                                      _mm_load_si128(at)));
+            x = std::min(b, firstGroup + 4);
+        }
+    }
+    for (; x + 4 <= b; x += 4) {
+        auto* at = reinterpret_cast<__m128i*>(row + x);
+        _mm_store_si128(at, Over4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + (x - a))),
+                                  _mm_load_si128(at)));
+    }
+    if (x < b) {
+        if (x + 4 > width) {
+            for (; x < b; ++x)
+                row[x] = Over(src[x - a], row[x]);
+        } else {
+            alignas(16) quint32 lanes[4] = {0, 0, 0, 0};
+            for (int i = 0; x + i < b; ++i)
+                lanes[i] = src[x + i - a];
+            auto* at = reinterpret_cast<__m128i*>(row + x);
+            _mm_store_si128(at, Over4(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes)),
+                                      _mm_load_si128(at)));
+        }
+    }
+#else
+    (void)width;
+    for (int x = a; x < b; ++x)
+        row[x] = Over(src[x - a], row[x]);
+#endif
 }
 
 // ---------------------------------------------------------------------------- covered pixels
@@ -80,11 +123,12 @@ void BlendRow(quint32* dst, const quint32* src, int n) {
 class TCover {
 public:
     void Reset(int width) {
-        FWidth = width;
-        FBits.assign(size_t((width + 63) / 64), 0);
-        FCount = 0;
+        const int words = (width + 63) / 64;
+        FBits.assign(size_t(words), 0);
+        if (width % 64 != 0) FBits.back() = ~0ull << (width % 64); // past the row: covered
+        FOpenWords = words - (width % 64 != 0 && FBits.back() == ~0ull);
     }
-    bool Full() const { return FCount == FWidth; }
+    bool Full() const { return FOpenWords == 0; }
     bool Has(int x) const { return (FBits[size_t(x >> 6)] >> (x & 63)) & 1; }
 
     void Set(int a, int b) {
@@ -108,8 +152,7 @@ public:
         }
     }
     // f(start, end) for each run of pixels in [a, b) that nothing covers yet.
-    template <class F>
-    void ForOpen(int a, int b, F&& f) const {
+    template <class F> void ForOpen(int a, int b, F&& f) const {
         int x = a;
         while (x < b) {
             int w = x >> 6;
@@ -136,19 +179,17 @@ private:
     static quint64 Ones(int n) { return n >= 64 ? ~0ull : (1ull << n) - 1; }
     void Put(int w, quint64 bits) {
         quint64& word = FBits[size_t(w)];
-        FCount += std::popcount(bits & ~word);
+        if (word != ~0ull && (word | bits) == ~0ull) --FOpenWords;
         word |= bits;
     }
     std::vector<quint64> FBits;
-    int FWidth = 0;
-    int FCount = 0;
+    int FOpenWords = 0; // words with a pixel not covered yet
 };
 
 // A run of pixels of one row that a band draws: of an entry's image (In: where its pixels are
 // read, the whole image row when enlarged) or outline, or of the background.
 struct TSpan {
     const quint32* In;
-    int Key; // the drawing order: background first, then bottom up each image, then its outline
     int Item;
     int Y, A, B;
 };
@@ -221,7 +262,7 @@ void DrawSpan(uchar* bits, qsizetype stride, const TSpan& s, const TRowContext& 
         if (opaque)
             std::memcpy(out + s.A, s.In, size_t(s.B - s.A) * 4);
         else
-            BlendRow(out + s.A, s.In, s.B - s.A);
+            BlendRow(out, c.Width, s.A, s.B, s.In);
         return;
     }
     const int* columns = e.Columns + (s.A - e.Rect.left());
@@ -265,18 +306,15 @@ void Prefetch(const TSpan& s, const TRowContext& c) {
 #endif
 }
 
-// One row, from the top down: what each entry (here[j], top of the stack first) leaves to see,
+// One row, from the top down: what each entry (here: top of the stack first) leaves to see,
 // then the background where nothing opaque lies.
 void CollectRow(int y, const std::vector<int>& here, const TRowContext& c, TCover& cover,
                 std::vector<TSpan>& spans) {
     cover.Reset(c.Width);
-    const int last = int(here.size()) - 1;
-    for (int j = 0; j <= last; ++j) {
-        const int i = here[size_t(j)];
+    for (const int i : here) {
         const TVXRowItem& e = c.Items[size_t(i)];
-        const int key = 1 + 2 * (last - j);
         if (e.Outlined && y >= e.OutTop && y < e.OutBottom) {
-            const auto add = [&](int a, int b) { spans.push_back({nullptr, key + 1, i, y, a, b}); };
+            const auto add = [&](int a, int b) { spans.push_back({nullptr, i, y, a, b}); };
             if (y == e.OutTop || y == e.OutBottom - 1) {
                 cover.ForOpen(int(std::max<qint64>(e.OutLeft, 0)),
                               int(std::min<qint64>(e.OutRight, c.Width)), add);
@@ -292,28 +330,20 @@ void CollectRow(int y, const std::vector<int>& here, const TRowContext& c, TCove
             const size_t before = spans.size();
             const quint32* in = ImageRow(e, y, *c.Map);
             cover.ForOpen(e.Rect.left(), e.Rect.right() + 1, [&](int a, int b) {
-                spans.push_back({e.Columns ? in : in + (a - e.Left), key, i, y, a, b});
+                // A short gap is drawn too (what is drawn there is covered again later): one
+                // read of a few more pixels costs less than a read of its own.
+                if (spans.size() != before && a - spans.back().B < MinGap) {
+                    spans.back().B = b;
+                    return;
+                }
+                spans.push_back({e.Columns ? in : in + (a - e.Left), i, y, a, b});
             });
             if (spans.size() != before)
                 CoverOpaque(cover, e, y, e.Rect.left(), e.Rect.right() + 1, *c.Map);
         }
         if (cover.Full()) break;
     }
-    cover.ForOpen(0, c.Width, [&](int a, int b) { spans.push_back({nullptr, 0, -1, y, a, b}); });
-}
-
-// The band's spans in drawing order: by key, rows in order within a key. Drawing one image over
-// all the band's rows before the next reads it with a steady stride.
-void SortSpans(const std::vector<TSpan>& spans, int keys, std::vector<int>& counts,
-               std::vector<TSpan>& sorted) {
-    counts.assign(size_t(keys) + 1, 0);
-    for (const TSpan& s : spans)
-        ++counts[size_t(s.Key) + 1];
-    for (int k = 0; k < keys; ++k)
-        counts[size_t(k) + 1] += counts[size_t(k)];
-    sorted.resize(spans.size());
-    for (const TSpan& s : spans)
-        sorted[size_t(counts[size_t(s.Key)]++)] = s;
+    cover.ForOpen(0, c.Width, [&](int a, int b) { spans.push_back({nullptr, -1, y, a, b}); });
 }
 
 quint32 FillPixel(QImage::Format format, QRgb fill) {
@@ -366,16 +396,15 @@ void VXRunOnBandThreads(int threads, int count, const std::function<void(int)>& 
     done.wait();
 }
 
-void VXDrawRows(QImage& bitmap, QRgb fill, std::span<const TVXRowItem> items,
-                const TVXViewMap& map, int threads) {
+void VXDrawRows(QImage& bitmap, QRgb fill, std::span<const TVXRowItem> items, const TVXViewMap& map,
+                int threads) {
     const int width = bitmap.width(), height = bitmap.height();
     if (width <= 0 || height <= 0) return;
     threads = std::clamp(threads, 1, MaxBandThreads);
     // A few bands a thread, so that a thread done early takes another.
     // A few bands a thread, so that a thread done early takes another; no taller than keeps a
     // band's rows in a core's cache while each picture is drawn over all of them in turn.
-    const int rowsPerBand =
-        std::clamp((height + 4 * threads - 1) / (4 * threads), 2, MaxBandRows);
+    const int rowsPerBand = std::clamp((height + 4 * threads - 1) / (4 * threads), 2, MaxBandRows);
     const int bands = (height + rowsPerBand - 1) / rowsPerBand;
     const TRowContext context{items, &map, width, FillPixel(bitmap.format(), fill)};
     uchar* const bits = bitmap.bits();
@@ -391,18 +420,36 @@ void VXDrawRows(QImage& bitmap, QRgb fill, std::span<const TVXRowItem> items,
             const bool outline = e.Outlined && e.OutTop < bottom && e.OutBottom > top;
             if (picture || outline) here.push_back(i);
         }
+        // The band's rows collected first, each turned round to be drawn bottom up; drawn row
+        // after row (the bitmap's row stays in the cache), each span's pixels asked for about a
+        // row ahead of drawing it.
         TCover cover;
-        std::vector<TSpan> spans, sorted;
-        std::vector<int> counts;
-        for (int y = top; y < bottom; ++y)
+        std::vector<TSpan> spans;
+        for (int y = top; y < bottom; ++y) {
+            const size_t first = spans.size();
             CollectRow(y, here, context, cover, spans);
-        SortSpans(spans, 1 + 2 * int(here.size()), counts, sorted);
-        constexpr size_t Ahead = 24; // spans: about what a core has on the way at once
-        for (size_t k = 0; k < std::min(Ahead, sorted.size()); ++k)
-            Prefetch(sorted[k], context);
-        for (size_t k = 0; k < sorted.size(); ++k) {
-            if (k + Ahead < sorted.size()) Prefetch(sorted[k + Ahead], context);
-            DrawSpan(bits, stride, sorted[k], context);
+            std::reverse(spans.begin() + qsizetype(first), spans.end());
+        }
+        for (size_t k = 0; k < std::min(Ahead, spans.size()); ++k)
+            Prefetch(spans[k], context);
+        // The bitmap's rows too: the background fills little of a row, so that its pixels
+        // are first read in scattered places.
+        const auto prefetchRow = [&](int y) {
+            if (y >= bottom) return;
+            const uchar* p = bits + qsizetype(y) * stride;
+            for (qsizetype i = 0; i < qsizetype(width) * 4; i += 64)
+                PrefetchLine(reinterpret_cast<const char*>(p + i));
+        };
+        prefetchRow(top);
+        prefetchRow(top + 1);
+        int row = top - 1;
+        for (size_t k = 0; k < spans.size(); ++k) {
+            if (spans[k].Y != row) {
+                row = spans[k].Y;
+                prefetchRow(row + 2);
+            }
+            if (k + Ahead < spans.size()) Prefetch(spans[k + Ahead], context);
+            DrawSpan(bits, stride, spans[k], context);
         }
     });
 }

@@ -42,8 +42,8 @@ struct TVXRowItem {
 
 // The bitmap (RGB32 or premultiplied) filled with `fill`, then the items (bottom first) drawn
 // over it, in bands of rows on up to `threads` threads.
-void VXDrawRows(QImage& bitmap, QRgb fill, std::span<const TVXRowItem> items,
-                const TVXViewMap& map, int threads);
+void VXDrawRows(QImage& bitmap, QRgb fill, std::span<const TVXRowItem> items, const TVXViewMap& map,
+                int threads);
 
 // work(0) .. work(count - 1) on up to `threads` threads (this one among them), each index once.
 void VXRunOnBandThreads(int threads, int count, const std::function<void(int)>& work);
