@@ -14,6 +14,13 @@
 #include <emmintrin.h>
 #endif
 
+// The drawing of a band is built twice (see DrawBandAvx2): everything it calls is built into it.
+#if defined(__GNUC__)
+#define VX_ROW_CODE __attribute__((always_inline)) inline
+#else
+#define VX_ROW_CODE inline
+#endif
+
 namespace {
 
 // Threads that draw bands: at most eight; past that the rows' shared reading of the pictures
@@ -38,7 +45,7 @@ QThreadPool& BandPool() {
 // ---------------------------------------------------------------------------- blending
 
 // d * a / 255 per byte, rounded as the painter rounds.
-inline quint32 ByteMul(quint32 x, quint32 a) {
+VX_ROW_CODE quint32 ByteMul(quint32 x, quint32 a) {
     quint32 t = (x & 0xff00ffu) * a;
     t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
     t &= 0xff00ffu;
@@ -50,12 +57,12 @@ inline quint32 ByteMul(quint32 x, quint32 a) {
 
 // Source over of premultiplied pixels: s + d * (255 - alpha(s)) / 255. Opaque s gives s and clear
 // s gives d, exactly, as the painter's shortcuts for them do.
-inline quint32 Over(quint32 s, quint32 d) {
+VX_ROW_CODE quint32 Over(quint32 s, quint32 d) {
     return s + ByteMul(d, 255 - (s >> 24));
 }
 
 #if defined(__SSE2__)
-inline __m128i Over4(__m128i s, __m128i d) {
+VX_ROW_CODE __m128i Over4(__m128i s, __m128i d) {
     const __m128i low = _mm_set1_epi32(0x00ff00ff);
     const __m128i half = _mm_set1_epi16(0x80);
     __m128i a = _mm_xor_si128(_mm_srli_epi32(s, 24), _mm_set1_epi32(0xff)); // 255 - alpha
@@ -73,7 +80,7 @@ inline __m128i Over4(__m128i s, __m128i d) {
 // written in aligned groups of four, also where a span starts or ends inside one (with clear
 // pixels, which change nothing, in the lanes outside): the spans of a row overlap one another,
 // and a read that only partly matches a write just made would wait for it.
-void BlendRow(quint32* row, int width, int a, int b, const quint32* src) {
+VX_ROW_CODE void BlendRow(quint32* row, int width, int a, int b, const quint32* src) {
 #if defined(__SSE2__)
     const int phase = int((quintptr(row) / 4) & 3); // row[x] is aligned where (x + phase) % 4 == 0
     int x = a;
@@ -122,16 +129,16 @@ void BlendRow(quint32* row, int width, int a, int b, const quint32* src) {
 // The pixels of one row that an opaque pixel higher up decides, one bit each.
 class TCover {
 public:
-    void Reset(int width) {
+    VX_ROW_CODE void Reset(int width) {
         const int words = (width + 63) / 64;
         FBits.assign(size_t(words), 0);
         if (width % 64 != 0) FBits.back() = ~0ull << (width % 64); // past the row: covered
         FOpenWords = words - (width % 64 != 0 && FBits.back() == ~0ull);
     }
-    bool Full() const { return FOpenWords == 0; }
-    bool Has(int x) const { return (FBits[size_t(x >> 6)] >> (x & 63)) & 1; }
+    VX_ROW_CODE bool Full() const { return FOpenWords == 0; }
+    VX_ROW_CODE bool Has(int x) const { return (FBits[size_t(x >> 6)] >> (x & 63)) & 1; }
 
-    void Set(int a, int b) {
+    VX_ROW_CODE void Set(int a, int b) {
         while (a < b) {
             const int bit = a & 63, take = std::min(64 - bit, b - a);
             Put(a >> 6, Ones(take) << bit);
@@ -139,7 +146,7 @@ public:
         }
     }
     // Bits [from, from + (b - a)) of `source` put at [a, b).
-    void Or(int a, int b, const quint64* source, qint64 from) {
+    VX_ROW_CODE void Or(int a, int b, const quint64* source, qint64 from) {
         while (a < b) {
             const int bit = a & 63, take = std::min(64 - bit, b - a);
             const qint64 w = from >> 6;
@@ -152,7 +159,7 @@ public:
         }
     }
     // f(start, end) for each run of pixels in [a, b) that nothing covers yet.
-    template <class F> void ForOpen(int a, int b, F&& f) const {
+    template <class F> VX_ROW_CODE void ForOpen(int a, int b, F&& f) const {
         int x = a;
         while (x < b) {
             int w = x >> 6;
@@ -176,8 +183,8 @@ public:
     }
 
 private:
-    static quint64 Ones(int n) { return n >= 64 ? ~0ull : (1ull << n) - 1; }
-    void Put(int w, quint64 bits) {
+    VX_ROW_CODE static quint64 Ones(int n) { return n >= 64 ? ~0ull : (1ull << n) - 1; }
+    VX_ROW_CODE void Put(int w, quint64 bits) {
         quint64& word = FBits[size_t(w)];
         if (word != ~0ull && (word | bits) == ~0ull) --FOpenWords;
         word |= bits;
@@ -202,13 +209,14 @@ struct TRowContext {
 };
 
 // The image row that a view row shows.
-const quint32* ImageRow(const TVXRowItem& e, int y, const TVXViewMap& map) {
+VX_ROW_CODE const quint32* ImageRow(const TVXRowItem& e, int y, const TVXViewMap& map) {
     const qint64 row = e.Columns ? map.PictureY(y) - e.PosY : y - e.Top;
     return reinterpret_cast<const quint32*>(e.Image->constScanLine(int(row)));
 }
 
 // The pixels of the entry's image on row y that are opaque, into the cover (within [a, b)).
-void CoverOpaque(TCover& cover, const TVXRowItem& e, int y, int a, int b, const TVXViewMap& map) {
+VX_ROW_CODE void CoverOpaque(TCover& cover, const TVXRowItem& e, int y, int a, int b,
+                             const TVXViewMap& map) {
     if (e.Image->format() == QImage::Format_RGB32) {
         cover.Set(a, b);
         return;
@@ -241,11 +249,11 @@ void CoverOpaque(TCover& cover, const TVXRowItem& e, int y, int a, int b, const 
     }
 }
 
-bool IsDot(const TVXRowItem& e, qint64 x, qint64 y) {
+VX_ROW_CODE bool IsDot(const TVXRowItem& e, qint64 x, qint64 y) {
     return ((x - e.OutLeft + y - e.OutTop) & 1) == 0;
 }
 
-void DrawSpan(uchar* bits, qsizetype stride, const TSpan& s, const TRowContext& c) {
+VX_ROW_CODE void DrawSpan(uchar* bits, qsizetype stride, const TSpan& s, const TRowContext& c) {
     quint32* out = reinterpret_cast<quint32*>(bits + qsizetype(s.Y) * stride);
     if (s.Item < 0) {
         std::fill(out + s.A, out + s.B, c.Fill);
@@ -276,7 +284,7 @@ void DrawSpan(uchar* bits, qsizetype stride, const TSpan& s, const TRowContext& 
 }
 
 // The compiler may drop its own prefetch, which has no effect it sees.
-inline void PrefetchLine(const char* p) {
+VX_ROW_CODE void PrefetchLine(const char* p) {
 #if defined(__x86_64__) || defined(__i386__)
     asm volatile("prefetcht0 %0" : : "m"(*p));
 #else
@@ -286,7 +294,7 @@ inline void PrefetchLine(const char* p) {
 
 // Asks for the memory that a span will be read from a few spans ahead of drawing it: the spans
 // are short and far apart, so that each read would otherwise wait on its own.
-void Prefetch(const TSpan& s, const TRowContext& c) {
+VX_ROW_CODE void Prefetch(const TSpan& s, const TRowContext& c) {
 #if defined(__GNUC__)
     if (s.In == nullptr) return;
     const TVXRowItem& e = c.Items[size_t(s.Item)];
@@ -308,8 +316,8 @@ void Prefetch(const TSpan& s, const TRowContext& c) {
 
 // One row, from the top down: what each entry (here: top of the stack first) leaves to see,
 // then the background where nothing opaque lies.
-void CollectRow(int y, const std::vector<int>& here, const TRowContext& c, TCover& cover,
-                std::vector<TSpan>& spans) {
+VX_ROW_CODE void CollectRow(int y, const std::vector<int>& here, const TRowContext& c,
+                            TCover& cover, std::vector<TSpan>& spans) {
     cover.Reset(c.Width);
     for (const int i : here) {
         const TVXRowItem& e = c.Items[size_t(i)];
@@ -345,6 +353,77 @@ void CollectRow(int y, const std::vector<int>& here, const TRowContext& c, TCove
     }
     cover.ForOpen(0, c.Width, [&](int a, int b) { spans.push_back({nullptr, -1, y, a, b}); });
 }
+
+// One band of rows [top, bottom), built into each of the two below.
+VX_ROW_CODE void DrawBand(uchar* bits, qsizetype stride, int top, int bottom,
+                          const TRowContext& context) {
+    const std::span<const TVXRowItem> items = context.Items;
+    const int width = context.Width;
+    // The entries that reach into the band, top of the stack first.
+    std::vector<int> here;
+    for (int i = int(items.size()) - 1; i >= 0; --i) {
+        const TVXRowItem& e = items[size_t(i)];
+        const bool picture = e.Image != nullptr && e.Rect.top() < bottom && e.Rect.bottom() >= top;
+        const bool outline = e.Outlined && e.OutTop < bottom && e.OutBottom > top;
+        if (picture || outline) here.push_back(i);
+    }
+    // The band's rows collected first, each turned round to be drawn bottom up; drawn row
+    // after row (the bitmap's row stays in the cache), each span's pixels asked for about a
+    // row ahead of drawing it.
+    TCover cover;
+    std::vector<TSpan> spans;
+    for (int y = top; y < bottom; ++y) {
+        const size_t first = spans.size();
+        CollectRow(y, here, context, cover, spans);
+        std::reverse(spans.begin() + qsizetype(first), spans.end());
+    }
+    for (size_t k = 0; k < std::min(Ahead, spans.size()); ++k)
+        Prefetch(spans[k], context);
+    // The bitmap's rows too: the background fills little of a row, so that its pixels
+    // are first read in scattered places.
+    const auto prefetchRow = [&](int y) {
+        if (y >= bottom) return;
+        const uchar* p = bits + qsizetype(y) * stride;
+        for (qsizetype i = 0; i < qsizetype(width) * 4; i += 64)
+            PrefetchLine(reinterpret_cast<const char*>(p + i));
+    };
+    prefetchRow(top);
+    prefetchRow(top + 1);
+    int row = top - 1;
+    for (size_t k = 0; k < spans.size(); ++k) {
+        if (spans[k].Y != row) {
+            row = spans[k].Y;
+            prefetchRow(row + 2);
+        }
+        if (k + Ahead < spans.size()) Prefetch(spans[k + Ahead], context);
+        DrawSpan(bits, stride, spans[k], context);
+    }
+}
+
+void DrawBandBase(uchar* bits, qsizetype stride, int top, int bottom, const TRowContext& c) {
+    DrawBand(bits, stride, top, bottom, c);
+}
+
+// The same built for processors with AVX2, where they have it: the blends then use the VEX form
+// of their instructions. Measured on the machine this was made on, the older form took twice as
+// long (a processor left in the wide registers' state makes each older instruction wait).
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"))) void DrawBandAvx2(uchar* bits, qsizetype stride, int top,
+                                                  int bottom, const TRowContext& c) {
+    DrawBand(bits, stride, top, bottom, c);
+}
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#else
+void DrawBandAvx2(uchar* bits, qsizetype stride, int top, int bottom, const TRowContext& c) {
+    DrawBand(bits, stride, top, bottom, c);
+}
+bool HasAvx2() {
+    return false;
+}
+#endif
 
 quint32 FillPixel(QImage::Format format, QRgb fill) {
     QImage one(1, 1, format);
@@ -409,47 +488,9 @@ void VXDrawRows(QImage& bitmap, QRgb fill, std::span<const TVXRowItem> items, co
     const TRowContext context{items, &map, width, FillPixel(bitmap.format(), fill)};
     uchar* const bits = bitmap.bits();
     const qsizetype stride = bitmap.bytesPerLine();
+    const auto draw = HasAvx2() ? DrawBandAvx2 : DrawBandBase;
     VXRunOnBandThreads(threads, bands, [&](int band) {
-        const int top = band * rowsPerBand, bottom = std::min(height, top + rowsPerBand);
-        // The entries that reach into the band, top of the stack first.
-        std::vector<int> here;
-        for (int i = int(items.size()) - 1; i >= 0; --i) {
-            const TVXRowItem& e = items[size_t(i)];
-            const bool picture =
-                e.Image != nullptr && e.Rect.top() < bottom && e.Rect.bottom() >= top;
-            const bool outline = e.Outlined && e.OutTop < bottom && e.OutBottom > top;
-            if (picture || outline) here.push_back(i);
-        }
-        // The band's rows collected first, each turned round to be drawn bottom up; drawn row
-        // after row (the bitmap's row stays in the cache), each span's pixels asked for about a
-        // row ahead of drawing it.
-        TCover cover;
-        std::vector<TSpan> spans;
-        for (int y = top; y < bottom; ++y) {
-            const size_t first = spans.size();
-            CollectRow(y, here, context, cover, spans);
-            std::reverse(spans.begin() + qsizetype(first), spans.end());
-        }
-        for (size_t k = 0; k < std::min(Ahead, spans.size()); ++k)
-            Prefetch(spans[k], context);
-        // The bitmap's rows too: the background fills little of a row, so that its pixels
-        // are first read in scattered places.
-        const auto prefetchRow = [&](int y) {
-            if (y >= bottom) return;
-            const uchar* p = bits + qsizetype(y) * stride;
-            for (qsizetype i = 0; i < qsizetype(width) * 4; i += 64)
-                PrefetchLine(reinterpret_cast<const char*>(p + i));
-        };
-        prefetchRow(top);
-        prefetchRow(top + 1);
-        int row = top - 1;
-        for (size_t k = 0; k < spans.size(); ++k) {
-            if (spans[k].Y != row) {
-                row = spans[k].Y;
-                prefetchRow(row + 2);
-            }
-            if (k + Ahead < spans.size()) Prefetch(spans[k + Ahead], context);
-            DrawSpan(bits, stride, spans[k], context);
-        }
+        const int top = band * rowsPerBand;
+        draw(bits, stride, top, std::min(height, top + rowsPerBand), context);
     });
 }
