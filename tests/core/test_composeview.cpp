@@ -291,10 +291,10 @@ std::string Difference(const QImage& a, const QImage& b) {
     return {};
 }
 
-// A whole repaint, which leaves out what opaque pixels above hide, equals the painter's drawing
-// of every picture, and in bands on several threads the one drawn by one thread, pixel for
-// pixel, at every zoom and scroll position: translucent and clear pixels, transparent colours,
-// hidden items, outlines and pictures across band edges included.
+// A whole repaint, row by row leaving out what opaque pixels above hide or by the painter in
+// bands, on one thread or several, equals the painter's drawing of every picture on one thread,
+// pixel for pixel, at every zoom and scroll position: translucent and clear pixels, transparent
+// colours, hidden items, outlines and pictures across band edges included.
 TEST_F(ComposeView, BandsOnSeveralThreadsDrawTheSamePixelsAsOneThread) {
     QRandomGenerator rng(77);
     for (int scene = 0; scene < 12; ++scene) {
@@ -311,12 +311,15 @@ TEST_F(ComposeView, BandsOnSeveralThreadsDrawTheSamePixelsAsOneThread) {
             const TVXViewMap map{int(rng.bounded(VXZoomLevelCount)), qint64(rng.bounded(81)) - 40,
                                  qint64(rng.bounded(81)) - 40};
             const QSize size(60 + int(rng.bounded(200)), 4 + int(rng.bounded(150)));
-            const QImage one = Draw(map, selected, size, 1);
-            ASSERT_EQ(Difference(one, DrawWithPainter(map, selected, size)), "")
-                << "scene " << scene << " level " << map.Level;
-            for (int threads : {2, 3, 8})
-                ASSERT_EQ(Difference(Draw(map, selected, size, threads), one), "")
-                    << "scene " << scene << " level " << map.Level << " threads " << threads;
+            const QImage reference = DrawWithPainter(map, selected, size);
+            for (const TVXDrawWay way : {TVXDrawWay::Rows, TVXDrawWay::Painter}) {
+                Cache.SetDrawWay(way);
+                for (int threads : {1, 2, 3, 8})
+                    ASSERT_EQ(Difference(Draw(map, selected, size, threads), reference), "")
+                        << "scene " << scene << " level " << map.Level << " threads " << threads
+                        << (way == TVXDrawWay::Rows ? " rows" : " painter");
+            }
+            Cache.SetDrawWay(TVXDrawWay::Choose);
         }
     }
 }

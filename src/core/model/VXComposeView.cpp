@@ -333,11 +333,51 @@ bool RowFormat(const QImage& image) {
 // alpha: the rows only read them. False when a copy does not fit the budget or an image is of
 // a format the rows do not blend; the painter then draws it all, making such copies one at a
 // time.
-bool PrepareRows(std::span<TVXItem* const> list, const QRect& bounds,
-                 const TVXSelectedItems& selected, const TVXViewMap& map, TVXZoomCache& cache,
-                 int threads, std::vector<TVXRowItem>& rows, std::vector<int>& columns) {
+enum class TVXWay { Painter, Bands, Rows };
+constexpr qsizetype MaxRowEntries = 2000;
+
+// Below 100 %, the scaled copy of every picture drawn made and kept ahead of the bands, which
+// only read them; false when one does not fit the budget (one thread then draws it all, making
+// such copies one at a time).
+bool KeepCopies(std::span<TVXItem* const> list, const QRect& bounds, const TVXViewMap& map,
+                TVXZoomCache& cache) {
+    for (const TVXItem* item : list) {
+        if (item == nullptr) continue;
+        const QImage& picture = item->Picture.Drawable();
+        if (picture.isNull() || VXPictureRectIn(*item, bounds, map).isEmpty()) continue;
+        if (!cache.Keep(picture, ZoomedSize(*item, picture, map))) return false;
+    }
+    return true;
+}
+
+TVXWay PrepareRows(std::span<TVXItem* const> list, const QRect& bounds,
+                   const TVXSelectedItems& selected, const TVXViewMap& map, TVXZoomCache& cache,
+                   int threads, std::vector<TVXRowItem>& rows, std::vector<int>& columns) {
     const TVXZoom zoom = map.Zoom();
     const bool reduces = !zoom.Natural() && !zoom.Magnifies();
+    // Rows pay where large pictures with alpha lie deep on each other, hiding one another with
+    // their opaque parts; the painter draws many small pictures, and opaque ones that its
+    // regions leave out whole, faster. Told from the pictures' areas before anything is made.
+    if (cache.DrawWay() != TVXDrawWay::Rows) {
+        // Each row walks every entry that reaches into its band: thousands of pictures are left
+        // to the painter without even weighing their areas.
+        bool pays = qsizetype(list.size()) <= MaxRowEntries;
+        qint64 alphaArea = 0, opaqueArea = 0;
+        for (const TVXItem* item : pays ? list : list.first(0)) {
+            if (item == nullptr) continue;
+            const QRect r = VXPictureRectIn(*item, bounds, map);
+            const qint64 area = qint64(r.width()) * r.height();
+            if (item->Picture.Drawable().format() == QImage::Format_RGB32)
+                opaqueArea += area;
+            else if (area >= MinCullArea)
+                alphaArea += area;
+        }
+        const qint64 bitmapArea = qint64(bounds.width()) * bounds.height();
+        pays = pays && alphaArea >= 2 * bitmapArea && alphaArea >= 2 * opaqueArea;
+        if (cache.DrawWay() == TVXDrawWay::Painter || !pays)
+            return reduces && !KeepCopies(list, bounds, map, cache) ? TVXWay::Painter
+                                                                    : TVXWay::Bands;
+    }
     std::vector<const TVXItem*> items;
     rows.clear();
     for (const TVXItem* item : list) {
@@ -353,7 +393,8 @@ bool PrepareRows(std::span<TVXItem* const> list, const QRect& bounds,
         row.PosX = item->PosX;
         row.PosY = item->PosY;
         if (!row.Rect.isEmpty()) {
-            if (reduces && !cache.Keep(picture, ZoomedSize(*item, picture, map))) return false;
+            if (reduces && !cache.Keep(picture, ZoomedSize(*item, picture, map)))
+                return TVXWay::Painter;
             row.Image = &picture;
         }
         if (row.Outlined) {
@@ -373,7 +414,8 @@ bool PrepareRows(std::span<TVXItem* const> list, const QRect& bounds,
         TVXRowItem& row = rows[i];
         if (row.Image == nullptr) continue;
         if (reduces) row.Image = cache.Find(*row.Image, ZoomedSize(*items[i], *row.Image, map));
-        if (row.Image == nullptr || !RowFormat(*row.Image)) return false;
+        if (row.Image == nullptr) return TVXWay::Painter;
+        if (!RowFormat(*row.Image)) return TVXWay::Bands;
         if (row.Image->format() != QImage::Format_RGB32) withAlpha.push_back(row.Image);
         if (zoom.Magnifies()) {
             firstColumn[i] = qsizetype(columns.size());
@@ -388,7 +430,35 @@ bool PrepareRows(std::span<TVXItem* const> list, const QRect& bounds,
             row.Opaque = cache.Opaque(*row.Image);
         if (firstColumn[i] >= 0) row.Columns = columns.data() + firstColumn[i];
     }
-    return true;
+    return TVXWay::Rows;
+}
+
+// The background and the items in bands of whole rows, each an image over the bitmap's own rows
+// drawn by the painter with the view moved down by the band's top. Rows stay whole, so every
+// span is blended as one thread blends it, and the outlines' dots are placed from each item's
+// own corner.
+void DrawBands(QImage& bitmap, QRgb fill, std::span<TVXItem* const> list,
+               const TVXSelectedItems& selected, const TVXViewMap& map, const TVXZoomCache& cache,
+               int threads) {
+    const int width = bitmap.width(), height = bitmap.height();
+    threads = std::clamp(threads, 1, 8);
+    // A few bands a thread, so that a thread done early takes another.
+    const int rowsPerBand = std::max(2, (height + 4 * threads - 1) / (4 * threads));
+    const int bands = (height + rowsPerBand - 1) / rowsPerBand;
+    uchar* const bits = bitmap.bits();
+    const qsizetype stride = bitmap.bytesPerLine();
+    const QImage::Format format = bitmap.format();
+    VXRunOnBandThreads(threads, bands, [&](int b) {
+        TVXPartTools tools(cache);
+        const int top = b * rowsPerBand;
+        QImage band(bits + qsizetype(top) * stride, width, std::min(rowsPerBand, height - top),
+                    stride, format);
+        band.fill(fill);
+        TVXViewMap bandMap = map;
+        bandMap.ScrollY += top;
+        QPainter painter(&band);
+        DrawItemsWith(painter, band.rect(), list, selected, bandMap, tools);
+    });
 }
 
 } // namespace
@@ -408,9 +478,12 @@ void VXFillAndDrawItems(QImage& image, QRgb fill, std::span<TVXItem* const> item
     if (machine && qint64(image.width()) * image.height() < MinBandedPixels) threads = 1;
     std::vector<TVXRowItem> rows;
     std::vector<int> columns;
-    if (RowFormat(image) &&
-        PrepareRows(items, image.rect(), selected, map, cache, threads, rows, columns)) {
+    const TVXWay way =
+        PrepareRows(items, image.rect(), selected, map, cache, threads, rows, columns);
+    if (way == TVXWay::Rows && RowFormat(image)) {
         VXDrawRows(image, fill, rows, map, threads);
+    } else if (way != TVXWay::Painter && threads > 1 && image.height() >= 4) {
+        DrawBands(image, fill, items, selected, map, cache, threads);
     } else {
         image.fill(fill);
         QPainter painter(&image);

@@ -33,8 +33,15 @@ using TVXSelectedItems = std::vector<const TVXItem*>;
 // that changes gets new copies); the ones no paint used lately are dropped.
 // Scaled copies count against the one picture budget with the decoded pictures: a copy that does
 // not fit is made for the one drawing and not kept.
+// How a whole repaint is drawn: chosen for each paint (rows where large pictures with alpha
+// lie deep on each other, else the painter in bands), or always one of them (tests,
+// benchmarks). Either gives the same pixels.
+enum class TVXDrawWay { Choose, Painter, Rows };
+
 class TVXZoomCache {
 public:
+    TVXDrawWay DrawWay() const { return FWay; }
+    void SetDrawWay(TVXDrawWay way) { FWay = way; }
     // The picture scaled to `size`.
     const QImage& Scaled(const QImage& picture, QSize size);
     // The same made and kept ahead of a paint on several threads, which then only read it
@@ -94,6 +101,7 @@ private:
     qsizetype FUsed = 0;
     QImage FScratch;
     std::vector<int> FColumns;
+    TVXDrawWay FWay = TVXDrawWay::Choose;
 };
 
 // Draws the items in order onto the painter's device, whose pixels are view pixels, changing
