@@ -133,7 +133,7 @@ public:
         const int words = (width + 63) / 64;
         FBits.assign(size_t(words), 0);
         if (width % 64 != 0) FBits.back() = ~0ull << (width % 64); // past the row: covered
-        FOpenWords = words - (width % 64 != 0 && FBits.back() == ~0ull);
+        FOpenWords = words;
     }
     VX_ROW_CODE bool Full() const { return FOpenWords == 0; }
     VX_ROW_CODE bool Has(int x) const { return (FBits[size_t(x >> 6)] >> (x & 63)) & 1; }
@@ -354,13 +354,23 @@ VX_ROW_CODE void CollectRow(int y, const std::vector<int>& here, const TRowConte
     cover.ForOpen(0, c.Width, [&](int a, int b) { spans.push_back({nullptr, -1, y, a, b}); });
 }
 
+struct TBandScratch {
+    std::vector<int> Here;
+    TCover Cover;
+    std::vector<TSpan> Spans;
+};
+
 // One band of rows [top, bottom), built into each of the two below.
 VX_ROW_CODE void DrawBand(uchar* bits, qsizetype stride, int top, int bottom,
                           const TRowContext& context) {
     const std::span<const TVXRowItem> items = context.Items;
     const int width = context.Width;
     // The entries that reach into the band, top of the stack first.
-    std::vector<int> here;
+    // Kept by each thread from band to band and paint to paint: fresh memory for every band
+    // cost a first drag frame on this machine four times its time in page faults.
+    thread_local TBandScratch scratch;
+    std::vector<int>& here = scratch.Here;
+    here.clear();
     for (int i = int(items.size()) - 1; i >= 0; --i) {
         const TVXRowItem& e = items[size_t(i)];
         const bool picture = e.Image != nullptr && e.Rect.top() < bottom && e.Rect.bottom() >= top;
@@ -370,8 +380,9 @@ VX_ROW_CODE void DrawBand(uchar* bits, qsizetype stride, int top, int bottom,
     // The band's rows collected first, each turned round to be drawn bottom up; drawn row
     // after row (the bitmap's row stays in the cache), each span's pixels asked for about a
     // row ahead of drawing it.
-    TCover cover;
-    std::vector<TSpan> spans;
+    TCover& cover = scratch.Cover;
+    std::vector<TSpan>& spans = scratch.Spans;
+    spans.clear();
     for (int y = top; y < bottom; ++y) {
         const size_t first = spans.size();
         CollectRow(y, here, context, cover, spans);
