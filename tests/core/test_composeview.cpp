@@ -339,6 +339,20 @@ TEST_F(ComposeView, BandsWithCopiesBeyondTheBudgetDrawTheSamePixels) {
     VXSetPictureBudget(0);
     EXPECT_EQ(Difference(banded, one), "");
     EXPECT_EQ(kept, 0);
+
+    // At 100 % rows whose pictures' opaque pixels do not fit the budget draw everything below
+    // them: the same pixels again, and nothing kept.
+    Cache.Clear();
+    Cache.SetDrawWay(TVXDrawWay::Rows);
+    const QImage natural = Draw({}, {}, {160, 110}, 1);
+    EXPECT_GT(Cache.OpaqueCount(), 0);
+    Cache.Clear();
+    VXSetPictureBudget(VXPictureMemoryUsed() + 64);
+    const QImage unculled = Draw({}, {}, {160, 110}, 4);
+    const qsizetype opaqueKept = Cache.OpaqueCount();
+    VXSetPictureBudget(0);
+    EXPECT_EQ(Difference(unculled, natural), "");
+    EXPECT_EQ(opaqueKept, 0);
 }
 
 } // namespace
