@@ -5,8 +5,9 @@
 // history on (history:1, every edit a step kept for undo); undoing the delete of 5,000 rows is
 // measured against the delete. And writing the recovery copy of those 10,000 items, which the
 // window's thread does a few seconds after edits. In the main window: an idle moment and a
-// pointer move over the preview with 100,000 rows selected, and the window's to back of every
-// other of 20,000 rows.
+// pointer move over the preview with 100,000 rows selected (also as five seconds of moves through
+// the event loop, with the process's processor time), and the window's to back of every other of
+// 20,000 rows.
 #include "VXIniFile.h"
 #include "VXItemPane.h"
 #include "VXListBox.h"
@@ -16,12 +17,16 @@
 #include "VXSession.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <ctime>
 #include <memory>
+
+#include <sys/resource.h>
 
 #include "BenchMain.h"
 
@@ -207,6 +212,55 @@ BENCHMARK(BM_WindowPointerMotion)
     ->Arg(1)
     ->ArgName("scattered")
     ->Unit(benchmark::kMicrosecond);
+
+// The whole process's processor time as the system counts it (every thread, user and system).
+double ProcessCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The same pointer motion as the window gets it: for five seconds a move over the preview posted
+// every 8 ms, the event loop running on its own (its idle moments served as they come), and the
+// processor time of the whole process over those seconds (cpu_ms), which the system reports.
+void BM_WindowPointerMotionProcess(benchmark::State& state) {
+    const bool scattered = state.range(0) != 0;
+    const TVXRows rows = scattered ? EveryOtherRow(200000) : AllRows(100000);
+    TWindow window(scattered ? 200000 : 100000, rows);
+    QWidget* view = window.Form->findChild<QWidget*>(QStringLiteral("PaintBoxView"));
+    int moves = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        QTimer ticks;
+        ticks.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticks, &QTimer::timeout, view, [&] {
+            const QPointF pos(100 + moves % 200, 100 + moves % 150);
+            ++moves;
+            QCoreApplication::postEvent(view, new QMouseEvent(QEvent::MouseMove, pos,
+                                                              view->mapToGlobal(pos), Qt::NoButton,
+                                                              Qt::NoButton, Qt::NoModifier));
+        });
+        QEventLoop loop;
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        const double cpu0 = ProcessCpuMs();
+        ticks.start(8);
+        loop.exec();
+        cpu += ProcessCpuMs() - cpu0;
+    }
+    state.counters["cpu_ms"] = cpu / double(state.iterations());
+    state.counters["moves"] = double(moves) / double(state.iterations());
+    if (window.Form->ListBoxItems->SelCount() != 100000) state.SkipWithError("wrong selection");
+}
+BENCHMARK(BM_WindowPointerMotionProcess)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("scattered")
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The window's to back of every other of 20,000 rows, with the list and the preview painted
 // after it; each round moves them back and to the front again (two moves).

@@ -219,7 +219,9 @@ BENCHMARK(BM_BitmapFormat)
 
 // The whole repaint alone (background and items into the view bitmap) on a number of threads,
 // each drawing horizontal bands; 1 is one thread drawing it all. At 100 %, at 1/2 (the scaled
-// copies made before the bands start, on the first paint only) and at 200 %.
+// copies made before the bands start, on the first paint only) and at 200 %; drawn as each paint
+// chooses (painter:0: here row by row, leaving out what opaque pixels above hide) or by the
+// painter in bands (painter:1, the way before rows).
 void BM_WholeRepaintThreads(benchmark::State& state) {
     Scene& scene = TheScene(skAlpha);
     QImage bitmap(ViewWidth, ViewHeight, VXViewBitmapFormat);
@@ -227,14 +229,15 @@ void BM_WholeRepaintThreads(benchmark::State& state) {
     if (state.range(1) == 50) map.Level = VXZoomNatural - 2;  // 1/2
     if (state.range(1) == 200) map.Level = VXZoomNatural + 2; // 2/1
     TVXZoomCache cache;
+    if (state.range(2) != 0) cache.SetDrawWay(TVXDrawWay::Painter);
     for (auto _ : state) {
         VXDrawView(bitmap, scene.view.DrawList(), {}, map, cache, int(state.range(0)));
         benchmark::DoNotOptimize(bitmap.constBits());
     }
 }
 BENCHMARK(BM_WholeRepaintThreads)
-    ->ArgsProduct({{1, 2, 4, 8}, {100, 50, 200}})
-    ->ArgNames({"threads", "zoom"})
+    ->ArgsProduct({{1, 2, 4, 8}, {100, 50, 200}, {0, 1}})
+    ->ArgNames({"threads", "zoom", "painter"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

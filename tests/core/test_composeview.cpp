@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -138,22 +139,41 @@ protected:
         return bitmap;
     }
     // A random picture: opaque, with blocks of opaque, clear and translucent pixels, translucent
-    // all over, or with alpha drawn opaque.
+    // all over, with alpha drawn opaque, opaque with blocks of a transparent colour left out, or
+    // an opaque disc with a soft edge (a wide opaque interior over the pictures below).
     TVXItem* AddRandom(QRandomGenerator& rng, int maxSide, QPoint spread) {
         const int w = 1 + int(rng.bounded(maxSide)), h = 1 + int(rng.bounded(maxSide));
-        const int kind = int(rng.bounded(4)), block = 1 + int(rng.bounded(8));
-        QImage image(w, h, kind == 0 ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+        const int kind = int(rng.bounded(6)), block = 1 + int(rng.bounded(8));
+        constexpr QRgb Key = qRgb(10, 20, 30);
+        QImage image(w, h, kind == 0 || kind == 4 ? QImage::Format_RGB32 : QImage::Format_ARGB32);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 int a = 255;
                 if (kind == 1) a = (x / block + y / block) % 3 * 126;
                 if (kind == 2) a = 40 + int(rng.bounded(180));
-                image.setPixel(
-                    x, y,
-                    qRgba(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)), a));
+                if (kind == 5) {
+                    const double r = std::hypot(x - w / 2.0, y - h / 2.0) / (std::max(w, h) / 2.0);
+                    a = r < 0.7 ? 255 : r < 1 ? int((1 - r) / 0.3 * 254) : 0;
+                }
+                const QRgb c =
+                    qRgba(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)), a);
+                image.setPixel(x, y, kind == 4 && (x / block + y / block) % 2 ? Key : c);
             }
-        return Add(image, int(rng.bounded(spread.x())) - spread.x() / 5,
-                   int(rng.bounded(spread.y())) - spread.y() / 5, kind != 3);
+        TVXItem* item = Add(image, int(rng.bounded(spread.x())) - spread.x() / 5,
+                            int(rng.bounded(spread.y())) - spread.y() / 5, kind != 3);
+        if (kind == 4) item->SetTrColor(0x001E140A); // Key, as blue, green, red
+        if (rng.bounded(8) == 0) item->SetVisible(false);
+        return item;
+    }
+    // The same view drawn by the painter, one picture after the other, as every paint was drawn
+    // before rows.
+    QImage DrawWithPainter(const TVXViewMap& map, const TVXSelectedItems& selected, QSize size) {
+        QImage bitmap(size, VXViewBitmapFormat);
+        bitmap.fill(VXViewBackground);
+        QPainter painter(&bitmap);
+        const TVXDrawList list = ComposeItemList(Frames);
+        VXDrawItems(painter, bitmap.rect(), list, selected, map, Cache);
+        return bitmap;
     }
 
     QTemporaryDir Dir;
@@ -271,8 +291,10 @@ std::string Difference(const QImage& a, const QImage& b) {
     return {};
 }
 
-// A whole repaint in bands on several threads equals the one drawn by one thread, pixel for
-// pixel, at every zoom and scroll position, outlines and pictures across band edges included.
+// A whole repaint, row by row leaving out what opaque pixels above hide or by the painter in
+// bands, on one thread or several, equals the painter's drawing of every picture on one thread,
+// pixel for pixel, at every zoom and scroll position: translucent and clear pixels, transparent
+// colours, hidden items, outlines and pictures across band edges included.
 TEST_F(ComposeView, BandsOnSeveralThreadsDrawTheSamePixelsAsOneThread) {
     QRandomGenerator rng(77);
     for (int scene = 0; scene < 12; ++scene) {
@@ -289,10 +311,15 @@ TEST_F(ComposeView, BandsOnSeveralThreadsDrawTheSamePixelsAsOneThread) {
             const TVXViewMap map{int(rng.bounded(VXZoomLevelCount)), qint64(rng.bounded(81)) - 40,
                                  qint64(rng.bounded(81)) - 40};
             const QSize size(60 + int(rng.bounded(200)), 4 + int(rng.bounded(150)));
-            const QImage one = Draw(map, selected, size, 1);
-            for (int threads : {2, 3, 8})
-                ASSERT_EQ(Difference(Draw(map, selected, size, threads), one), "")
-                    << "scene " << scene << " level " << map.Level << " threads " << threads;
+            const QImage reference = DrawWithPainter(map, selected, size);
+            for (const TVXDrawWay way : {TVXDrawWay::Rows, TVXDrawWay::Painter}) {
+                Cache.SetDrawWay(way);
+                for (int threads : {1, 2, 3, 8})
+                    ASSERT_EQ(Difference(Draw(map, selected, size, threads), reference), "")
+                        << "scene " << scene << " level " << map.Level << " threads " << threads
+                        << (way == TVXDrawWay::Rows ? " rows" : " painter");
+            }
+            Cache.SetDrawWay(TVXDrawWay::Choose);
         }
     }
 }
@@ -312,6 +339,20 @@ TEST_F(ComposeView, BandsWithCopiesBeyondTheBudgetDrawTheSamePixels) {
     VXSetPictureBudget(0);
     EXPECT_EQ(Difference(banded, one), "");
     EXPECT_EQ(kept, 0);
+
+    // At 100 % rows whose pictures' opaque pixels do not fit the budget draw everything below
+    // them: the same pixels again, and nothing kept.
+    Cache.Clear();
+    Cache.SetDrawWay(TVXDrawWay::Rows);
+    const QImage natural = Draw({}, {}, {160, 110}, 1);
+    EXPECT_GT(Cache.OpaqueCount(), 0);
+    Cache.Clear();
+    VXSetPictureBudget(VXPictureMemoryUsed() + 64);
+    const QImage unculled = Draw({}, {}, {160, 110}, 4);
+    const qsizetype opaqueKept = Cache.OpaqueCount();
+    VXSetPictureBudget(0);
+    EXPECT_EQ(Difference(unculled, natural), "");
+    EXPECT_EQ(opaqueKept, 0);
 }
 
 } // namespace

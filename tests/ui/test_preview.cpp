@@ -66,6 +66,7 @@ TEST_F(Preview, HitTestIncludesBothLimitsAndFindsTheTopmostVisibleItem) {
     never->Visible = true;
     never->PosX = 50;
     never->PosY = 60;
+    form.PreviewState.InvalidateDrawList();
     (void)a;
     (void)b;
     (void)d;
@@ -96,13 +97,16 @@ TEST_F(Preview, HitTestIncludesBothLimitsAndFindsTheTopmostVisibleItem) {
         }
     }
 
-    // Hidden items and hidden frames are passed over; the draw list plays no part.
+    // Hidden items and hidden frames are passed over (the hit test reads the draw list, which
+    // every edit makes again; set straight here, the test makes it again itself).
     d->Visible = false;
+    form.PreviewState.InvalidateDrawList();
     int f = -1, i = -1;
     ASSERT_TRUE(form.Preview->HitTest(16, 22, f, i));
     EXPECT_EQ(f, 0);
     EXPECT_EQ(i, 1);
     lower->Visible = false;
+    form.PreviewState.InvalidateDrawList();
     EXPECT_FALSE(form.Preview->HitTest(16, 22, f, i));
 }
 

@@ -31,6 +31,8 @@ protected:
         item->SetVisible(true);
         item->SetTrans(alpha);
         EXPECT_TRUE(item->Loaded);
+        // Put straight into the frame, as no edit does: the draw list is made again.
+        if (Form) Form->PreviewState.InvalidateDrawList();
         return item;
     }
 

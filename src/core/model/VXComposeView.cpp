@@ -4,13 +4,11 @@
 
 #include <QPainter>
 #include <QRegion>
+#include <QSet>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <latch>
 
 namespace {
 
@@ -173,8 +171,50 @@ const QImage* TVXZoomCache::Find(const QImage& picture, QSize size) const {
     return it == FCopies.cend() ? nullptr : &it->Image;
 }
 
+void TVXZoomCache::KeepOpaque(std::span<const QImage* const> images, int threads) {
+    std::vector<const QImage*> missing;
+    QSet<qint64> asked;
+    for (const QImage* image : images) {
+        auto it = FOpaque.find(image->cacheKey());
+        if (it != FOpaque.end()) {
+            it->Generation = FGeneration;
+        } else if (!asked.contains(image->cacheKey())) {
+            asked.insert(image->cacheKey());
+            missing.push_back(image);
+        }
+    }
+    if (missing.empty()) return;
+    std::vector<std::shared_ptr<TVXOpaqueBits>> made(missing.size());
+    VXRunOnBandThreads(threads, int(missing.size()), [&](int i) {
+        made[size_t(i)] = std::make_shared<TVXOpaqueBits>(VXFindOpaque(*missing[size_t(i)]));
+    });
+    for (size_t i = 0; i < missing.size(); ++i)
+        if (made[i] && FOpaqueReserved.Add(made[i]->Bytes()))
+            FOpaque.insert(missing[i]->cacheKey(), TOpaque{std::move(made[i]), FGeneration});
+}
+
+const TVXOpaqueBits* TVXZoomCache::Opaque(const QImage& image) const {
+    const auto it = FOpaque.constFind(image.cacheKey());
+    return it == FOpaque.cend() ? nullptr : it->Bits.get();
+}
+
 void TVXZoomCache::EndPaint() {
     FUncounted = QImage();
+    qsizetype used = 0;
+    for (const TOpaque& o : FOpaque)
+        used += o.Generation == FGeneration;
+    if (FOpaque.size() > 2 * used + 64) {
+        qint64 kept = 0;
+        for (auto it = FOpaque.begin(); it != FOpaque.end();) {
+            if (it->Generation == FGeneration) {
+                kept += it->Bits->Bytes();
+                ++it;
+            } else {
+                it = FOpaque.erase(it);
+            }
+        }
+        FOpaqueReserved.Resize(kept);
+    }
     if (FCopies.size() <= 2 * FUsed + 64) return;
     DropUnused();
 }
@@ -280,77 +320,145 @@ void DrawItemsWith(QPainter& painter, const QRect& bounds, std::span<TVXItem* co
     if (clip) painter.setClipping(false);
 }
 
-// Threads that draw bands: at most eight, where the bands' own work (each walks the whole
-// draw list) starts to weigh against what splitting saves.
-constexpr int MaxBandThreads = 8;
 // Below this many pixels one thread draws the whole bitmap.
 constexpr qint64 MinBandedPixels = 256 * 256;
 
-QThreadPool& BandPool() {
-    static QThreadPool pool;
-    static const bool sized = [] {
-        pool.setMaxThreadCount(MaxBandThreads - 1);
-        return true;
-    }();
-    (void)sized;
-    return pool;
+bool RowFormat(const QImage& image) {
+    return image.format() == QImage::Format_RGB32 ||
+           image.format() == QImage::Format_ARGB32_Premultiplied;
 }
 
-// Every picture that the bands will draw made drawable, and below 100 % its scaled copy made and
-// kept, here on one thread: the bands only read them. False when a copy does not fit the
-// budget; one thread then draws it all, making such copies one at a time.
-bool PrepareBands(std::span<TVXItem* const> list, const QRect& bounds, const TVXViewMap& map,
-                  TVXZoomCache& cache) {
-    const TVXZoom zoom = map.Zoom();
-    const bool reduces = !zoom.Natural() && !zoom.Magnifies();
+// The draw list as the rows draw it. Every picture is made drawable, and below 100 % its scaled
+// copy made and kept, here on one thread, with the opaque pixels of each image drawn with
+// alpha: the rows only read them. False when a copy does not fit the budget or an image is of
+// a format the rows do not blend; the painter then draws it all, making such copies one at a
+// time.
+enum class TVXWay { Painter, Bands, Rows };
+constexpr qsizetype MaxRowEntries = 2000;
+
+// Below 100 %, the scaled copy of every picture drawn made and kept ahead of the bands, which
+// only read them; false when one does not fit the budget (one thread then draws it all, making
+// such copies one at a time).
+bool KeepCopies(std::span<TVXItem* const> list, const QRect& bounds, const TVXViewMap& map,
+                TVXZoomCache& cache) {
     for (const TVXItem* item : list) {
         if (item == nullptr) continue;
         const QImage& picture = item->Picture.Drawable();
-        if (!reduces || picture.isNull() || VXPictureRectIn(*item, bounds, map).isEmpty()) continue;
+        if (picture.isNull() || VXPictureRectIn(*item, bounds, map).isEmpty()) continue;
         if (!cache.Keep(picture, ZoomedSize(*item, picture, map))) return false;
     }
     return true;
 }
 
+TVXWay PrepareRows(std::span<TVXItem* const> list, const QRect& bounds,
+                   const TVXSelectedItems& selected, const TVXViewMap& map, TVXZoomCache& cache,
+                   int threads, std::vector<TVXRowItem>& rows, std::vector<int>& columns) {
+    const TVXZoom zoom = map.Zoom();
+    const bool reduces = !zoom.Natural() && !zoom.Magnifies();
+    // Rows pay where large pictures with alpha lie deep on each other, hiding one another with
+    // their opaque parts; the painter draws many small pictures, and opaque ones that its
+    // regions leave out whole, faster. Told from the pictures' areas before anything is made.
+    if (cache.DrawWay() != TVXDrawWay::Rows) {
+        // Each row walks every entry that reaches into its band: thousands of pictures are left
+        // to the painter without even weighing their areas.
+        bool pays = qsizetype(list.size()) <= MaxRowEntries;
+        qint64 alphaArea = 0, opaqueArea = 0;
+        for (const TVXItem* item : pays ? list : list.first(0)) {
+            if (item == nullptr) continue;
+            const QRect r = VXPictureRectIn(*item, bounds, map);
+            const qint64 area = qint64(r.width()) * r.height();
+            if (item->Picture.Drawable().format() == QImage::Format_RGB32)
+                opaqueArea += area;
+            else if (area >= MinCullArea)
+                alphaArea += area;
+        }
+        const qint64 bitmapArea = qint64(bounds.width()) * bounds.height();
+        pays = pays && alphaArea >= 2 * bitmapArea && alphaArea >= 2 * opaqueArea;
+        if (cache.DrawWay() == TVXDrawWay::Painter || !pays)
+            return reduces && !KeepCopies(list, bounds, map, cache) ? TVXWay::Painter
+                                                                    : TVXWay::Bands;
+    }
+    std::vector<const TVXItem*> items;
+    rows.clear();
+    for (const TVXItem* item : list) {
+        if (item == nullptr) continue;
+        const QImage& picture = item->Picture.Drawable();
+        TVXRowItem row;
+        row.Rect = VXPictureRectIn(*item, bounds, map);
+        row.Outlined = std::binary_search(selected.begin(), selected.end(), item) &&
+                       !VXItemRectIn(*item, bounds, map).isEmpty();
+        if (row.Rect.isEmpty() && !row.Outlined) continue;
+        row.Left = map.ViewX(item->PosX);
+        row.Top = map.ViewY(item->PosY);
+        row.PosX = item->PosX;
+        row.PosY = item->PosY;
+        if (!row.Rect.isEmpty()) {
+            if (reduces && !cache.Keep(picture, ZoomedSize(*item, picture, map)))
+                return TVXWay::Painter;
+            row.Image = &picture;
+        }
+        if (row.Outlined) {
+            row.OutLeft = row.Left;
+            row.OutTop = row.Top;
+            row.OutRight = std::max(map.ViewX(qint64(item->PosX) + item->Width), row.Left + 1);
+            row.OutBottom = std::max(map.ViewY(qint64(item->PosY) + item->Height), row.Top + 1);
+        }
+        rows.push_back(row);
+        items.push_back(item);
+    }
+    // Copies and opaque pixels are looked up once all are made: the cache's tables move as they
+    // grow. Enlarged, each entry gets the picture column of each of its view columns.
+    std::vector<qsizetype> firstColumn(rows.size(), -1);
+    std::vector<const QImage*> withAlpha;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        TVXRowItem& row = rows[i];
+        if (row.Image == nullptr) continue;
+        if (reduces) row.Image = cache.Find(*row.Image, ZoomedSize(*items[i], *row.Image, map));
+        if (row.Image == nullptr) return TVXWay::Painter;
+        if (!RowFormat(*row.Image)) return TVXWay::Bands;
+        if (row.Image->format() != QImage::Format_RGB32) withAlpha.push_back(row.Image);
+        if (zoom.Magnifies()) {
+            firstColumn[i] = qsizetype(columns.size());
+            for (int x = row.Rect.left(); x <= row.Rect.right(); ++x)
+                columns.push_back(int(map.PictureX(x) - row.PosX));
+        }
+    }
+    cache.KeepOpaque(withAlpha, threads);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        TVXRowItem& row = rows[i];
+        if (row.Image != nullptr && row.Image->format() != QImage::Format_RGB32)
+            row.Opaque = cache.Opaque(*row.Image);
+        if (firstColumn[i] >= 0) row.Columns = columns.data() + firstColumn[i];
+    }
+    return TVXWay::Rows;
+}
+
 // The background and the items in bands of whole rows, each an image over the bitmap's own rows
-// drawn with the view moved down by the band's top. Rows stay whole, so every span is blended as
-// one thread blends it, and the outlines' dots are placed from each item's own corner.
+// drawn by the painter with the view moved down by the band's top. Rows stay whole, so every
+// span is blended as one thread blends it, and the outlines' dots are placed from each item's
+// own corner.
 void DrawBands(QImage& bitmap, QRgb fill, std::span<TVXItem* const> list,
                const TVXSelectedItems& selected, const TVXViewMap& map, const TVXZoomCache& cache,
                int threads) {
     const int width = bitmap.width(), height = bitmap.height();
+    threads = std::clamp(threads, 1, 8);
     // A few bands a thread, so that a thread done early takes another.
     const int rowsPerBand = std::max(2, (height + 4 * threads - 1) / (4 * threads));
     const int bands = (height + rowsPerBand - 1) / rowsPerBand;
     uchar* const bits = bitmap.bits();
     const qsizetype stride = bitmap.bytesPerLine();
     const QImage::Format format = bitmap.format();
-    std::atomic<int> next{0};
-    const auto work = [&] {
-        try {
-            TVXPartTools tools(cache);
-            for (int b = next.fetch_add(1); b < bands; b = next.fetch_add(1)) {
-                const int top = b * rowsPerBand;
-                QImage band(bits + qsizetype(top) * stride, width,
-                            std::min(rowsPerBand, height - top), stride, format);
-                band.fill(fill);
-                TVXViewMap bandMap = map;
-                bandMap.ScrollY += top;
-                QPainter painter(&band);
-                DrawItemsWith(painter, band.rect(), list, selected, bandMap, tools);
-            }
-        } catch (...) {
-        }
-    };
-    const int helpers = std::min(threads, bands) - 1;
-    std::latch done(helpers);
-    for (int i = 0; i < helpers; ++i)
-        BandPool().start([&] {
-            work();
-            done.count_down();
-        });
-    work();
-    done.wait();
+    VXRunOnBandThreads(threads, bands, [&](int b) {
+        TVXPartTools tools(cache);
+        const int top = b * rowsPerBand;
+        QImage band(bits + qsizetype(top) * stride, width, std::min(rowsPerBand, height - top),
+                    stride, format);
+        band.fill(fill);
+        TVXViewMap bandMap = map;
+        bandMap.ScrollY += top;
+        QPainter painter(&band);
+        DrawItemsWith(painter, band.rect(), list, selected, bandMap, tools);
+    });
 }
 
 } // namespace
@@ -364,13 +472,17 @@ void VXDrawItems(QPainter& painter, const QRect& bounds, std::span<TVXItem* cons
 void VXFillAndDrawItems(QImage& image, QRgb fill, std::span<TVXItem* const> items,
                         const TVXSelectedItems& selected, const TVXViewMap& map,
                         TVXZoomCache& cache, int threads) {
-    const bool machine = threads <= 0;
-    if (machine) threads = std::clamp(QThread::idealThreadCount(), 1, MaxBandThreads);
-    threads = std::min(threads, MaxBandThreads);
-    const bool banded = threads > 1 && image.height() >= 4 &&
-                        (!machine || qint64(image.width()) * image.height() >= MinBandedPixels);
     if (image.isNull()) return;
-    if (banded && PrepareBands(items, image.rect(), map, cache)) {
+    const bool machine = threads <= 0;
+    if (machine) threads = QThread::idealThreadCount();
+    if (machine && qint64(image.width()) * image.height() < MinBandedPixels) threads = 1;
+    std::vector<TVXRowItem> rows;
+    std::vector<int> columns;
+    const TVXWay way =
+        PrepareRows(items, image.rect(), selected, map, cache, threads, rows, columns);
+    if (way == TVXWay::Rows && RowFormat(image)) {
+        VXDrawRows(image, fill, rows, map, threads);
+    } else if (way != TVXWay::Painter && threads > 1 && image.height() >= 4) {
         DrawBands(image, fill, items, selected, map, cache, threads);
     } else {
         image.fill(fill);

@@ -2,6 +2,7 @@
 // Drawing the draw list into the preview's bitmap at any zoom and scroll position: the pictures
 // at their zoomed places, the selected ones outlined, over the background.
 #include "VXCompose.h"
+#include "VXComposeRows.h"
 #include "VXPicBudget.h"
 #include "VXZoom.h"
 
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -31,8 +33,15 @@ using TVXSelectedItems = std::vector<const TVXItem*>;
 // that changes gets new copies); the ones no paint used lately are dropped.
 // Scaled copies count against the one picture budget with the decoded pictures: a copy that does
 // not fit is made for the one drawing and not kept.
+// How a whole repaint is drawn: chosen for each paint (rows where large pictures with alpha
+// lie deep on each other, else the painter in bands), or always one of them (tests,
+// benchmarks). Either gives the same pixels.
+enum class TVXDrawWay { Choose, Painter, Rows };
+
 class TVXZoomCache {
 public:
+    TVXDrawWay DrawWay() const { return FWay; }
+    void SetDrawWay(TVXDrawWay way) { FWay = way; }
     // The picture scaled to `size`.
     const QImage& Scaled(const QImage& picture, QSize size);
     // The same made and kept ahead of a paint on several threads, which then only read it
@@ -41,6 +50,13 @@ public:
     // A copy kept, null when none; safe from several threads while nothing else changes the
     // cache.
     const QImage* Find(const QImage& picture, QSize size) const;
+    // Which pixels of drawn images with alpha are opaque (what lies below them is not drawn),
+    // made for those that lack them, on several threads; kept and dropped as the copies are.
+    // An image whose bits do not fit the budget has none (all of it is drawn over what is
+    // below).
+    void KeepOpaque(std::span<const QImage* const> images, int threads);
+    // The bits kept for an image, null when none.
+    const TVXOpaqueBits* Opaque(const QImage& image) const;
     // A paint that draws every visible item starts and ends: copies left unused by a whole paint
     // are dropped once they outnumber the used ones.
     void BeginPaint() {
@@ -49,9 +65,12 @@ public:
     }
     void EndPaint();
     qsizetype Count() const { return FCopies.size(); }
+    qsizetype OpaqueCount() const { return FOpaque.size(); }
     void Clear() {
         FCopies.clear();
         FReserved.Release();
+        FOpaque.clear();
+        FOpaqueReserved.Release();
     }
     // Bytes of the copies kept, as the budget counts them.
     qint64 Bytes() const { return FReserved.Bytes(); }
@@ -68,13 +87,21 @@ private:
     // The kept copy, made when missing; null when it does not fit the budget.
     const QImage* KeptCopy(const QImage& picture, QSize size);
 
+    struct TOpaque {
+        std::shared_ptr<const TVXOpaqueBits> Bits; // stays in place while the hash grows
+        quint64 Generation = 0;
+    };
+
     QHash<QPair<qint64, qint64>, TCopy> FCopies; // (picture's cache key, width << 32 | height)
     TVXMemReservation FReserved;                 // the copies' bytes
-    QImage FUncounted;                           // the last copy that did not fit
+    QHash<qint64, TOpaque> FOpaque;              // by image's cache key
+    TVXMemReservation FOpaqueReserved;
+    QImage FUncounted; // the last copy that did not fit
     quint64 FGeneration = 0;
     qsizetype FUsed = 0;
     QImage FScratch;
     std::vector<int> FColumns;
+    TVXDrawWay FWay = TVXDrawWay::Choose;
 };
 
 // Draws the items in order onto the painter's device, whose pixels are view pixels, changing

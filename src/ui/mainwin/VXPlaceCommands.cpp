@@ -4,6 +4,7 @@
 
 #include "VXItemPane.h"
 #include "VXLayoutFile.h"
+#include "VXListBox.h"
 #include "VXPreview.h"
 #include "VXPrompt.h"
 #include "VXStatusBar.h"
@@ -72,7 +73,7 @@ std::vector<TVXPlainEntryDef> TFormMain::PlaceEntryRows() {
     const auto key = [](QKeyCombination combination) { return QKeySequence(combination); };
     const TVXCommandUpdate selected = [this] { return !NoItemSelected(); };
     const TVXCommandUpdate three = [this] {
-        return !NoItemSelected() && ItemPane->SelectedRows().size() >= 3;
+        return ListBoxItems->SelCount() >= 3; // a count: asked at every idle moment
     };
     const auto align = [this, selected](const char* name, TVXAlign how) {
         return TVXPlainEntryDef{nullptr,
