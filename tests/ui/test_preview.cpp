@@ -89,25 +89,31 @@ TEST_F(Preview, HitTestIncludesBothLimitsAndFindsTheTopmostVisibleItem) {
         {51, 60, false, -1, -1}, // never loaded: a single point
     };
     for (const Case& c : cases) {
-        int f = -1, i = -1;
-        EXPECT_EQ(form.Preview->HitTest(c.X, c.Y, f, i), c.Found) << c.X << "," << c.Y;
-        if (c.Found) {
-            EXPECT_EQ(f, c.Frame) << c.X << "," << c.Y;
-            EXPECT_EQ(i, c.Item) << c.X << "," << c.Y;
+        // The pointer's test, from the draw list, gives the click's answer.
+        for (const bool shown : {false, true}) {
+            int f = -1, i = -1;
+            const bool found = shown ? form.Preview->HitTestShown(c.X, c.Y, f, i)
+                                     : form.Preview->HitTest(c.X, c.Y, f, i);
+            EXPECT_EQ(found, c.Found) << c.X << "," << c.Y << (shown ? " shown" : "");
+            if (c.Found) {
+                EXPECT_EQ(f, c.Frame) << c.X << "," << c.Y;
+                EXPECT_EQ(i, c.Item) << c.X << "," << c.Y;
+            }
         }
     }
 
-    // Hidden items and hidden frames are passed over (the hit test reads the draw list, which
-    // every edit makes again; set straight here, the test makes it again itself).
+    // Hidden items and hidden frames are passed over; the click's test reads the items
+    // themselves, so a draw list not yet made again plays no part.
     d->Visible = false;
-    form.PreviewState.InvalidateDrawList();
     int f = -1, i = -1;
     ASSERT_TRUE(form.Preview->HitTest(16, 22, f, i));
     EXPECT_EQ(f, 0);
     EXPECT_EQ(i, 1);
     lower->Visible = false;
-    form.PreviewState.InvalidateDrawList();
     EXPECT_FALSE(form.Preview->HitTest(16, 22, f, i));
+    // The pointer's test once the draw list is made again, as every edit has it.
+    form.PreviewState.InvalidateDrawList();
+    EXPECT_FALSE(form.Preview->HitTestShown(16, 22, f, i));
 }
 
 TEST_F(Preview, LeftClickOnEmptySpaceDeselectsEverythingAndStartsNoDrag) {

@@ -89,8 +89,27 @@ TVXPreview::TVXPreview(TVXSession& session, TVXPreviewState& state, TVXItemSelec
 }
 
 bool TVXPreview::HitTest(int x, int y, int& frameIndex, int& itemIndex) const {
-    // The draw list holds exactly the visible items of the visible frames in that order: hidden
-    // items, however many, cost nothing at each move of the pointer.
+    const auto& frames = FSession.Frames().List();
+    for (qsizetype f = qsizetype(frames.size()) - 1; f >= 0; --f) {
+        const TVXList* frame = frames[f];
+        if (!frame->Visible) continue;
+        const auto& items = frame->List();
+        for (qsizetype i = qsizetype(items.size()) - 1; i >= 0; --i) {
+            const TVXItem* item = items[i];
+            if (!item->Visible) continue;
+            if (item->PosX <= x && x <= qint64(item->PosX) + item->Width && item->PosY <= y &&
+                y <= qint64(item->PosY) + item->Height) {
+                frameIndex = int(f);
+                itemIndex = int(i);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool TVXPreview::HitTestShown(int x, int y, int& frameIndex, int& itemIndex) const {
+    // The draw list holds exactly the visible items of the visible frames in that order.
     const TVXDrawList& list = FState.DrawList();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         const TVXItem* item = *it;

@@ -49,7 +49,11 @@ public:
 
     // The topmost visible item under the point (picture pixels), both limits of its rectangle
     // included: later frames first, within a frame later items first.
+    // Reads the items' visibility itself, so that a click never depends on the draw list.
     bool HitTest(int x, int y, int& frameIndex, int& itemIndex) const;
+    // The same answer from the draw list (made again first where an edit left it stale): for the
+    // pointer's every move, where walking hidden items, however many, would cost each time.
+    bool HitTestShown(int x, int y, int& frameIndex, int& itemIndex) const;
 
     // Mouse positions are the preview's own pixels.
     void PaintBoxViewPaint(QPainter& canvas);

@@ -113,7 +113,7 @@ void TVXStatusBar::RefreshPointer() {
                                               .toUpper()));
     int f = -1, i = -1;
     if (x < INT_MIN || x > INT_MAX || y < INT_MIN || y > INT_MAX ||
-        !FPreview.HitTest(int(x), int(y), f, i)) {
+        !FPreview.HitTestShown(int(x), int(y), f, i)) {
         SetText(LabelItem, rsStatusNone);
         return;
     }
