@@ -264,7 +264,7 @@ bool Stream(TIdatStream& idat, size_t rowBytes, size_t h, size_t wanted, TUnfilt
     z_stream& z = inf.Z;
 
     constexpr size_t kPad = 64;
-    const size_t rowsPerPass = std::max<size_t>(1, kScratchBytes / rowBytes / 8) * 8;
+    const size_t rowsPerPass = std::max<size_t>(1, kScratchBytes / rowBytes / 16) * 16;
     std::vector<uchar> scratchBuf(kPad + rowsPerPass * rowBytes + kPad);
     uchar* const scratch = scratchBuf.data() + kPad;
 
@@ -358,8 +358,9 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
     // Only the premultiplied picture kept: its straight rows pass through a ring of rows, which
     // stays in the cache, instead of a whole picture of fresh memory.
     const bool ringRows = alpha && out.PremultipliedOnly;
-    constexpr size_t kRingRows = 16; // a group of eight and the row above it, never wrapping over
-    // Rows are undone eight or four at a time; the filters may read a little outside each row.
+    constexpr size_t kRingRows = 32; // a group of sixteen and the row above it, never wrapping over
+    // Rows are undone sixteen, eight or four at a time; the filters may read a little outside
+    // each row.
     constexpr size_t kPad = 64;
     const size_t ringStride = w * 4 + kPad;
     std::vector<uchar> ring;
@@ -390,7 +391,7 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
         if (img.isNull()) return false;
     }
     const size_t spreadStride = w * 4 + kPad;
-    std::vector<uchar> spread(alpha ? 0 : kPad + 8 * spreadStride);
+    std::vector<uchar> spread(alpha ? 0 : kPad + 16 * spreadStride);
     const std::vector<uchar> zeros(w * 4 + kPad, 0);
     quint32 alphaAnd = 0xFFFFFFFFu;
 
@@ -398,10 +399,11 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
     // picture's rows from y on.
     auto unfilter = [&](const uchar* data, size_t rows, size_t y) {
         for (size_t i = 0; i < rows;) {
-            const size_t group = rows - i >= 8 ? 8 : rows - i >= 4 ? 4 : 1;
-            const uchar* src[8];
-            uchar filters[8];
-            uchar* dst[8];
+            const size_t left = rows - i;
+            const size_t group = left >= 16 ? 16 : left >= 8 ? 8 : left >= 4 ? 4 : 1;
+            const uchar* src[16];
+            uchar filters[16];
+            uchar* dst[16];
             for (size_t k = 0; k < group; ++k) {
                 const uchar* row = data + (i + k) * rowBytes;
                 filters[k] = row[0];
@@ -419,7 +421,9 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
             const uchar* prev = y == 0     ? zeros.data()
                                 : ringRows ? ring.data() + (y - 1) % kRingRows * ringStride
                                            : img.constScanLine(int(y - 1));
-            if (group == 8)
+            if (group == 16)
+                (alpha ? VXUnfilterRgba16 : VXUnfilterRgbx16)(src, prev, dst, filters, w);
+            else if (group == 8)
                 (alpha ? VXUnfilterRgba8 : VXUnfilterRgbx8)(src, prev, dst, filters, w);
             else if (group == 4)
                 (alpha ? VXUnfilterRgba4 : VXUnfilterRgbx4)(src, prev, dst, filters, w);
