@@ -553,6 +553,52 @@ template <bool Swap, bool Opaque> struct TKernel8 {
         }
     }
 
+    // Thirty-two rows of one filter as four such chains: each takes the pixel above its first
+    // row from the chain before it, a step old.
+    template <int Mode>
+    VX_AVX2 static void ThirtyTwo(const uchar* const in[32], const uchar* prev,
+                                  uchar* const out[32], size_t n) {
+        constexpr int Chains = 4;
+        const TLaneMasks m{};
+        __m256i o[Chains], c[Chains];
+        for (int ch = 0; ch < Chains; ++ch)
+            o[ch] = c[ch] = _mm256_setzero_si256();
+        const ptrdiff_t pixels = ptrdiff_t(n), steps = pixels + 8 * Chains - 1;
+        for (ptrdiff_t t = 0; t < steps; t += 8) {
+            __m256i f[Chains][8];
+            for (int ch = 0; ch < Chains; ++ch)
+                LoadDiagonal(in + 8 * ch, t - 8 * ch, pixels, f[ch]);
+            for (int j = 0; j < 8; ++j) {
+                qint32 above = 0;
+                if (t + j < pixels) std::memcpy(&above, prev + 4 * (t + j), 4);
+                __m256i b[Chains];
+                b[0] = _mm256_or_si256(LanesUp(o[0]),
+                                       _mm256_zextsi128_si256(_mm_cvtsi32_si128(above)));
+                for (int ch = 1; ch < Chains; ++ch)
+                    b[ch] = _mm256_or_si256(
+                        LanesUp(o[ch]),
+                        _mm256_srli_si256(_mm256_permute2x128_si256(o[ch - 1], o[ch - 1], 0x81),
+                                          12));
+                for (int ch = 0; ch < Chains; ++ch) {
+                    o[ch] = _mm256_add_epi8(f[ch][j], Predict(Mode, m, o[ch], b[ch], c[ch]));
+                    c[ch] = b[ch];
+                    f[ch][j] = o[ch];
+                }
+            }
+            for (int ch = 0; ch < Chains; ++ch)
+                StoreDiagonal(f[ch], out + 8 * ch, t - 8 * ch, pixels);
+        }
+    }
+    static void Rows32(const uchar* const in[32], const uchar* prev, uchar* const out[32],
+                       const uchar filters[32], size_t n) {
+        const bool paeth = std::all_of(filters, filters + 32, [](uchar f) { return f == fPaeth; });
+        const bool avg = std::all_of(filters, filters + 32, [](uchar f) { return f == fAvg; });
+        if (n >= 16 && paeth) return ThirtyTwo<K::mPaeth>(in, prev, out, n);
+        if (n >= 16 && avg) return ThirtyTwo<K::mAvg>(in, prev, out, n);
+        Rows16(in, prev, out, filters, n);
+        Rows16(in + 16, out[15], out + 16, filters + 16, n);
+    }
+
     static int ModeOf(const uchar filters[8]) {
         bool allPaeth = true, allAvg = true;
         for (int k = 0; k < 8; ++k) {
@@ -660,6 +706,22 @@ void UnfilterRgbx16(const uchar* const in[16], const uchar* prev, uchar* const o
 #endif
     UnfilterRgbx8(in, prev, out, filters, n);
     UnfilterRgbx8(in + 8, out[7], out + 8, filters + 8, n);
+}
+void UnfilterRgba32(const uchar* const in[32], const uchar* prev, uchar* const out[32],
+                    const uchar filters[32], size_t n) {
+#if defined(VX_HAS_AVX2_ROWS)
+    if (UseAvx2()) return TKernel8<true, false>::Rows32(in, prev, out, filters, n);
+#endif
+    UnfilterRgba16(in, prev, out, filters, n);
+    UnfilterRgba16(in + 16, out[15], out + 16, filters + 16, n);
+}
+void UnfilterRgbx32(const uchar* const in[32], const uchar* prev, uchar* const out[32],
+                    const uchar filters[32], size_t n) {
+#if defined(VX_HAS_AVX2_ROWS)
+    if (UseAvx2()) return TKernel8<false, true>::Rows32(in, prev, out, filters, n);
+#endif
+    UnfilterRgbx16(in, prev, out, filters, n);
+    UnfilterRgbx16(in + 16, out[15], out + 16, filters + 16, n);
 }
 
 // Premultiplies a row as qPremultiply does; returns the AND of its pixels.
@@ -814,6 +876,16 @@ void UnfilterRgbx16(const uchar* const in[16], const uchar* prev, uchar* const o
     UnfilterRgbx8(in, prev, out, filters, n);
     UnfilterRgbx8(in + 8, out[7], out + 8, filters + 8, n);
 }
+void UnfilterRgba32(const uchar* const in[32], const uchar* prev, uchar* const out[32],
+                    const uchar filters[32], size_t n) {
+    UnfilterRgba16(in, prev, out, filters, n);
+    UnfilterRgba16(in + 16, out[15], out + 16, filters + 16, n);
+}
+void UnfilterRgbx32(const uchar* const in[32], const uchar* prev, uchar* const out[32],
+                    const uchar filters[32], size_t n) {
+    UnfilterRgbx16(in, prev, out, filters, n);
+    UnfilterRgbx16(in + 16, out[15], out + 16, filters + 16, n);
+}
 
 quint32 PremultiplyRow(const uchar* src, uchar* dst, size_t n) {
     quint32 all = 0xFFFFFFFFu;
@@ -863,6 +935,14 @@ void VXUnfilterRgba16(const uchar* const in[16], const uchar* prev, uchar* const
 void VXUnfilterRgbx16(const uchar* const in[16], const uchar* prev, uchar* const out[16],
                       const uchar filters[16], size_t n) {
     UnfilterRgbx16(in, prev, out, filters, n);
+}
+void VXUnfilterRgba32(const uchar* const in[32], const uchar* prev, uchar* const out[32],
+                      const uchar filters[32], size_t n) {
+    UnfilterRgba32(in, prev, out, filters, n);
+}
+void VXUnfilterRgbx32(const uchar* const in[32], const uchar* prev, uchar* const out[32],
+                      const uchar filters[32], size_t n) {
+    UnfilterRgbx32(in, prev, out, filters, n);
 }
 quint32 VXPremultiplyRow(const uchar* src, uchar* dst, size_t n) {
     return PremultiplyRow(src, dst, n);
