@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 
 // ---------------------------------------------------------------------------- canvas rules
 
@@ -314,10 +315,14 @@ void TExportJob::Run(const QString& pngPath, TVXExportReport* report) {
         // Drawn in bands by several threads behind this one, or here on one.
         std::optional<TVXBandDraw> team;
         QPainter painter;
-        if (bands > 1)
-            team.emplace(image, bands, Fill(), kDrawLag);
-        else
-            painter.begin(&image);
+        if (bands > 1) {
+            try {
+                team.emplace(image, bands, Fill(), kDrawLag);
+            } catch (const std::system_error&) {
+                image.fill(Fill()); // no threads to be had: this one draws
+            }
+        }
+        if (!team) painter.begin(&image);
         std::vector<std::pair<const TVXItem*, TVXExportRect>> drawn;
         std::vector<std::pair<QString, TVXExportRect>> placed; // for what the canvas cuts off
         const std::vector<TVXExportRect> rects = Pass(

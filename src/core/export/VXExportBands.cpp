@@ -17,11 +17,16 @@ TVXBandDraw::TVXBandDraw(QImage& canvas, int bands, std::optional<QRgb> fill, in
     bands = std::clamp(bands, 1, std::max(canvas.height(), 1));
     for (int b = 0; b <= bands; ++b)
         FTops.push_back(int(qint64(canvas.height()) * b / bands));
-    for (int b = 0; b < bands; ++b)
-        FThreads.emplace_back([this, b] { Band(FTops[b], FTops[b + 1]); });
+    try {
+        for (int b = 0; b < bands; ++b)
+            FThreads.emplace_back([this, b] { Band(FTops[b], FTops[b + 1]); });
+    } catch (...) {
+        Stop(); // no thread to be had: the bands started end
+        throw;
+    }
 }
 
-TVXBandDraw::~TVXBandDraw() {
+void TVXBandDraw::Stop() {
     {
         std::lock_guard g(FLock);
         FAbort = true;
@@ -29,6 +34,10 @@ TVXBandDraw::~TVXBandDraw() {
     FHanded.notify_all();
     for (std::thread& t : FThreads)
         if (t.joinable()) t.join();
+}
+
+TVXBandDraw::~TVXBandDraw() {
+    Stop();
 }
 
 void TVXBandDraw::Band(int top, int bottom) {
@@ -122,5 +131,5 @@ int TVXBandDraw::MachineBands(qint64 width, qint64 height) {
     // faster than one thread.
     const int cores = QThread::idealThreadCount();
     if (cores < 8 || width * height < kMinBandedPixels) return 1;
-    return std::clamp(cores / 4, 2, 4);
+    return std::clamp((cores + 1) / 4, 2, 4);
 }

@@ -19,6 +19,7 @@ class TVXBandDraw {
 public:
     // Draws on `canvas` (which must outlive this) with `bands` threads, each filling its rows
     // with `fill` first when given; at most `lag` pictures handed over are not yet drawn.
+    // Throws std::system_error when the threads cannot be started.
     TVXBandDraw(QImage& canvas, int bands, std::optional<QRgb> fill, int lag);
     // Stops the bands where they are (after an exception) and lets go of nothing: a picture
     // handed over and never drawn is the caller's.
@@ -45,6 +46,7 @@ private:
         std::function<void()> Drawn;
     };
     void Band(int top, int bottom);
+    void Stop();
     void ReleaseDrawn(std::unique_lock<std::mutex>& lock, size_t until);
 
     QImage& FCanvas;
