@@ -358,8 +358,12 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
     // Only the premultiplied picture kept: its straight rows pass through a ring of rows, which
     // stays in the cache, instead of a whole picture of fresh memory.
     const bool ringRows = alpha && out.PremultipliedOnly;
-    constexpr size_t kRingRows = 16; // a group of eight and the row above it, never wrapping over
-    // Rows are undone eight or four at a time; the filters may read a little outside each row.
+    // Rows are undone up to 32 at a time (fewer on wide pictures, so that the rows of a group
+    // stay within about half a megabyte), then 8 or 4; the filters may read a little outside
+    // each row.
+    const size_t maxGroup = w <= 2048 ? 32 : w <= 4096 ? 16 : 8;
+    // A group and the row above it, never wrapping over.
+    const size_t ringCount = 2 * maxGroup;
     constexpr size_t kPad = 64;
     const size_t ringStride = w * 4 + kPad;
     std::vector<uchar> ring;
@@ -380,7 +384,7 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
                                   rawBytes + kPad - pmBytes)
                      : VXNewImage(int(w), int(wanted), QImage::Format_ARGB32_Premultiplied);
         if (pm.isNull()) return false;
-        ring.resize(kRingRows * ringStride + kPad);
+        ring.resize(ringCount * ringStride + kPad);
     } else if (alpha) {
         if (!VXNewImagePair(int(w), int(wanted), QImage::Format_ARGB32,
                             QImage::Format_ARGB32_Premultiplied, img, pm))
@@ -390,7 +394,7 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
         if (img.isNull()) return false;
     }
     const size_t spreadStride = w * 4 + kPad;
-    std::vector<uchar> spread(alpha ? 0 : kPad + 8 * spreadStride);
+    std::vector<uchar> spread(alpha ? 0 : kPad + maxGroup * spreadStride);
     const std::vector<uchar> zeros(w * 4 + kPad, 0);
     quint32 alphaAnd = 0xFFFFFFFFu;
 
@@ -398,15 +402,20 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
     // picture's rows from y on.
     auto unfilter = [&](const uchar* data, size_t rows, size_t y) {
         for (size_t i = 0; i < rows;) {
-            const size_t group = rows - i >= 8 ? 8 : rows - i >= 4 ? 4 : 1;
-            const uchar* src[8];
-            uchar filters[8];
-            uchar* dst[8];
+            const size_t left = std::min(rows - i, maxGroup);
+            const size_t group = left >= 32   ? 32
+                                 : left >= 16 ? 16
+                                 : left >= 8  ? 8
+                                 : left >= 4  ? 4
+                                              : 1;
+            const uchar* src[32];
+            uchar filters[32];
+            uchar* dst[32];
             for (size_t k = 0; k < group; ++k) {
                 const uchar* row = data + (i + k) * rowBytes;
                 filters[k] = row[0];
                 if (filters[k] > VXPngFilterMax) return false;
-                dst[k] = ringRows ? ring.data() + (y + k) % kRingRows * ringStride
+                dst[k] = ringRows ? ring.data() + (y + k) % ringCount * ringStride
                                   : img.scanLine(int(y + k));
                 if (alpha) {
                     src[k] = row + 1;
@@ -417,9 +426,13 @@ bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
                 }
             }
             const uchar* prev = y == 0     ? zeros.data()
-                                : ringRows ? ring.data() + (y - 1) % kRingRows * ringStride
+                                : ringRows ? ring.data() + (y - 1) % ringCount * ringStride
                                            : img.constScanLine(int(y - 1));
-            if (group == 8)
+            if (group == 32)
+                (alpha ? VXUnfilterRgba32 : VXUnfilterRgbx32)(src, prev, dst, filters, w);
+            else if (group == 16)
+                (alpha ? VXUnfilterRgba16 : VXUnfilterRgbx16)(src, prev, dst, filters, w);
+            else if (group == 8)
                 (alpha ? VXUnfilterRgba8 : VXUnfilterRgbx8)(src, prev, dst, filters, w);
             else if (group == 4)
                 (alpha ? VXUnfilterRgba4 : VXUnfilterRgbx4)(src, prev, dst, filters, w);

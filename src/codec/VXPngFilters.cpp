@@ -462,6 +462,176 @@ template <bool Swap, bool Opaque> struct TKernel8 {
         }
     }
 
+    // ---- sixteen rows at once
+    //
+    // One diagonal of eight rows is a chain of dependent steps, each waiting for the last.
+    // Sixteen rows run as two vectors: rows 8 to 15 take the pixel above from what rows 0 to 7
+    // made one step earlier, so the two chains go side by side rather than one after the other.
+
+    VX_AVX2 static TLaneMasks Masks(const uchar filters[8]) {
+        const uchar kinds[4] = {fPaeth, fAvg, fSub, fUp};
+        qint32 lanes[4][8];
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 8; ++k)
+                lanes[i][k] = filters[k] == kinds[i] ? -1 : 0;
+        return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[0])),
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[1])),
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[2])),
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[3]))};
+    }
+    // Step t of eight rows (row k at pixel t - k, t a multiple of 8), transposed: vector j holds
+    // pixel t + j - k of row k in lane k, 0 left of a row's start and right of its end.
+    VX_AVX2 static void LoadDiagonal(const uchar* const in[8], ptrdiff_t t, ptrdiff_t pixels,
+                                     __m256i f[8]) {
+        for (int k = 0; k < 8; ++k) {
+            const ptrdiff_t start = t - k;
+            f[k] =
+                start + 8 <= 0 || start >= pixels
+                    ? _mm256_setzero_si256()
+                    : In(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in[k] + 4 * start)));
+        }
+        Transpose(f);
+        if (t == 0)
+            for (int j = 0; j < 7; ++j) {
+                qint32 keep[8];
+                for (int k = 0; k < 8; ++k)
+                    keep[k] = k <= j ? -1 : 0;
+                f[j] = _mm256_and_si256(f[j],
+                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keep)));
+            }
+    }
+    VX_AVX2 static void StoreDiagonal(__m256i r[8], uchar* const out[8], ptrdiff_t t,
+                                      ptrdiff_t pixels) {
+        Transpose(r);
+        for (ptrdiff_t k = 0; k < 8; ++k) {
+            const ptrdiff_t start = t - k;
+            const __m256i v = Out(r[k]);
+            if (start >= 0 && start + 8 <= pixels) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[k] + 4 * start), v);
+            } else {
+                alignas(32) uchar tmp[32];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(tmp), v);
+                const ptrdiff_t lo = std::max<ptrdiff_t>(start, 0);
+                const ptrdiff_t hi = std::min<ptrdiff_t>(start + 8, pixels);
+                if (hi > lo)
+                    std::memcpy(out[k] + 4 * lo, tmp + 4 * (lo - start), size_t(hi - lo) * 4);
+            }
+        }
+    }
+
+    // Rows in[k] readable from 32 bytes before to 64 after their n pixels, prev to its end.
+    // n >= 16.
+    template <int ModeA, int ModeB>
+    VX_AVX2 static void Sixteen(const uchar* const in[16], const uchar* prev, uchar* const out[16],
+                                const uchar filters[16], size_t n) {
+        TLaneMasks ma{}, mb{};
+        if (ModeA == K::mMixed) ma = Masks(filters);
+        if (ModeB == K::mMixed) mb = Masks(filters + 8);
+        __m256i oa = _mm256_setzero_si256(), ca = oa, ob = oa, cb = oa;
+        const ptrdiff_t pixels = ptrdiff_t(n), steps = pixels + 15;
+        for (ptrdiff_t t = 0; t < steps; t += 8) {
+            __m256i fa[8], fb[8];
+            LoadDiagonal(in, t, pixels, fa);
+            LoadDiagonal(in + 8, t - 8, pixels, fb);
+            for (int j = 0; j < 8; ++j) {
+                qint32 above = 0;
+                if (t + j < pixels) std::memcpy(&above, prev + 4 * (t + j), 4);
+                const __m256i ba =
+                    _mm256_or_si256(LanesUp(oa), _mm256_zextsi128_si256(_mm_cvtsi32_si128(above)));
+                // Row 7's last pixel, a step old, is the pixel above row 8's.
+                const __m256i bb = _mm256_or_si256(
+                    LanesUp(ob), _mm256_srli_si256(_mm256_permute2x128_si256(oa, oa, 0x81), 12));
+                oa = _mm256_add_epi8(fa[j], Predict(ModeA, ma, oa, ba, ca));
+                ob = _mm256_add_epi8(fb[j], Predict(ModeB, mb, ob, bb, cb));
+                ca = ba;
+                cb = bb;
+                fa[j] = oa;
+                fb[j] = ob;
+            }
+            StoreDiagonal(fa, out, t, pixels);
+            StoreDiagonal(fb, out + 8, t - 8, pixels);
+        }
+    }
+
+    // Thirty-two rows of one filter as four such chains: each takes the pixel above its first
+    // row from the chain before it, a step old.
+    template <int Mode>
+    VX_AVX2 static void ThirtyTwo(const uchar* const in[32], const uchar* prev,
+                                  uchar* const out[32], size_t n) {
+        constexpr int Chains = 4;
+        const TLaneMasks m{};
+        __m256i o[Chains], c[Chains];
+        for (int ch = 0; ch < Chains; ++ch)
+            o[ch] = c[ch] = _mm256_setzero_si256();
+        const ptrdiff_t pixels = ptrdiff_t(n), steps = pixels + 8 * Chains - 1;
+        for (ptrdiff_t t = 0; t < steps; t += 8) {
+            __m256i f[Chains][8];
+            for (int ch = 0; ch < Chains; ++ch)
+                LoadDiagonal(in + 8 * ch, t - 8 * ch, pixels, f[ch]);
+            for (int j = 0; j < 8; ++j) {
+                qint32 above = 0;
+                if (t + j < pixels) std::memcpy(&above, prev + 4 * (t + j), 4);
+                __m256i b[Chains];
+                b[0] = _mm256_or_si256(LanesUp(o[0]),
+                                       _mm256_zextsi128_si256(_mm_cvtsi32_si128(above)));
+                for (int ch = 1; ch < Chains; ++ch)
+                    b[ch] = _mm256_or_si256(
+                        LanesUp(o[ch]),
+                        _mm256_srli_si256(_mm256_permute2x128_si256(o[ch - 1], o[ch - 1], 0x81),
+                                          12));
+                for (int ch = 0; ch < Chains; ++ch) {
+                    o[ch] = _mm256_add_epi8(f[ch][j], Predict(Mode, m, o[ch], b[ch], c[ch]));
+                    c[ch] = b[ch];
+                    f[ch][j] = o[ch];
+                }
+            }
+            for (int ch = 0; ch < Chains; ++ch)
+                StoreDiagonal(f[ch], out + 8 * ch, t - 8 * ch, pixels);
+        }
+    }
+    static void Rows32(const uchar* const in[32], const uchar* prev, uchar* const out[32],
+                       const uchar filters[32], size_t n) {
+        const bool paeth = std::all_of(filters, filters + 32, [](uchar f) { return f == fPaeth; });
+        const bool avg = std::all_of(filters, filters + 32, [](uchar f) { return f == fAvg; });
+        if (n >= 16 && paeth) return ThirtyTwo<K::mPaeth>(in, prev, out, n);
+        if (n >= 16 && avg) return ThirtyTwo<K::mAvg>(in, prev, out, n);
+        Rows16(in, prev, out, filters, n);
+        Rows16(in + 16, out[15], out + 16, filters + 16, n);
+    }
+
+    static int ModeOf(const uchar filters[8]) {
+        bool allPaeth = true, allAvg = true;
+        for (int k = 0; k < 8; ++k) {
+            allPaeth &= filters[k] == fPaeth;
+            allAvg &= filters[k] == fAvg;
+        }
+        return allPaeth ? K::mPaeth : allAvg ? K::mAvg : K::mMixed;
+    }
+    template <int ModeA>
+    static void SixteenB(int modeB, const uchar* const in[16], const uchar* prev,
+                         uchar* const out[16], const uchar filters[16], size_t n) {
+        if (modeB == K::mPaeth) return Sixteen<ModeA, K::mPaeth>(in, prev, out, filters, n);
+        if (modeB == K::mAvg) return Sixteen<ModeA, K::mAvg>(in, prev, out, filters, n);
+        Sixteen<ModeA, K::mMixed>(in, prev, out, filters, n);
+    }
+    static bool Serial(const uchar filters[8]) {
+        for (int k = 0; k < 8; ++k)
+            if (filters[k] == fAvg || filters[k] == fPaeth) return true;
+        return false;
+    }
+    static void Rows16(const uchar* const in[16], const uchar* prev, uchar* const out[16],
+                       const uchar filters[16], size_t n) {
+        if (n < 16 || !Serial(filters) || !Serial(filters + 8)) {
+            Rows8(in, prev, out, filters, n);
+            Rows8(in + 8, out[7], out + 8, filters + 8, n);
+            return;
+        }
+        const int modeA = ModeOf(filters), modeB = ModeOf(filters + 8);
+        if (modeA == K::mPaeth) return SixteenB<K::mPaeth>(modeB, in, prev, out, filters, n);
+        if (modeA == K::mAvg) return SixteenB<K::mAvg>(modeB, in, prev, out, filters, n);
+        SixteenB<K::mMixed>(modeB, in, prev, out, filters, n);
+    }
+
     static void Rows8(const uchar* const in[8], const uchar* prev, uchar* const out[8],
                       const uchar filters[8], size_t n) {
         bool serial = false, allPaeth = true, allAvg = true;
@@ -519,6 +689,39 @@ void UnfilterRgbx8(const uchar* const in[8], const uchar* prev, uchar* const out
 #endif
     UnfilterRgbx4(in, prev, out, filters, n);
     UnfilterRgbx4(in + 4, out[3], out + 4, filters + 4, n);
+}
+// Sixteen rows at once where the processor has AVX2, else twice eight; readable as for eight.
+void UnfilterRgba16(const uchar* const in[16], const uchar* prev, uchar* const out[16],
+                    const uchar filters[16], size_t n) {
+#if defined(VX_HAS_AVX2_ROWS)
+    if (UseAvx2()) return TKernel8<true, false>::Rows16(in, prev, out, filters, n);
+#endif
+    UnfilterRgba8(in, prev, out, filters, n);
+    UnfilterRgba8(in + 8, out[7], out + 8, filters + 8, n);
+}
+void UnfilterRgbx16(const uchar* const in[16], const uchar* prev, uchar* const out[16],
+                    const uchar filters[16], size_t n) {
+#if defined(VX_HAS_AVX2_ROWS)
+    if (UseAvx2()) return TKernel8<false, true>::Rows16(in, prev, out, filters, n);
+#endif
+    UnfilterRgbx8(in, prev, out, filters, n);
+    UnfilterRgbx8(in + 8, out[7], out + 8, filters + 8, n);
+}
+void UnfilterRgba32(const uchar* const in[32], const uchar* prev, uchar* const out[32],
+                    const uchar filters[32], size_t n) {
+#if defined(VX_HAS_AVX2_ROWS)
+    if (UseAvx2()) return TKernel8<true, false>::Rows32(in, prev, out, filters, n);
+#endif
+    UnfilterRgba16(in, prev, out, filters, n);
+    UnfilterRgba16(in + 16, out[15], out + 16, filters + 16, n);
+}
+void UnfilterRgbx32(const uchar* const in[32], const uchar* prev, uchar* const out[32],
+                    const uchar filters[32], size_t n) {
+#if defined(VX_HAS_AVX2_ROWS)
+    if (UseAvx2()) return TKernel8<false, true>::Rows32(in, prev, out, filters, n);
+#endif
+    UnfilterRgbx16(in, prev, out, filters, n);
+    UnfilterRgbx16(in + 16, out[15], out + 16, filters + 16, n);
 }
 
 // Premultiplies a row as qPremultiply does; returns the AND of its pixels.
@@ -663,6 +866,26 @@ void UnfilterRgbx8(const uchar* const in[8], const uchar* prev, uchar* const out
     UnfilterRgbx4(in, prev, out, filters, n);
     UnfilterRgbx4(in + 4, out[3], out + 4, filters + 4, n);
 }
+void UnfilterRgba16(const uchar* const in[16], const uchar* prev, uchar* const out[16],
+                    const uchar filters[16], size_t n) {
+    UnfilterRgba8(in, prev, out, filters, n);
+    UnfilterRgba8(in + 8, out[7], out + 8, filters + 8, n);
+}
+void UnfilterRgbx16(const uchar* const in[16], const uchar* prev, uchar* const out[16],
+                    const uchar filters[16], size_t n) {
+    UnfilterRgbx8(in, prev, out, filters, n);
+    UnfilterRgbx8(in + 8, out[7], out + 8, filters + 8, n);
+}
+void UnfilterRgba32(const uchar* const in[32], const uchar* prev, uchar* const out[32],
+                    const uchar filters[32], size_t n) {
+    UnfilterRgba16(in, prev, out, filters, n);
+    UnfilterRgba16(in + 16, out[15], out + 16, filters + 16, n);
+}
+void UnfilterRgbx32(const uchar* const in[32], const uchar* prev, uchar* const out[32],
+                    const uchar filters[32], size_t n) {
+    UnfilterRgbx16(in, prev, out, filters, n);
+    UnfilterRgbx16(in + 16, out[15], out + 16, filters + 16, n);
+}
 
 quint32 PremultiplyRow(const uchar* src, uchar* dst, size_t n) {
     quint32 all = 0xFFFFFFFFu;
@@ -704,6 +927,22 @@ void VXUnfilterRgba8(const uchar* const in[8], const uchar* prev, uchar* const o
 void VXUnfilterRgbx8(const uchar* const in[8], const uchar* prev, uchar* const out[8],
                      const uchar filters[8], size_t n) {
     UnfilterRgbx8(in, prev, out, filters, n);
+}
+void VXUnfilterRgba16(const uchar* const in[16], const uchar* prev, uchar* const out[16],
+                      const uchar filters[16], size_t n) {
+    UnfilterRgba16(in, prev, out, filters, n);
+}
+void VXUnfilterRgbx16(const uchar* const in[16], const uchar* prev, uchar* const out[16],
+                      const uchar filters[16], size_t n) {
+    UnfilterRgbx16(in, prev, out, filters, n);
+}
+void VXUnfilterRgba32(const uchar* const in[32], const uchar* prev, uchar* const out[32],
+                      const uchar filters[32], size_t n) {
+    UnfilterRgba32(in, prev, out, filters, n);
+}
+void VXUnfilterRgbx32(const uchar* const in[32], const uchar* prev, uchar* const out[32],
+                      const uchar filters[32], size_t n) {
+    UnfilterRgbx32(in, prev, out, filters, n);
 }
 quint32 VXPremultiplyRow(const uchar* src, uchar* dst, size_t n) {
     return PremultiplyRow(src, dst, n);

@@ -29,6 +29,15 @@ void VXUnfilterRgba8(const uchar* const in[8], const uchar* prev, uchar* const o
                      const uchar filters[8], size_t n);
 void VXUnfilterRgbx8(const uchar* const in[8], const uchar* prev, uchar* const out[8],
                      const uchar filters[8], size_t n);
+// Sixteen rows at once, each readable as for eight.
+void VXUnfilterRgba16(const uchar* const in[16], const uchar* prev, uchar* const out[16],
+                      const uchar filters[16], size_t n);
+void VXUnfilterRgbx16(const uchar* const in[16], const uchar* prev, uchar* const out[16],
+                      const uchar filters[16], size_t n);
+void VXUnfilterRgba32(const uchar* const in[32], const uchar* prev, uchar* const out[32],
+                      const uchar filters[32], size_t n);
+void VXUnfilterRgbx32(const uchar* const in[32], const uchar* prev, uchar* const out[32],
+                      const uchar filters[32], size_t n);
 
 // Premultiplies a row of BGRA pixels as qPremultiply does; returns the AND of its pixels.
 quint32 VXPremultiplyRow(const uchar* src, uchar* dst, size_t n);

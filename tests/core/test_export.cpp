@@ -377,6 +377,71 @@ TEST(Export, OnlyWhatReachesTheCanvasIsDecoded) {
     }
 }
 
+// The canvas drawn in bands by several threads is the canvas drawn by one, byte for byte, where
+// band edges could go wrong: pictures across several bands and cut by the canvas's edges,
+// translucent pictures over each other, colour-keyed ones, more bands than rows, one row.
+TEST(Export, BandsDrawAsOneThread) {
+    const TPictures& p = Pictures();
+    QTemporaryDir dir;
+    QImage soft(23, 19, QImage::Format_ARGB32);
+    for (int y = 0; y < soft.height(); ++y)
+        for (int x = 0; x < soft.width(); ++x)
+            soft.setPixel(x, y, qRgba(11 * x, 13 * y, 255 - 9 * x, (x * 29 + y * 47) % 256));
+    const QString softPath = SavePicture(dir.path(), QStringLiteral("soft.png"), soft);
+    const QString project =
+        WriteProject(dir.filePath("bands.kvt"), {true},
+                     {
+                         {softPath, -5, -7, 0, true, true}, // cut left and above
+                         {p.Opaque, 3, 2, 0},               // opaque under what follows
+                         {softPath, 8, 4, 0, true, true},   // translucent over translucent
+                         {softPath, 10, 6, 0, true, true},  //
+                         {p.KeyBmp, 1, 9, 0, true, true},   // its own green left out
+                         {p.RedBmp, 20, 13, 0, true, true, "255"},
+                         {p.Alpha, 25, 26, 0, true, true},  // cut right and below
+                         {softPath, 12, 20, 0, true, true}, // down past the canvas
+                         {p.Alpha, 40, 40, 0, true, true},  // off the canvas
+                     });
+    TVXFrames frames;
+    ReadProjectFile(frames, project);
+    struct {
+        TVXCanvasMode Mode;
+        int Width, Height;
+        std::optional<QRgb> Background;
+    } canvases[] = {
+        {TVXCanvasMode::Fixed, 28, 29, std::nullopt},
+        {TVXCanvasMode::Fixed, 28, 29, qRgb(12, 34, 56)},
+        {TVXCanvasMode::Bounds, 0, 0, std::nullopt},
+        {TVXCanvasMode::Fixed, 30, 1, std::nullopt}, // one row: bands of no rows never draw
+        {TVXCanvasMode::Fixed, 30, 3, qRgb(1, 2, 3)},
+    };
+    for (const auto& c : canvases) {
+        TVXExportOptions o;
+        o.Canvas = c.Mode;
+        o.FixedWidth = c.Width;
+        o.FixedHeight = c.Height;
+        o.Background = c.Background;
+        o.DrawThreads = 1;
+        const QString one = dir.filePath("one.png");
+        ExportProjectFile(project, one, o);
+        const QByteArray expected = ReadTestFile(one);
+        ASSERT_FALSE(expected.isEmpty());
+        for (int bands : {2, 3, 5, 64}) {
+            SCOPED_TRACE(testing::Message() << "canvas " << int(c.Mode) << " " << c.Width << "x"
+                                            << c.Height << ", " << bands << " bands");
+            o.DrawThreads = bands;
+            for (int threads : {1, 3}) {
+                o.Threads = threads;
+                const QString out = dir.filePath("bands.png");
+                ExportProjectFile(project, out, o);
+                EXPECT_EQ(ReadTestFile(out), expected) << threads << " decoders";
+            }
+            const QString out = dir.filePath("frames.png");
+            ExportFrames(frames, out, o);
+            EXPECT_EQ(ReadTestFile(out), expected) << "in memory";
+        }
+    }
+}
+
 TEST(Export, FailuresLeaveTheOutputAsItWas) {
     const TPictures& p = Pictures();
     QTemporaryDir dir;

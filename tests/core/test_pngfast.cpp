@@ -393,6 +393,8 @@ void PngFastTest::ExpectEveryFilter(std::initializer_list<int> widths,
 
 TEST_F(PngFastTest, EveryLibpngFilterAtEverySize) {
     ExpectEveryFilter({1, 2, 3, 5, 7, 8, 9, 16, 17, 33}, {1, 2, 3, 4, 5, 9});
+    // Groups of sixteen rows, then of eight, four and one.
+    ExpectEveryFilter({15, 16, 17, 40}, {16, 17, 31, 45});
 }
 
 // Processors without AVX2 run the four-row SSE2 kernels for every row: the same cases again.
@@ -401,15 +403,29 @@ TEST_F(PngFastTest, Sse2KernelsAgreeWithLibpng) {
     struct Restore {
         ~Restore() { VXPngFiltersAllowAvx2(true); }
     } restore;
-    ExpectEveryFilter({1, 5, 17, 33}, {1, 4, 9, 17});
+    ExpectEveryFilter({1, 5, 17, 33}, {1, 4, 9, 17, 33});
 }
 
 TEST_F(PngFastTest, MixedFiltersContentsAndChunkSplits) {
-    // Row filters in every mix within the groups of four rows that are undone together, the
+    // Row filters in every mix within the groups of rows that are undone together, the
     // image data split at every kind of place (inside the zlib header and check bytes too),
     // empty IDAT chunks and ancillary chunks before them.
     const std::vector<std::vector<int>> filterSets = {
-        {4}, {3}, {1}, {2}, {0}, {4, 3}, {3, 4, 4, 4}, {0, 1, 2, 3, 4}, {4, 4, 4, 1}, {2, 3, 3}};
+        {4},
+        {3},
+        {1},
+        {2},
+        {0},
+        {4, 3},
+        {3, 4, 4, 4},
+        {0, 1, 2, 3, 4},
+        {4, 4, 4, 1},
+        {2, 3, 3},
+        // Halves of a group of sixteen that differ: Paeth over Avg, Paeth over a mix, and over
+        // rows that need no diagonal at all.
+        {4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3},
+        {4, 4, 4, 4, 4, 4, 4, 4, 1, 3, 0, 4, 2, 3, 4, 4},
+        {4, 4, 4, 4, 4, 4, 4, 4, 2, 2, 2, 1, 1, 0, 2, 2}};
     const std::vector<std::vector<int>> splits = {{}, {1}, {2, 0, 5}, {7, 13}, {1000}};
     const QByteArray ancillary =
         Chunk("gAMA", BeBytes(45455)) + Chunk("tEXt", QByteArray("Comment\0x", 9));

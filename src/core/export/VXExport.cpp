@@ -5,6 +5,7 @@
 #include "VXCompose.h"
 #include "VXConst.h"
 #include "VXError.h"
+#include "VXExportBands.h"
 #include "VXJpegWriter.h"
 #include "VXPicBudget.h"
 #include "VXPicFormats.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 
 // ---------------------------------------------------------------------------- canvas rules
 
@@ -104,6 +106,8 @@ struct TLayer {
 
 // Pictures decoded ahead of the drawing thread at most, decoders included.
 constexpr size_t kMaxAhead = 12;
+// Pictures handed to the drawing bands and not yet drawn by all of them, at most.
+constexpr int kDrawLag = 4;
 
 TVXExportRect PictureRect(const TVXItem& item) {
     return {item.PosX, item.PosY, qint64(item.PosX) + item.Picture.Width(),
@@ -133,15 +137,18 @@ public:
     void Run(const QString& pngPath, TVXExportReport* report);
 
 private:
-    using TUse = std::function<void(const TVXItem&, const TVXExportRect&)>;
+    // True when it keeps a picture that the pass loaded, to free it itself once drawn.
+    using TUse = std::function<bool(TVXItem&, const TVXExportRect&, bool loaded)>;
     // Loads each layer in turn (on the workers), hands each drawable picture with its rectangle
-    // to use on this thread, then frees what it loaded. Returns the rectangles of the pictures.
+    // to use on this thread, then frees what it loaded unless use keeps it. Returns the
+    // rectangles of the pictures.
     // With a canvas, a picture whose header puts it off the canvas is not decoded (its header's
     // rectangle counts) and a PNG is decoded only down to the canvas's last row.
     std::vector<TVXExportRect> Pass(const TUse& use, const TVXExportRect* canvas = nullptr);
     TVXExportRect Provisional() const;
     void ReadHeaders();
-    QImage NewCanvas(const TVXExportRect& canvas) const;
+    QImage NewCanvas(const TVXExportRect& canvas, bool fill) const;
+    QRgb Fill() const;
     [[noreturn]] void Fail(const QString& why) const { ThrowExportError(FPath, why); }
     void Report(TVXExportReport& report, const TVXExportRect& canvas,
                 const std::vector<std::pair<const TVXItem*, TVXExportRect>>& drawn) const;
@@ -186,7 +193,7 @@ std::vector<TVXExportRect> TExportJob::Pass(const TUse& use, const TVXExportRect
         if (layer.Skip) {
             // Off the canvas: not decoded, but seen by the caller (what the canvas cuts off).
             rects.push_back(layer.Header);
-            use(*layer.Item, layer.Header);
+            use(*layer.Item, layer.Header, false);
             return;
         }
         TVXItem& item = *layer.Item;
@@ -201,13 +208,15 @@ std::vector<TVXExportRect> TExportJob::Pass(const TUse& use, const TVXExportRect
             rect.Width() == layer.Header.Width() && rect.Top == layer.Header.Top)
             rect.Bottom = layer.Header.Bottom;
         rects.push_back(rect);
+        bool kept = false;
         try {
-            use(item, rect);
+            kept = use(item, rect, layer.Load != nullptr);
         } catch (...) {
             if (layer.Load != nullptr) item.Picture.Release();
             throw;
         }
-        if (layer.Load != nullptr) item.Picture.Release(); // one picture at a time stays in memory
+        // Only the pictures being drawn stay in memory.
+        if (layer.Load != nullptr && !kept) item.Picture.Release();
     };
     // Pictures in flight by count, whatever the threads: on 15 processors 12 decoders were as
     // fast as 15 with 22 pictures ahead (the drawing thread keeps up with fewer), and the memory
@@ -259,7 +268,13 @@ void TExportJob::ReadHeaders() {
     if (FThreads == 0) FThreads = VXDecoderCount(largest * 4);
 }
 
-QImage TExportJob::NewCanvas(const TVXExportRect& canvas) const {
+QRgb TExportJob::Fill() const {
+    return FOptions.Background ? qRgb(qRed(*FOptions.Background), qGreen(*FOptions.Background),
+                                      qBlue(*FOptions.Background))
+                               : QRgb(0);
+}
+
+QImage TExportJob::NewCanvas(const TVXExportRect& canvas, bool fill) const {
     // An opaque background gives an opaque canvas, written as RGB.
     // In huge pages where the system grants them: a 1080p canvas is then four pages to fault in
     // rather than two thousand.
@@ -267,9 +282,7 @@ QImage TExportJob::NewCanvas(const TVXExportRect& canvas) const {
                               FOptions.Background ? QImage::Format_RGB32
                                                   : QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) Fail(rsCanvasNoMemory.arg(canvas.Width()).arg(canvas.Height()));
-    image.fill(FOptions.Background ? qRgb(qRed(*FOptions.Background), qGreen(*FOptions.Background),
-                                          qBlue(*FOptions.Background))
-                                   : QRgb(0));
+    if (fill) image.fill(Fill());
     return image;
 }
 
@@ -287,26 +300,48 @@ void TExportJob::Run(const QString& pngPath, TVXExportReport* report) {
     TVXExportRect canvas = Provisional();
     if (FOptions.Canvas != TVXCanvasMode::Fixed && !CheckCanvasSize(canvas).isEmpty()) {
         // The headers were no help (unknown, or claiming too much): measure the pictures.
-        const std::vector<TVXExportRect> rects = Pass([](const TVXItem&, const TVXExportRect&) {});
+        const std::vector<TVXExportRect> rects =
+            Pass([](TVXItem&, const TVXExportRect&, bool) { return false; });
         if (rects.empty()) Fail(rsNothingVisible);
         canvas = ExportCanvasRect(FOptions, rects);
     }
     if (const QString why = CheckCanvasSize(canvas); !why.isEmpty()) Fail(why);
 
     for (int attempt = 0;; ++attempt) {
-        QImage image = NewCanvas(canvas);
-        QPainter painter(&image);
+        const int bands = FOptions.DrawThreads > 0
+                              ? FOptions.DrawThreads
+                              : TVXBandDraw::MachineBands(canvas.Width(), canvas.Height());
+        QImage image = NewCanvas(canvas, bands <= 1);
+        // Drawn in bands by several threads behind this one, or here on one.
+        std::optional<TVXBandDraw> team;
+        QPainter painter;
+        if (bands > 1) {
+            try {
+                team.emplace(image, bands, Fill(), kDrawLag);
+            } catch (const std::system_error&) {
+                image.fill(Fill()); // no threads to be had: this one draws
+            }
+        }
+        if (!team) painter.begin(&image);
         std::vector<std::pair<const TVXItem*, TVXExportRect>> drawn;
         std::vector<std::pair<QString, TVXExportRect>> placed; // for what the canvas cuts off
         const std::vector<TVXExportRect> rects = Pass(
-            [&](const TVXItem& item, const TVXExportRect& rect) {
+            [&](TVXItem& item, const TVXExportRect& rect, bool loaded) {
                 if (report) placed.emplace_back(item.Path, rect);
-                if (!Intersects(rect, canvas)) return;
-                item.Picture.DrawTo(painter, int(item.PosX - canvas.Left),
-                                    int(item.PosY - canvas.Top));
+                if (!Intersects(rect, canvas)) return false;
                 if (report) drawn.emplace_back(&item, rect); // before it is freed
+                const int x = int(item.PosX - canvas.Left), y = int(item.PosY - canvas.Top);
+                if (!team) {
+                    item.Picture.DrawTo(painter, x, y);
+                    return false;
+                }
+                team->Draw(item.Picture, x, y, [&item, loaded] {
+                    if (loaded) item.Picture.Release();
+                });
+                return true;
             },
             &canvas);
+        if (team) team->Finish();
         painter.end();
         if (rects.empty()) Fail(rsNothingVisible);
         const TVXExportRect final = ExportCanvasRect(FOptions, rects);

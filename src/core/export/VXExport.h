@@ -48,6 +48,8 @@ struct TVXExportOptions {
     std::optional<QRgb> Background; // filled first; none keeps the canvas transparent
     int Level = VXDefaultPngLevel;  // 0 .. 9
     int Threads = 0; // pictures decoded at once; 0: one a processor, as memory allows
+    // Threads that draw the canvas, each a band of rows; 0: as the machine and canvas suit.
+    int DrawThreads = 0;
     // A JPEG has no alpha: it is flattened onto Background, white when none is given.
     TVXExportFormat Format = TVXExportFormat::Png;
     int Quality = VXDefaultJpegQuality; // JPEG only, 1 .. 100
