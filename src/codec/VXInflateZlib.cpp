@@ -31,3 +31,7 @@ bool VXInflateZlib(const unsigned char* in, size_t inLen, unsigned char* out, si
     *used = took;
     return true;
 }
+
+unsigned VXAdler32(unsigned adler, const unsigned char* data, size_t len) {
+    return libdeflate_adler32(adler, data, len);
+}

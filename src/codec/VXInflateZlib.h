@@ -12,3 +12,7 @@
 // beyond it look at the header themselves.
 bool VXInflateZlib(const unsigned char* in, size_t inLen, unsigned char* out, size_t outLen,
                    size_t* used);
+
+// The Adler-32 of a zlib stream's data, adler (1 for none yet) carried on over len more bytes:
+// libdeflate's vector code, many times as fast as zlib's here (62 against 3.5 GB/s).
+unsigned VXAdler32(unsigned adler, const unsigned char* data, size_t len);

@@ -269,7 +269,7 @@ bool Stream(TIdatStream& idat, size_t rowBytes, size_t h, size_t wanted, TUnfilt
     uchar* const scratch = scratchBuf.data() + kPad;
 
     bool ended = false;
-    uLong adler = adler32(0, nullptr, 0);
+    unsigned adler = 1;
     auto feed = [&]() {
         if (z.avail_in > 0) return true;
         if (inLen == 0 && !idat.Next(in, inLen)) return false;
@@ -290,7 +290,7 @@ bool Stream(TIdatStream& idat, size_t rowBytes, size_t h, size_t wanted, TUnfilt
             else if (ret != Z_OK)
                 return false;
         }
-        adler = adler32(adler, scratch, uInt(rows * rowBytes));
+        adler = VXAdler32(adler, scratch, rows * rowBytes);
         if (!unfilter(scratch, rows, y)) return false;
         y += rows;
     }

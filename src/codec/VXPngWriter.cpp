@@ -7,6 +7,7 @@
 #include "VXPngWriter.h"
 
 #include "VXDeflate.h"
+#include "VXInflateZlib.h"
 #include "VXPngWriterParts.h"
 #include "VXWorkPipeline.h"
 
@@ -154,7 +155,7 @@ void DeflatePart(const QImage& image, int level, TDeflatePart& part,
             cur ^= 1;
         }
         const uInt len = uInt(size_t(n) * rowBytes);
-        part.Adler = adler32(part.Adler, filtered.data(), len);
+        part.Adler = VXAdler32(unsigned(part.Adler), filtered.data(), len);
         part.Bytes += len;
         const bool final = y == part.Y1;
         z.next_in = filtered.data();
@@ -224,7 +225,7 @@ void CodePiece(const QImage& image, TPiece& piece) {
             cur ^= 1;
         }
         const uInt len = uInt(size_t(n) * rowBytes);
-        piece.Adler = adler32(piece.Adler, filtered.data(), len);
+        piece.Adler = VXAdler32(unsigned(piece.Adler), filtered.data(), len);
         piece.Bytes += len;
         huff.Add(filtered.data(), len, piece.Out);
     }

@@ -1,6 +1,7 @@
 #include "VXPngWriterStrips.h"
 
 #include "VXDeflate.h"
+#include "VXInflateZlib.h"
 
 #include <QSaveFile>
 #include <QThread>
@@ -58,7 +59,7 @@ bool VXCodePngStrip(const QImage& rows, bool withAbove, TVXCodedStrip& out) {
         cur ^= 1;
     }
     const uInt len = uInt(filtered.size());
-    out.Adler = quint32(adler32(1, filtered.data(), len));
+    out.Adler = quint32(VXAdler32(1, filtered.data(), len));
     out.Length = len;
     out.Bytes.clear();
     TVXHuffDeflate huff;
