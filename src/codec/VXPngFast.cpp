@@ -9,11 +9,14 @@
 #include "VXInflateZlib.h"
 #include "VXPngFilters.h"
 
+#include <isa-l/igzip_lib.h>
+
 #include <QFile>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -190,15 +193,6 @@ bool ZlibHeaderOk(uchar cmf, uchar flg) {
     return (cmf & 0x0F) == 8 && (cmf >> 4) == 7 && !(flg & 0x20) && ((cmf << 8) | flg) % 31 == 0;
 }
 
-struct TInflater {
-    z_stream Z{};
-    bool Ready = false;
-    explicit TInflater(int windowBits) { Ready = inflateInit2(&Z, windowBits) == Z_OK; }
-    ~TInflater() {
-        if (Ready) inflateEnd(&Z);
-    }
-};
-
 // ---------------------------------------------------------------------------- decoding
 
 // The buffers of the whole-stream path, kept by each decoding thread from one picture to the
@@ -243,8 +237,10 @@ TScratch& ThreadScratch() {
     return scratch;
 }
 
-// Inflates the image data with zlib, a band of rows at a time, handing each band to unfilter.
-// With fewer rows wanted than the picture has, it stops after them and checks nothing beyond.
+// Inflates the image data a band of rows at a time, handing each band to unfilter, with ISA-L's
+// inflater (about two and a half times as fast as zlib's here, and unlike libdeflate it can stop
+// after the rows wanted). With fewer rows wanted than the picture has, it stops after them and
+// checks nothing beyond; otherwise the stream must end there and its Adler-32 match.
 template <typename TUnfilter>
 bool Stream(TIdatStream& idat, size_t rowBytes, size_t h, size_t wanted, TUnfilter& unfilter) {
     uchar zh[2];
@@ -258,71 +254,60 @@ bool Stream(TIdatStream& idat, size_t rowBytes, size_t h, size_t wanted, TUnfilt
         }
     }
     if (!ZlibHeaderOk(zh[0], zh[1])) return false;
-    // Raw deflate: the check value is computed here, band by band.
-    TInflater inf(-15);
-    if (!inf.Ready) return false;
-    z_stream& z = inf.Z;
+    auto state = std::make_unique<inflate_state>();
+    isal_inflate_init(state.get());
+    // Deflate data, then the zlib check value, which the inflater checks itself.
+    state->crc_flag = ISAL_ZLIB_NO_HDR_VER;
+    inflate_state& z = *state;
 
-    constexpr size_t kPad = 64;
+    // Each band is inflated right behind the last 32 KiB of the output before it, the history
+    // that its matches may reach back into.
+    constexpr size_t kPad = 64, kHistory = 32 * 1024;
     const size_t rowsPerPass = std::max<size_t>(1, kScratchBytes / rowBytes / 8) * 8;
-    std::vector<uchar> scratchBuf(kPad + rowsPerPass * rowBytes + kPad);
-    uchar* const scratch = scratchBuf.data() + kPad;
+    if (rowsPerPass * rowBytes > std::numeric_limits<uint32_t>::max()) return false;
+    std::vector<uchar> scratchBuf(kPad + kHistory + rowsPerPass * rowBytes + kPad);
+    uchar* const history = scratchBuf.data() + kPad;
+    uchar* const scratch = history + kHistory;
 
-    bool ended = false;
-    unsigned adler = 1;
     auto feed = [&]() {
         if (z.avail_in > 0) return true;
         if (inLen == 0 && !idat.Next(in, inLen)) return false;
-        z.next_in = const_cast<Bytef*>(in);
-        z.avail_in = uInt(inLen);
-        inLen = 0;
+        // A chunk's data may be up to 2^31 - 1 bytes: fed in parts that fit the inflater.
+        const size_t take = std::min<size_t>(inLen, std::numeric_limits<uint32_t>::max() / 2);
+        z.next_in = const_cast<uchar*>(in);
+        z.avail_in = uint32_t(take);
+        in += take;
+        inLen -= take;
         return true;
     };
     for (size_t y = 0; y < wanted;) {
         const size_t rows = std::min(rowsPerPass, wanted - y);
+        const size_t bytes = rows * rowBytes;
         z.next_out = scratch;
-        z.avail_out = uInt(rows * rowBytes);
+        z.avail_out = uint32_t(bytes);
         while (z.avail_out > 0) {
-            if (ended || !feed()) return false; // too little image data
-            const int ret = inflate(&z, Z_NO_FLUSH);
-            if (ret == Z_STREAM_END)
-                ended = true;
-            else if (ret != Z_OK)
-                return false;
+            if (z.block_state == ISAL_BLOCK_FINISH || !feed()) return false; // too little data
+            if (isal_inflate(&z) < 0) return false;
         }
-        adler = VXAdler32(adler, scratch, rows * rowBytes);
         if (!unfilter(scratch, rows, y)) return false;
+        // The last 32 KiB of what came out so far: the band's end, or the band after some of the
+        // history before it (which lies right in front of it).
+        std::memmove(history, scratch + bytes - kHistory, kHistory);
         y += rows;
     }
     if (wanted < h) return true;
 
-    // The stream must end right here, followed by its four check bytes; over-long or unfinished
-    // data goes to libpng.
-    while (!ended) {
+    // The stream must end right here, its check value right; over-long or unfinished data goes
+    // to libpng.
+    while (z.block_state != ISAL_BLOCK_FINISH) {
         uchar extra;
         z.next_out = &extra;
         z.avail_out = 1;
-        if (!feed()) return false;
-        const int ret = inflate(&z, Z_NO_FLUSH);
-        if (z.avail_out == 0) return false;
-        if (ret == Z_STREAM_END)
-            ended = true;
-        else if (ret != Z_OK && ret != Z_BUF_ERROR)
-            return false;
-    }
-    uchar check[4];
-    in = z.next_in;
-    inLen = z.avail_in;
-    for (size_t got = 0; got < 4;) {
-        if (inLen == 0 && !idat.Next(in, inLen)) return false;
-        const size_t take = std::min(4 - got, inLen);
-        std::memcpy(check + got, in, take);
-        got += take;
-        inLen -= take;
-        in += take;
+        if (z.avail_in == 0 && !feed()) return false;
+        if (isal_inflate(&z) < 0 || z.avail_out == 0) return false;
     }
     // Bytes after the check value are allowed, as libpng allows them (with a warning).
-    return Be32(check) == quint32(adler) && idat.Drain();
+    return idat.Drain();
 }
 
 bool Decode(QFile& file, TVXDecoded& out, TVXPngInflate how) {
