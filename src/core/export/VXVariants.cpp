@@ -30,8 +30,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -51,6 +53,25 @@ QString VXFrameLabel(const QString& frameName) {
 }
 
 namespace {
+
+// VX_VARIANT_PHASES=1: each phase's time and the resident memory then (now and at its peak) on
+// stderr, to see where a set's time and memory go.
+void Phase(const char* what) {
+    static const bool on = qEnvironmentVariableIsSet("VX_VARIANT_PHASES");
+    if (!on) return;
+    static const auto start = std::chrono::steady_clock::now();
+    QFile status(QStringLiteral("/proc/self/status"));
+    QByteArray rss, hwm;
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:")) rss = line.mid(6).trimmed();
+            if (line.startsWith("VmHWM:")) hwm = line.mid(6).trimmed();
+        }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    fprintf(stderr, "%8.1f ms  %-14s rss %s  peak %s\n", ms, what, rss.constData(),
+            hwm.constData());
+}
 
 // ---------------------------------------------------------------------------- the set
 
@@ -580,12 +601,18 @@ void TVariantJob::DrawBase(const TVXExportRect& canvas) {
     FBaseRects.clear();
     QPainter painter(&FBase);
     auto load = [&](size_t i) {
-        const TVXDeferredLoad* d = deferred.value(items[i], nullptr);
-        if (d == nullptr || !items[i]->Picture.IsEmpty()) return;
+        TVXItem& item = *items[i];
+        if (!deferred.contains(&item) || !item.Picture.IsEmpty()) return;
         try {
-            LoadDeferredItem(*d);
+            // As the plain export loads it: a PNG drawn with its alpha comes premultiplied
+            // alone, not with the straight copy beside it that nothing here draws.
+            item.Visible = true;
+            item.Pending = false;
+            if (!FileExistsW(item.Path)) return;
+            TVXPicSourcePtr source = TVXPicture::Decode(item.Path, nullptr, item.Trans);
+            if (!source || !item.ApplyPicture(std::move(source))) item.FailPicture();
         } catch (...) {
-            items[i]->Picture.Release();
+            item.Picture.Release();
         }
     };
     auto use = [&](size_t i) {
@@ -640,9 +667,12 @@ TVXVariantResult TVariantJob::Run() {
     const TVXExportRect provisional = WorkingCanvas(true);
     if (provisional.IsEmpty()) Fail(FOutDir, rsNothingVisible);
     if (const QString why = CheckCanvasSize(provisional); !why.isEmpty()) Fail(FOutDir, why);
+    Phase("start");
     DrawBase(provisional);
+    Phase("base");
     QStringList loadWarnings;
     LoadPictures(loadWarnings);
+    Phase("parts");
     if (FWarn)
         for (const QString& w : std::as_const(loadWarnings))
             FWarn(w);
@@ -689,6 +719,7 @@ TVXVariantResult TVariantJob::Run() {
         WriteAllStrips();
     else
         WriteAll();
+    Phase("files");
     if (FOptions.Cancel && *FOptions.Cancel) {
         result.Cancelled = true;
         for (qint64 v = 0; v < FCount; ++v)
