@@ -9,6 +9,7 @@
 #include "VXPicFormats.h"
 #include "VXPicItems.h"
 #include "VXPipeline.h"
+#include "VXPixelBuffers.h"
 #include "VXPngWriter.h"
 #include "VXPngWriterStrips.h"
 #include "VXSets.h"
@@ -668,11 +669,20 @@ TVXVariantResult TVariantJob::Run() {
     if (provisional.IsEmpty()) Fail(FOutDir, rsNothingVisible);
     if (const QString why = CheckCanvasSize(provisional); !why.isEmpty()) Fail(FOutDir, why);
     Phase("start");
-    DrawBase(provisional);
-    Phase("base");
     QStringList loadWarnings;
-    LoadPictures(loadWarnings);
-    Phase("parts");
+    {
+        // The buffers of the base's pictures go to the groups' pictures, and each decodes in
+        // its own buffer rather than in a scratch block as large beside it.
+        const TVXBufferReuse reuse(size_t(64) << 20);
+        DrawBase(provisional);
+        Phase("base");
+        LoadPictures(loadWarnings);
+        Phase("parts");
+    }
+    // What the base's drawing freed (the body's buffer above all) goes back to the system
+    // rather than staying in the decoders' heaps while the files are made.
+    VXGiveBackFreeMemory();
+    Phase("trimmed");
     if (FWarn)
         for (const QString& w : std::as_const(loadWarnings))
             FWarn(w);
@@ -1030,8 +1040,9 @@ void TVariantJob::WriteAllStrips() {
     };
 
     // Memory: the decoded pictures and the base stay for the whole set; the kept strips may take
-    // half as much again (32 to 256 MiB; bench_variants keeps at most 12 MiB of 24 variants, 35 of
-    // 240); a worker holds a few rows, the code of one file and the writer's buffers.
+    // a quarter as much again (16 to 128 MiB: on 240 variants of bench_variants each MiB of them
+    // saved about 2 ms and cost half a MiB of peak at 46 MiB, less below); a worker holds a few
+    // rows, the strips of its file not written yet and the writer's buffers.
     qint64 kept = FBase.sizeInBytes();
     QSet<const TVXPicSource*> sources;
     for (auto it = FRects.cbegin(); it != FRects.cend(); ++it) {
@@ -1041,7 +1052,7 @@ void TVariantJob::WriteAllStrips() {
             kept += src->Cost.Bytes();
         }
     }
-    const qint64 budget = std::clamp<qint64>(kept / 2, qint64(32) << 20, qint64(256) << 20);
+    const qint64 budget = std::clamp<qint64>(kept / 4, qint64(16) << 20, qint64(128) << 20);
     std::atomic<qint64> cached{0};
     FWorkers = FOptions.Threads > 0 ? FOptions.Threads : std::max(1, QThread::idealThreadCount());
     FWorkers = int(std::clamp<qint64>(FWorkers, 1, FCount));
@@ -1146,25 +1157,45 @@ void TVariantJob::WriteAllStrips() {
                     }
                     return true;
                 };
-                later.clear();
-                const size_t start = size_t((v % FWorkers) * qint64(strips.size()) / FWorkers);
-                for (size_t i = 0; i < strips.size() && !stopped(); ++i) {
-                    const size_t k = (start + i) % strips.size();
-                    if (!take(k, false)) later.push_back(k);
-                }
-                for (size_t k : later)
-                    take(k, true);
-                if (stopped()) break;
-
                 const QString path = FOutDir + QLatin1Char('/') + FNames[qsizetype(v)];
                 auto file = std::make_shared<QSaveFile>(path);
                 QString why = VXOpenPngOutput(*file, 1);
-                if (why.isEmpty()) {
-                    TVXPngStripWriter writer(*file, width, height, opaque);
-                    for (size_t k = 0; k < strips.size(); ++k)
-                        if (!writer.Add(*codes[k], strips[k].EndsPart)) break;
-                    why = writer.Finish();
+                if (!why.isEmpty()) {
+                    VXNoteWriteFailure(path, why);
+                    return fail(rsExportError.arg(path) + VXWriteFailReason(path));
                 }
+                // The file is written as its strips come, so that a worker holds few strips of
+                // its own rather than the code of a whole file.
+                TVXPngStripWriter writer(*file, width, height, opaque);
+                size_t out = 0;
+                auto flush = [&] {
+                    for (; out < strips.size() && codes[out]; ++out) {
+                        writer.Add(*codes[out], strips[out].EndsPart);
+                        codes[out].reset();
+                    }
+                };
+                later.clear();
+                // Files started at once begin at different strips (the first round only: then
+                // the workers have drifted apart, and a file begun at its top goes out as it
+                // is coded).
+                const size_t start =
+                    v < FWorkers ? size_t(v * qint64(strips.size()) / FWorkers) : 0;
+                for (size_t i = 0; i < strips.size() && !stopped(); ++i) {
+                    const size_t k = (start + i) % strips.size();
+                    if (!take(k, false)) later.push_back(k);
+                    // What other workers coded meanwhile, in order.
+                    size_t done = 0;
+                    while (done < later.size() && take(later[done], false))
+                        ++done;
+                    later.erase(later.begin(), later.begin() + qsizetype(done));
+                    flush();
+                }
+                for (size_t k : later) {
+                    take(k, true);
+                    flush();
+                }
+                if (stopped()) break; // the file unfinished is discarded
+                why = writer.Finish();
                 for (auto& c : codes)
                     c.reset();
                 if (!why.isEmpty()) {
