@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -100,7 +101,7 @@ struct TFrameOf {
 };
 
 constexpr qint64 Unbounded = std::numeric_limits<qint64>::max();
-constexpr int MaxDecoders = 4;
+constexpr int MaxDecoders = 6;
 
 TVXExportRect RectOf(const TVXItem& item) {
     return {item.PosX, item.PosY, qint64(item.PosX) + item.Picture.Width(),
@@ -529,7 +530,8 @@ void TVariantJob::LoadPictures(QStringList& warnings) {
         }
     };
     // Each decoder holds its picture and its buffers while it works: a few at once keep the peak
-    // near what the set keeps anyway.
+    // near what the set keeps anyway (six, beside the base's drawing, were faster than four on
+    // 15 processors and as fast as eight).
     const int threads = std::clamp<int>(std::min(QThread::idealThreadCount(), MaxDecoders), 1,
                                         int(std::max<qsizetype>(paths.size(), 1)));
     std::vector<std::thread> pool;
@@ -618,6 +620,7 @@ void TVariantJob::DrawBase(const TVXExportRect& canvas) {
     };
     auto use = [&](size_t i) {
         TVXItem& item = *items[i];
+        if (i == 0) load(0);
         if (item.Picture.IsEmpty()) {
             if (FWarn && !FWarned.contains(&item)) {
                 FWarn(rsExportLeftOut.arg(item.Path) + TVXPicture::FailReason(item.Path));
@@ -632,7 +635,15 @@ void TVariantJob::DrawBase(const TVXExportRect& canvas) {
             item.Picture.DrawTo(painter, int(item.PosX - canvas.Left), int(item.PosY - canvas.Top));
         if (deferred.contains(&item)) item.Picture.Release();
     };
-    VXRunPipeline(items.size(), std::clamp(QThread::idealThreadCount(), 1, 4), load, use);
+    // The first picture, which the drawing waits for anyway, is decoded on this thread: freed
+    // after it is drawn, its memory (a body's, the largest) can then go back to the system at
+    // once, where a decoder thread's heap would keep it at its top.
+    VXRunPipeline(
+        items.size(), std::clamp(QThread::idealThreadCount(), 1, 4),
+        [&](size_t i) {
+            if (i > 0) load(i);
+        },
+        use);
 }
 
 TVXVariantResult TVariantJob::Run() {
@@ -663,8 +674,6 @@ TVXVariantResult TVariantJob::Run() {
         if (!data->open(QIODevice::WriteOnly)) throw EVXError(VXWriteError(FOptions.DataPath));
     }
 
-    // The base first: what its pictures needed while they were drawn is free again before the
-    // pictures of the groups come in.
     const TVXExportRect provisional = WorkingCanvas(true);
     if (provisional.IsEmpty()) Fail(FOutDir, rsNothingVisible);
     if (const QString why = CheckCanvasSize(provisional); !why.isEmpty()) Fail(FOutDir, why);
@@ -674,10 +683,27 @@ TVXVariantResult TVariantJob::Run() {
         // The buffers of the base's pictures go to the groups' pictures, and each decodes in
         // its own buffer rather than in a scratch block as large beside it.
         const TVXBufferReuse reuse(size_t(64) << 20);
-        DrawBase(provisional);
+        // The groups' pictures are decoded while the base is drawn (most of which is decoding
+        // one large picture on one thread): the two touch different items, and the memory
+        // both take stays below what making the files takes.
+        std::exception_ptr loadFailed;
+        std::thread loader([&] {
+            try {
+                LoadPictures(loadWarnings);
+            } catch (...) {
+                loadFailed = std::current_exception();
+            }
+        });
+        try {
+            DrawBase(provisional);
+        } catch (...) {
+            loader.join();
+            throw;
+        }
         Phase("base");
-        LoadPictures(loadWarnings);
+        loader.join();
         Phase("parts");
+        if (loadFailed) std::rethrow_exception(loadFailed);
     }
     // What the base's drawing freed (the body's buffer above all) goes back to the system
     // rather than staying in the decoders' heaps while the files are made.
