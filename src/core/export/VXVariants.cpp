@@ -778,8 +778,8 @@ void TVariantJob::WriteAll() {
     const bool scaled = FOutW != FCanvas.Width() || FOutH != FCanvas.Height();
     // Memory: the decoded pictures and the base stay for the whole set; each worker adds a canvas
     // (its scaled copy) and the writer's buffers. The workers may take as much as stays, at least
-    // 64 MiB, which keeps the peak under twice a plain export's (bench_variants with --trim each:
-    // 186 / 128 MiB on 24 variants, 247 / 136 MiB on 240).
+    // 64 MiB (bench_variants with --trim each: 132 / 87 MiB of a plain export on 24 variants,
+    // 208 / 91 MiB on 240, where four workers take 83 MiB).
     qint64 kept = FBase.sizeInBytes();
     QSet<const TVXPicSource*> sources;
     for (auto it = FRects.cbegin(); it != FRects.cend(); ++it) {
@@ -1127,10 +1127,9 @@ void TVariantJob::WriteAllStrips() {
             std::vector<std::shared_ptr<const TVXCodedStrip>> codes(strips.size());
             std::vector<size_t> later;
             for (qint64 v; !stopped() && (v = next++) < FCount;) {
-                // The strips first, each worker from another place, so that workers starting at
-                // once share what they code rather than coding it each; then the file.
                 // Take a kept strip or claim one to code; a strip another worker codes now is
-                // taken on a second pass (waiting for it then, or coding it when not kept).
+                // taken once it is coded, or on a second pass (waiting for it then, or coding it
+                // when not kept).
                 auto take = [&](size_t k, bool wait) {
                     TStripInfo& si = info[k];
                     if (!si.Cacheable) {
