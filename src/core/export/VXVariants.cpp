@@ -779,7 +779,7 @@ void TVariantJob::WriteAll() {
     // Memory: the decoded pictures and the base stay for the whole set; each worker adds a canvas
     // (its scaled copy) and the writer's buffers. The workers may take as much as stays, at least
     // 64 MiB (bench_variants with --trim each: 132 / 87 MiB of a plain export on 24 variants,
-    // 208 / 91 MiB on 240, where four workers take 83 MiB).
+    // 208 / 91 MiB on 240, where four workers take about 85 MiB).
     qint64 kept = FBase.sizeInBytes();
     QSet<const TVXPicSource*> sources;
     for (auto it = FRects.cbegin(); it != FRects.cend(); ++it) {
