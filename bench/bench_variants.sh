@@ -4,7 +4,7 @@
 # (and, where vips is installed, a loop of `vips composite` over the same pictures), for the
 # 24-variant set (groups of 2, 3 and 4) and the 240-variant set (and a group of 10). Prints the
 # median wall time of each, the ratios, and the peak memory of --variants against one plain
-# export (/usr/bin/time).
+# export (/usr/bin/time); wall times from $EPOCHREALTIME around each process.
 #
 #   bench/bench_variants.sh [RUNS]          3 runs by default (the loops of 240 run once)
 #   BUILD=dir bench/bench_variants.sh       another build tree than build/
@@ -22,9 +22,14 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 median() { sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 ratio() { echo "scale=1; $1 / $2" | bc -l; }
-timed() { # file, command...: appends "wall peak_kb"
-  local out="$1"; shift
-  /usr/bin/time -f '%e %M' -a -o "$out" "$@" >/dev/null 2>&1
+# file, command...: appends "wall peak_kb", the wall time from bash's $EPOCHREALTIME (microseconds;
+# /usr/bin/time's %e has 10 ms steps), the peak from /usr/bin/time.
+timed() {
+  local out="$1" t0 t1; shift
+  t0=$EPOCHREALTIME
+  /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null 2>&1
+  t1=$EPOCHREALTIME
+  echo "$(echo "${t1/[.,]/.} - ${t0/[.,]/.}" | bc -l) $(cat "$work/rss")" >>"$out"
 }
 
 loop_render() {
@@ -67,14 +72,16 @@ bench() {
       timed "$work/loopv" bash -c "$(declare -f loop_vips); work=$work; loop_vips"
   done
   local v p lr lv vm pm
-  v=$(cut -d' ' -f1 "$work/var" | median); vm=$(cut -d' ' -f2 "$work/var" | median)
-  p=$(cut -d' ' -f1 "$work/plain" | median); pm=$(cut -d' ' -f2 "$work/plain" | median)
-  lr=$(cut -d' ' -f1 "$work/loopr" | median)
+  v=$(cut -d' ' -f1 "$work/var" | median | xargs printf '%.3f')
+  vm=$(cut -d' ' -f2 "$work/var" | median)
+  p=$(cut -d' ' -f1 "$work/plain" | median | xargs printf '%.3f')
+  pm=$(cut -d' ' -f2 "$work/plain" | median)
+  lr=$(cut -d' ' -f1 "$work/loopr" | median | xargs printf '%.3f')
   echo "--variants:             $v s, peak $((vm / 1024)) MiB ($(ls "$work/out" | wc -l) files)"
   echo "one plain export:       $p s, peak $((pm / 1024)) MiB"
   echo "loop of vextal2-render: $lr s -> --variants is $(ratio "$lr" "$v") times as fast"
   if [ $have_vips = 1 ]; then
-    lv=$(cut -d' ' -f1 "$work/loopv" | median)
+    lv=$(cut -d' ' -f1 "$work/loopv" | median | xargs printf '%.3f')
     echo "loop of vips composite: $lv s -> --variants is $(ratio "$lv" "$v") times as fast"
   fi
   echo "peak memory of --variants: $(echo "scale=2; $vm / $pm" | bc -l) of one plain export"

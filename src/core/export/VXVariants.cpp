@@ -9,6 +9,7 @@
 #include "VXPicFormats.h"
 #include "VXPicItems.h"
 #include "VXPipeline.h"
+#include "VXPixelBuffers.h"
 #include "VXPngWriter.h"
 #include "VXPngWriterStrips.h"
 #include "VXSets.h"
@@ -30,10 +31,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -51,6 +55,25 @@ QString VXFrameLabel(const QString& frameName) {
 }
 
 namespace {
+
+// VX_VARIANT_PHASES=1: each phase's time and the resident memory then (now and at its peak) on
+// stderr, to see where a set's time and memory go.
+void Phase(const char* what) {
+    static const bool on = qEnvironmentVariableIsSet("VX_VARIANT_PHASES");
+    if (!on) return;
+    static const auto start = std::chrono::steady_clock::now();
+    QFile status(QStringLiteral("/proc/self/status"));
+    QByteArray rss, hwm;
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:")) rss = line.mid(6).trimmed();
+            if (line.startsWith("VmHWM:")) hwm = line.mid(6).trimmed();
+        }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    fprintf(stderr, "%8.1f ms  %-14s rss %s  peak %s\n", ms, what, rss.constData(),
+            hwm.constData());
+}
 
 // ---------------------------------------------------------------------------- the set
 
@@ -78,7 +101,7 @@ struct TFrameOf {
 };
 
 constexpr qint64 Unbounded = std::numeric_limits<qint64>::max();
-constexpr int MaxDecoders = 4;
+constexpr int MaxDecoders = 6;
 
 TVXExportRect RectOf(const TVXItem& item) {
     return {item.PosX, item.PosY, qint64(item.PosX) + item.Picture.Width(),
@@ -507,7 +530,8 @@ void TVariantJob::LoadPictures(QStringList& warnings) {
         }
     };
     // Each decoder holds its picture and its buffers while it works: a few at once keep the peak
-    // near what the set keeps anyway.
+    // near what the set keeps anyway (six, beside the base's drawing, were faster than four on
+    // 15 processors and as fast as eight).
     const int threads = std::clamp<int>(std::min(QThread::idealThreadCount(), MaxDecoders), 1,
                                         int(std::max<qsizetype>(paths.size(), 1)));
     std::vector<std::thread> pool;
@@ -580,16 +604,23 @@ void TVariantJob::DrawBase(const TVXExportRect& canvas) {
     FBaseRects.clear();
     QPainter painter(&FBase);
     auto load = [&](size_t i) {
-        const TVXDeferredLoad* d = deferred.value(items[i], nullptr);
-        if (d == nullptr || !items[i]->Picture.IsEmpty()) return;
+        TVXItem& item = *items[i];
+        if (!deferred.contains(&item) || !item.Picture.IsEmpty()) return;
         try {
-            LoadDeferredItem(*d);
+            // As the plain export loads it: a PNG drawn with its alpha comes premultiplied
+            // alone, not with the straight copy beside it that nothing here draws.
+            item.Visible = true;
+            item.Pending = false;
+            if (!FileExistsW(item.Path)) return;
+            TVXPicSourcePtr source = TVXPicture::Decode(item.Path, nullptr, item.Trans);
+            if (!source || !item.ApplyPicture(std::move(source))) item.FailPicture();
         } catch (...) {
-            items[i]->Picture.Release();
+            item.Picture.Release();
         }
     };
     auto use = [&](size_t i) {
         TVXItem& item = *items[i];
+        if (i == 0) load(0);
         if (item.Picture.IsEmpty()) {
             if (FWarn && !FWarned.contains(&item)) {
                 FWarn(rsExportLeftOut.arg(item.Path) + TVXPicture::FailReason(item.Path));
@@ -604,7 +635,15 @@ void TVariantJob::DrawBase(const TVXExportRect& canvas) {
             item.Picture.DrawTo(painter, int(item.PosX - canvas.Left), int(item.PosY - canvas.Top));
         if (deferred.contains(&item)) item.Picture.Release();
     };
-    VXRunPipeline(items.size(), std::clamp(QThread::idealThreadCount(), 1, 4), load, use);
+    // The first picture, which the drawing waits for anyway, is decoded on this thread: freed
+    // after it is drawn, its memory (a body's, the largest) can then go back to the system at
+    // once, where a decoder thread's heap would keep it at its top.
+    VXRunPipeline(
+        items.size(), std::clamp(QThread::idealThreadCount(), 1, 4),
+        [&](size_t i) {
+            if (i > 0) load(i);
+        },
+        use);
 }
 
 TVXVariantResult TVariantJob::Run() {
@@ -635,14 +674,41 @@ TVXVariantResult TVariantJob::Run() {
         if (!data->open(QIODevice::WriteOnly)) throw EVXError(VXWriteError(FOptions.DataPath));
     }
 
-    // The base first: what its pictures needed while they were drawn is free again before the
-    // pictures of the groups come in.
     const TVXExportRect provisional = WorkingCanvas(true);
     if (provisional.IsEmpty()) Fail(FOutDir, rsNothingVisible);
     if (const QString why = CheckCanvasSize(provisional); !why.isEmpty()) Fail(FOutDir, why);
-    DrawBase(provisional);
+    Phase("start");
     QStringList loadWarnings;
-    LoadPictures(loadWarnings);
+    {
+        // The buffers of the base's pictures go to the groups' pictures, and each decodes in
+        // its own buffer rather than in a scratch block as large beside it.
+        const TVXBufferReuse reuse(size_t(64) << 20);
+        // The groups' pictures are decoded while the base is drawn (most of which is decoding
+        // one large picture on one thread): the two touch different items, and the memory
+        // both take stays below what making the files takes.
+        std::exception_ptr loadFailed;
+        std::thread loader([&] {
+            try {
+                LoadPictures(loadWarnings);
+            } catch (...) {
+                loadFailed = std::current_exception();
+            }
+        });
+        try {
+            DrawBase(provisional);
+        } catch (...) {
+            loader.join();
+            throw;
+        }
+        Phase("base");
+        loader.join();
+        Phase("parts");
+        if (loadFailed) std::rethrow_exception(loadFailed);
+    }
+    // What the base's drawing freed (the body's buffer above all) goes back to the system
+    // rather than staying in the decoders' heaps while the files are made.
+    VXGiveBackFreeMemory();
+    Phase("trimmed");
     if (FWarn)
         for (const QString& w : std::as_const(loadWarnings))
             FWarn(w);
@@ -689,6 +755,7 @@ TVXVariantResult TVariantJob::Run() {
         WriteAllStrips();
     else
         WriteAll();
+    Phase("files");
     if (FOptions.Cancel && *FOptions.Cancel) {
         result.Cancelled = true;
         for (qint64 v = 0; v < FCount; ++v)
@@ -711,8 +778,8 @@ void TVariantJob::WriteAll() {
     const bool scaled = FOutW != FCanvas.Width() || FOutH != FCanvas.Height();
     // Memory: the decoded pictures and the base stay for the whole set; each worker adds a canvas
     // (its scaled copy) and the writer's buffers. The workers may take as much as stays, at least
-    // 64 MiB, which keeps the peak under twice a plain export's (bench_variants with --trim each:
-    // 186 / 128 MiB on 24 variants, 247 / 136 MiB on 240).
+    // 64 MiB (bench_variants with --trim each: 132 / 87 MiB of a plain export on 24 variants,
+    // 208 / 91 MiB on 240, where four workers take about 85 MiB).
     qint64 kept = FBase.sizeInBytes();
     QSet<const TVXPicSource*> sources;
     for (auto it = FRects.cbegin(); it != FRects.cend(); ++it) {
@@ -999,8 +1066,9 @@ void TVariantJob::WriteAllStrips() {
     };
 
     // Memory: the decoded pictures and the base stay for the whole set; the kept strips may take
-    // half as much again (32 to 256 MiB; bench_variants keeps at most 12 MiB of 24 variants, 35 of
-    // 240); a worker holds a few rows, the code of one file and the writer's buffers.
+    // a quarter as much again (16 to 128 MiB: on 240 variants of bench_variants each MiB of them
+    // saved about 2 ms and cost half a MiB of peak at 46 MiB, less below); a worker holds a few
+    // rows, the strips of its file not written yet and the writer's buffers.
     qint64 kept = FBase.sizeInBytes();
     QSet<const TVXPicSource*> sources;
     for (auto it = FRects.cbegin(); it != FRects.cend(); ++it) {
@@ -1010,7 +1078,7 @@ void TVariantJob::WriteAllStrips() {
             kept += src->Cost.Bytes();
         }
     }
-    const qint64 budget = std::clamp<qint64>(kept / 2, qint64(32) << 20, qint64(256) << 20);
+    const qint64 budget = std::clamp<qint64>(kept / 4, qint64(16) << 20, qint64(128) << 20);
     std::atomic<qint64> cached{0};
     FWorkers = FOptions.Threads > 0 ? FOptions.Threads : std::max(1, QThread::idealThreadCount());
     FWorkers = int(std::clamp<qint64>(FWorkers, 1, FCount));
@@ -1059,10 +1127,9 @@ void TVariantJob::WriteAllStrips() {
             std::vector<std::shared_ptr<const TVXCodedStrip>> codes(strips.size());
             std::vector<size_t> later;
             for (qint64 v; !stopped() && (v = next++) < FCount;) {
-                // The strips first, each worker from another place, so that workers starting at
-                // once share what they code rather than coding it each; then the file.
                 // Take a kept strip or claim one to code; a strip another worker codes now is
-                // taken on a second pass (waiting for it then, or coding it when not kept).
+                // taken once it is coded, or on a second pass (waiting for it then, or coding it
+                // when not kept).
                 auto take = [&](size_t k, bool wait) {
                     TStripInfo& si = info[k];
                     if (!si.Cacheable) {
@@ -1115,25 +1182,45 @@ void TVariantJob::WriteAllStrips() {
                     }
                     return true;
                 };
-                later.clear();
-                const size_t start = size_t((v % FWorkers) * qint64(strips.size()) / FWorkers);
-                for (size_t i = 0; i < strips.size() && !stopped(); ++i) {
-                    const size_t k = (start + i) % strips.size();
-                    if (!take(k, false)) later.push_back(k);
-                }
-                for (size_t k : later)
-                    take(k, true);
-                if (stopped()) break;
-
                 const QString path = FOutDir + QLatin1Char('/') + FNames[qsizetype(v)];
                 auto file = std::make_shared<QSaveFile>(path);
                 QString why = VXOpenPngOutput(*file, 1);
-                if (why.isEmpty()) {
-                    TVXPngStripWriter writer(*file, width, height, opaque);
-                    for (size_t k = 0; k < strips.size(); ++k)
-                        if (!writer.Add(*codes[k], strips[k].EndsPart)) break;
-                    why = writer.Finish();
+                if (!why.isEmpty()) {
+                    VXNoteWriteFailure(path, why);
+                    return fail(rsExportError.arg(path) + VXWriteFailReason(path));
                 }
+                // The file is written as its strips come, so that a worker holds few strips of
+                // its own rather than the code of a whole file.
+                TVXPngStripWriter writer(*file, width, height, opaque);
+                size_t out = 0;
+                auto flush = [&] {
+                    for (; out < strips.size() && codes[out]; ++out) {
+                        writer.Add(*codes[out], strips[out].EndsPart);
+                        codes[out].reset();
+                    }
+                };
+                later.clear();
+                // Files started at once begin at different strips (the first round only: then
+                // the workers have drifted apart, and a file begun at its top goes out as it
+                // is coded).
+                const size_t start =
+                    v < FWorkers ? size_t(v * qint64(strips.size()) / FWorkers) : 0;
+                for (size_t i = 0; i < strips.size() && !stopped(); ++i) {
+                    const size_t k = (start + i) % strips.size();
+                    if (!take(k, false)) later.push_back(k);
+                    // What other workers coded meanwhile, in order.
+                    size_t done = 0;
+                    while (done < later.size() && take(later[done], false))
+                        ++done;
+                    later.erase(later.begin(), later.begin() + qsizetype(done));
+                    flush();
+                }
+                for (size_t k : later) {
+                    take(k, true);
+                    flush();
+                }
+                if (stopped()) break; // the file unfinished is discarded
+                why = writer.Finish();
                 for (auto& c : codes)
                     c.reset();
                 if (!why.isEmpty()) {
