@@ -28,23 +28,6 @@ QByteArrayView TrimBytes(QByteArrayView s) {
     return s.sliced(b, e - b);
 }
 
-QStringView TrimBlanks(QStringView s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 0x20)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 0x20)
-        --e;
-    return s.sliced(b, e - b);
-}
-
-// As the INI layer cuts: to VXMaxIniValueChars, a quoted value staying quoted.
-QString CutText(QStringView text, bool cut) {
-    if (!cut && text.size() <= VXMaxIniValueChars) return text.toString();
-    QString kept = text.left(VXMaxIniValueChars).toString();
-    if (text.startsWith(u'"') && kept.size() >= 2) kept.back() = u'"';
-    return kept;
-}
-
 } // namespace
 
 // The INI layer's reading, kept to what the menu needs: the section names and the key "path".
@@ -89,8 +72,8 @@ QList<TVXCommandEntry> ReadCommandFile(const QString& path, qint64* leftOut, qsi
         if (bytes.size() >= 2 && bytes.front() == '[' && bytes.back() == ']' && !cut) {
             const QString text = decoder.Decode(bytes.data(), bytes.size());
             if (text.size() >= 2 && text.front() == u'[' && text.back() == u']') {
-                const QString name =
-                    CutText(TrimBlanks(QStringView(text).sliced(1, text.size() - 2)), false);
+                const QString name = VXCutIniValue(
+                    VXTrimIniBlanks(QStringView(text).sliced(1, text.size() - 2)), false);
                 const QString folded = name.toCaseFolded();
                 const auto it = kept.constFind(folded);
                 if (it != kept.constEnd()) {
@@ -112,9 +95,10 @@ QList<TVXCommandEntry> ReadCommandFile(const QString& path, qint64* leftOut, qsi
         const QString text = decoder.Decode(bytes.data(), bytes.size());
         const qsizetype eq = text.indexOf(u'=');
         if (eq < 0) continue;
-        const QStringView key = TrimBlanks(QStringView(text).left(eq));
+        const QStringView key = VXTrimIniBlanks(QStringView(text).left(eq));
         if (key.size() != 4 || key.toString().toCaseFolded() != u"path") continue;
-        entries[current].Command = CutText(TrimBlanks(QStringView(text).sliced(eq + 1)), cut);
+        entries[current].Command =
+            VXCutIniValue(VXTrimIniBlanks(QStringView(text).sliced(eq + 1)), cut);
     }
     if (reader.Failed()) return {};
     if (leftOut) *leftOut = left;

@@ -129,21 +129,11 @@ size_t qHash(const TNameRef& k, size_t seed) {
     return FoldedHash(k.Name, seed);
 }
 
-// Blanks are every character up to U+0020, control characters and NUL included.
-QStringView TrimBlanks(QStringView s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 0x20)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 0x20)
-        --e;
-    return s.mid(b, e - b);
-}
-
 enum class TIntKind { None, Decimal, Hex };
 
 // Decimal gives its magnitude and sign; hexadecimal its bit pattern in magnitude.
 TIntKind ParseInt(const QString& text, quint64& magnitude, bool& negative) {
-    QStringView s = TrimBlanks(text);
+    QStringView s = VXTrimIniBlanks(text);
     magnitude = 0;
     negative = false;
     if (s.isEmpty()) return TIntKind::None;
@@ -288,6 +278,23 @@ struct TVXIniFile::TData {
     }
 };
 
+// Blanks are every character up to U+0020, control characters and NUL included.
+QStringView VXTrimIniBlanks(QStringView s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= 0x20)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 0x20)
+        --e;
+    return s.mid(b, e - b);
+}
+
+QString VXCutIniValue(QStringView text, bool cut) {
+    if (!cut && text.size() <= VXMaxIniValueChars) return text.toString();
+    QString kept = text.left(VXMaxIniValueChars).toString();
+    if (text.startsWith(u'"') && kept.size() >= 2) kept.back() = u'"';
+    return kept;
+}
+
 // Adds the lines of a text or file to the content, one at a time.
 // Memory is counted as it goes (roughly: the structures and the texts they hold); past the
 // budget the loader takes no more lines, so that no file of many tiny lines can cost many times
@@ -298,23 +305,24 @@ public:
 
     // False once the content would cost more than the budget.
     bool Line(QStringView raw, qint64 lineNo, bool cut) {
-        const QStringView line = TrimBlanks(raw);
+        const QStringView line = VXTrimIniBlanks(raw);
         if (line.isEmpty() || line[0] == u';') return true;
         if (line.size() >= 2 && line.front() == u'[' && line.back() == u']' && !cut) {
-            const QString name = Cut(TrimBlanks(line.mid(1, line.size() - 2)), lineNo, false);
+            const QString name = Cut(VXTrimIniBlanks(line.mid(1, line.size() - 2)), lineNo, false);
             if (!Spend(qint64(sizeof(TData::TSection)) + 64 + TextCost(name))) return false;
             Section = D.AddOccurrence(name);
             return true;
         }
         if (Section == TData::None) return true;
         const qsizetype eq = line.indexOf(u'=');
-        const QString value = Cut(eq < 0 ? line : TrimBlanks(line.mid(eq + 1)), lineNo, cut);
+        const QString value = Cut(eq < 0 ? line : VXTrimIniBlanks(line.mid(eq + 1)), lineNo, cut);
         if (!Spend(qint64(sizeof(TData::TEntry)) + (value.size() > 8 ? TextCost(value) : 0)))
             return false;
         if (eq < 0)
             D.AddLine(Section, TData::None, value);
         else
-            D.AddLine(Section, D.SpellOf(Cut(TrimBlanks(line.left(eq)), lineNo, false)), value);
+            D.AddLine(Section, D.SpellOf(Cut(VXTrimIniBlanks(line.left(eq)), lineNo, false)),
+                      value);
         return true;
     }
 
@@ -325,9 +333,7 @@ private:
     QString Cut(QStringView text, qint64 lineNo, bool cut) {
         if (!cut && text.size() <= VXMaxIniValueChars) return text.toString();
         if (D.Notes.CutCount++ == 0) D.Notes.CutLine = lineNo;
-        QString kept = text.left(VXMaxIniValueChars).toString();
-        if (text.startsWith(u'"') && kept.size() >= 2) kept.back() = u'"';
-        return kept;
+        return VXCutIniValue(text, true);
     }
 
     static qint64 TextCost(const QString& s) { return 32 + qint64(s.size()) * 2; }

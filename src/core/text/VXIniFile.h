@@ -22,6 +22,12 @@
 // The longest name or value a read keeps, in characters; longer ones are cut.
 inline constexpr qsizetype VXMaxIniValueChars = qsizetype(1) << 20;
 
+// The reader's own rules, for readers of INI-like text of their own: blanks (characters up to
+// U+0020) trimmed from both ends; a name or value cut to VXMaxIniValueChars (also when `cut`
+// says the line was cut already), a quoted one staying quoted.
+QStringView VXTrimIniBlanks(QStringView s);
+QString VXCutIniValue(QStringView text, bool cut);
+
 // What the last read met.
 struct TVXIniReadNotes {
     // The first line (from 1) holding bytes that UTF-8 could not read, in a file read as UTF-8
