@@ -774,6 +774,59 @@ TVXVariantResult TVariantJob::Run() {
     return result;
 }
 
+namespace {
+
+// What the workers of one set share: the next file to make, the files written, and the first
+// failure, which like the caller's Cancel stops every worker before its next file.
+class TVariantRun {
+public:
+    explicit TVariantRun(const std::atomic<bool>* cancel) : FCancel(cancel) {}
+
+    std::atomic<qint64> Next{0}, Written{0};
+
+    bool Stopped() const { return FFailed || (FCancel && *FCancel); }
+    void Fail(const QString& why) {
+        std::lock_guard g(FLock);
+        if (FError.isEmpty()) FError = why;
+        FFailed = true;
+    }
+    // A file that could not be written: noted for the error lines, and the run's failure.
+    void FailFile(const QString& path, const QString& why) {
+        VXNoteWriteFailure(path, why);
+        Fail(rsExportError.arg(path) + VXWriteFailReason(path));
+    }
+    // Runs work(0 .. workers - 1), this thread taking 0. What a worker throws is the run's
+    // failure; anything but an EVXError is a shortage of memory, told as noMemory.
+    void Run(int workers, const std::function<void(int)>& work, const QString& noMemory) {
+        auto guarded = [&](int t) {
+            try {
+                work(t);
+            } catch (const EVXError& e) {
+                Fail(e.Message);
+            } catch (...) {
+                Fail(noMemory);
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int t = 1; t < workers; ++t)
+            pool.emplace_back(guarded, t);
+        guarded(0);
+        for (std::thread& t : pool)
+            t.join();
+    }
+    void ThrowIfFailed() const {
+        if (FFailed) throw EVXError(FError);
+    }
+
+private:
+    const std::atomic<bool>* FCancel;
+    std::atomic<bool> FFailed{false};
+    std::mutex FLock;
+    QString FError;
+};
+
+} // namespace
+
 void TVariantJob::WriteAll() {
     const bool scaled = FOutW != FCanvas.Width() || FOutH != FCanvas.Height();
     // Memory: the decoded pictures and the base stay for the whole set; each worker adds a canvas
@@ -800,16 +853,7 @@ void TVariantJob::WriteAll() {
     // The workers share the processors with the writers' threads.
     const int writerThreads = std::max(1, QThread::idealThreadCount() / FWorkers);
 
-    std::atomic<qint64> next{0}, written{0};
-    std::atomic<bool> failed{false};
-    const auto stopped = [&] { return failed || (FOptions.Cancel && *FOptions.Cancel); };
-    std::mutex lock;
-    QString error;
-    auto fail = [&](const QString& why) {
-        std::lock_guard g(lock);
-        if (error.isEmpty()) error = why;
-        failed = true;
-    };
+    TVariantRun run(FOptions.Cancel);
     // Made here, where the memory that drawing the base took is free to be used again.
     std::vector<QImage> canvases(static_cast<size_t>(FWorkers));
     for (QImage& c : canvases) {
@@ -818,81 +862,68 @@ void TVariantJob::WriteAll() {
             throw EVXError(rsExportError.arg(FOutDir) +
                            rsCanvasNoMemory.arg(FCanvas.Width()).arg(FCanvas.Height()));
     }
-    auto work = [&](QImage& canvas) {
-        try {
-            QImage small;
-            for (qint64 v; !stopped() && (v = next++) < FCount;) {
-                std::memcpy(canvas.bits(), FBase.constBits(), size_t(FBase.sizeInBytes()));
-                std::vector<TVXExportRect> drawn = FBaseRects;
-                {
-                    QPainter painter(&canvas);
-                    for (size_t s = FFirstVarying; s < FSlots.size(); ++s) {
-                        const TVXItem* item = ItemAt(FSlots[s], v);
-                        if (item == nullptr || item->Picture.IsEmpty()) continue;
-                        const TVXExportRect r = RectOf(*item);
-                        drawn.push_back(r);
-                        if (Intersects(r, FCanvas))
-                            item->Picture.DrawTo(painter, int(r.Left - FCanvas.Left),
-                                                 int(r.Top - FCanvas.Top));
-                    }
+    auto work = [&](int worker) {
+        QImage& canvas = canvases[size_t(worker)];
+        QImage small;
+        for (qint64 v; !run.Stopped() && (v = run.Next++) < FCount;) {
+            std::memcpy(canvas.bits(), FBase.constBits(), size_t(FBase.sizeInBytes()));
+            std::vector<TVXExportRect> drawn = FBaseRects;
+            {
+                QPainter painter(&canvas);
+                for (size_t s = FFirstVarying; s < FSlots.size(); ++s) {
+                    const TVXItem* item = ItemAt(FSlots[s], v);
+                    if (item == nullptr || item->Picture.IsEmpty()) continue;
+                    const TVXExportRect r = RectOf(*item);
+                    drawn.push_back(r);
+                    if (Intersects(r, FCanvas))
+                        item->Picture.DrawTo(painter, int(r.Left - FCanvas.Left),
+                                             int(r.Top - FCanvas.Top));
                 }
-                const QImage* image = &canvas;
-                if (scaled) {
-                    if (!VXBoxScale(canvas, FOutW, FOutH, small))
-                        return fail(rsExportError.arg(FOutDir) +
-                                    rsCanvasNoMemory.arg(FOutW).arg(FOutH));
-                    image = &small;
-                }
-                QRect part(0, 0, image->width(), image->height());
-                if (FOptions.Trim != TVXTrimMode::Union) {
-                    if (FOptions.Trim == TVXTrimMode::Each && !FOptions.Background) {
-                        part = AlphaBounds(*image);
-                    } else {
-                        TVXExportOptions rule;
-                        rule.Canvas = FOptions.Trim == TVXTrimMode::None ? TVXCanvasMode::Origin
-                                                                         : TVXCanvasMode::Bounds;
-                        const TVXExportRect r = ExportCanvasRect(rule, drawn);
-                        const int x0 = int(std::floor((r.Left - FCanvas.Left) * FScaleX));
-                        const int y0 = int(std::floor((r.Top - FCanvas.Top) * FScaleY));
-                        const int x1 = int(std::ceil((r.Right - FCanvas.Left) * FScaleX));
-                        const int y1 = int(std::ceil((r.Bottom - FCanvas.Top) * FScaleY));
-                        part = r.IsEmpty() ? QRect()
-                                           : QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1))
-                                                 .intersected(image->rect());
-                    }
-                    if (part.isEmpty()) part = QRect(0, 0, 1, 1); // draws nothing: one clear pixel
-                }
-                const QImage view(
-                    image->constBits() + qsizetype(part.top()) * image->bytesPerLine() +
-                        qsizetype(part.left()) * 4,
-                    part.width(), part.height(), image->bytesPerLine(), image->format());
-                const QString path = FOutDir + QLatin1Char('/') + FNames[qsizetype(v)];
-                QSaveFile file(path);
-                QString why = VXOpenPngOutput(file, FOptions.Level);
-                if (why.isEmpty()) why = VXWritePng(file, view, FOptions.Level, writerThreads);
-                if (!why.isEmpty()) {
-                    VXNoteWriteFailure(path, why);
-                    return fail(rsExportError.arg(path) + VXWriteFailReason(path));
-                }
-                FFiles[size_t(v)] = {std::llround(FCanvas.Left * FScaleX) + part.left(),
-                                     std::llround(FCanvas.Top * FScaleY) + part.top(), part.width(),
-                                     part.height()};
-                if (FOptions.Progress) FOptions.Progress(++written);
             }
-        } catch (const EVXError& e) {
-            fail(e.Message);
-        } catch (...) {
-            fail(rsExportError.arg(FOutDir) +
-                 rsCanvasNoMemory.arg(FCanvas.Width()).arg(FCanvas.Height()));
+            const QImage* image = &canvas;
+            if (scaled) {
+                if (!VXBoxScale(canvas, FOutW, FOutH, small))
+                    return run.Fail(rsExportError.arg(FOutDir) +
+                                    rsCanvasNoMemory.arg(FOutW).arg(FOutH));
+                image = &small;
+            }
+            QRect part(0, 0, image->width(), image->height());
+            if (FOptions.Trim != TVXTrimMode::Union) {
+                if (FOptions.Trim == TVXTrimMode::Each && !FOptions.Background) {
+                    part = AlphaBounds(*image);
+                } else {
+                    TVXExportOptions rule;
+                    rule.Canvas = FOptions.Trim == TVXTrimMode::None ? TVXCanvasMode::Origin
+                                                                     : TVXCanvasMode::Bounds;
+                    const TVXExportRect r = ExportCanvasRect(rule, drawn);
+                    const int x0 = int(std::floor((r.Left - FCanvas.Left) * FScaleX));
+                    const int y0 = int(std::floor((r.Top - FCanvas.Top) * FScaleY));
+                    const int x1 = int(std::ceil((r.Right - FCanvas.Left) * FScaleX));
+                    const int y1 = int(std::ceil((r.Bottom - FCanvas.Top) * FScaleY));
+                    part = r.IsEmpty() ? QRect()
+                                       : QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1))
+                                             .intersected(image->rect());
+                }
+                if (part.isEmpty()) part = QRect(0, 0, 1, 1); // draws nothing: one clear pixel
+            }
+            const QImage view(image->constBits() + qsizetype(part.top()) * image->bytesPerLine() +
+                                  qsizetype(part.left()) * 4,
+                              part.width(), part.height(), image->bytesPerLine(), image->format());
+            const QString path = FOutDir + QLatin1Char('/') + FNames[qsizetype(v)];
+            QSaveFile file(path);
+            QString why = VXOpenPngOutput(file, FOptions.Level);
+            if (why.isEmpty()) why = VXWritePng(file, view, FOptions.Level, writerThreads);
+            if (!why.isEmpty()) return run.FailFile(path, why);
+            FFiles[size_t(v)] = {std::llround(FCanvas.Left * FScaleX) + part.left(),
+                                 std::llround(FCanvas.Top * FScaleY) + part.top(), part.width(),
+                                 part.height()};
+            if (FOptions.Progress) FOptions.Progress(++run.Written);
         }
     };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < FWorkers; ++t)
-        pool.emplace_back(work, std::ref(canvases[size_t(t)]));
-    work(canvases[0]);
-    for (std::thread& t : pool)
-        t.join();
-    if (failed) throw EVXError(error);
+    run.Run(FWorkers, work,
+            rsExportError.arg(FOutDir) +
+                rsCanvasNoMemory.arg(FCanvas.Width()).arg(FCanvas.Height()));
+    run.ThrowIfFailed();
 }
 
 // ---------------------------------------------------------------------------- strip by strip
@@ -1084,16 +1115,7 @@ void TVariantJob::WriteAllStrips() {
     FWorkers = int(std::clamp<qint64>(FWorkers, 1, FCount));
     FFiles.assign(size_t(FCount), {});
 
-    std::atomic<qint64> next{0}, written{0};
-    std::atomic<bool> failed{false};
-    const auto stopped = [&] { return failed || (FOptions.Cancel && *FOptions.Cancel); };
-    std::mutex lock;
-    QString error;
-    auto fail = [&](const QString& why) {
-        std::lock_guard g(lock);
-        if (error.isEmpty()) error = why;
-        failed = true;
-    };
+    TVariantRun run(FOptions.Cancel);
     const qsizetype rowBytes = qsizetype(width) * 4;
     TCommits commits(std::clamp(QThread::idealThreadCount() / 2, 2, 8));
     // The rows of strip k of variant v, composed and coded into `code`.
@@ -1120,137 +1142,118 @@ void TVariantJob::WriteAllStrips() {
         code->Bytes = QByteArray(scratch.Bytes.constData(), scratch.Bytes.size()); // its own size
         return std::shared_ptr<const TVXCodedStrip>(std::move(code));
     };
-    auto work = [&] {
-        try {
-            std::vector<uchar> buffer(size_t(rowBytes) * 17);
-            TVXCodedStrip scratch;
-            std::vector<std::shared_ptr<const TVXCodedStrip>> codes(strips.size());
-            std::vector<size_t> later;
-            for (qint64 v; !stopped() && (v = next++) < FCount;) {
-                // Take a kept strip or claim one to code; a strip another worker codes now is
-                // taken once it is coded, or on a second pass (waiting for it then, or coding it
-                // when not kept).
-                auto take = [&](size_t k, bool wait) {
-                    TStripInfo& si = info[k];
-                    if (!si.Cacheable) {
-                        codes[k] = codeStrip(k, v, buffer, scratch);
-                        return true;
-                    }
-                    const uint64_t key = keyOf(si, v);
-                    std::unique_lock g(si.Lock);
-                    auto it = si.Cache.find(key);
-                    if (it == si.Cache.end())
-                        it = si.Cache.emplace(key, TStripEntry{nullptr, usersOf(si, key)}).first;
-                    while (it->second.Coding && !it->second.Code) {
-                        if (!wait) return false;
-                        si.Coded.wait(g);
-                        it = si.Cache.find(key);  // still there: this file has not used it
-                        if (it == si.Cache.end()) // (were the count wrong: coded here)
-                            it = si.Cache.emplace(key, TStripEntry{nullptr, 1}).first;
-                    }
-                    TStripEntry& e = it->second;
-                    codes[k] = e.Code;
-                    const bool others = --e.Remaining > 0;
-                    if (!codes[k]) e.Coding = others;
-                    if (!others) {
-                        if (codes[k]) cached -= codes[k]->Bytes.size();
-                        si.Cache.erase(it);
-                    }
-                    if (codes[k]) return true;
-                    g.unlock();
-                    std::shared_ptr<const TVXCodedStrip> code;
-                    try {
-                        code = codeStrip(k, v, buffer, scratch);
-                    } catch (...) {
-                        if (others) {
-                            std::lock_guard g2(si.Lock);
-                            si.Cache[key].Coding = false;
-                            si.Coded.notify_all();
-                        }
-                        throw;
-                    }
-                    codes[k] = code;
+    auto work = [&](int) {
+        std::vector<uchar> buffer(size_t(rowBytes) * 17);
+        TVXCodedStrip scratch;
+        std::vector<std::shared_ptr<const TVXCodedStrip>> codes(strips.size());
+        std::vector<size_t> later;
+        for (qint64 v; !run.Stopped() && (v = run.Next++) < FCount;) {
+            // Take a kept strip or claim one to code; a strip another worker codes now is
+            // taken once it is coded, or on a second pass (waiting for it then, or coding it
+            // when not kept).
+            auto take = [&](size_t k, bool wait) {
+                TStripInfo& si = info[k];
+                if (!si.Cacheable) {
+                    codes[k] = codeStrip(k, v, buffer, scratch);
+                    return true;
+                }
+                const uint64_t key = keyOf(si, v);
+                std::unique_lock g(si.Lock);
+                auto it = si.Cache.find(key);
+                if (it == si.Cache.end())
+                    it = si.Cache.emplace(key, TStripEntry{nullptr, usersOf(si, key)}).first;
+                while (it->second.Coding && !it->second.Code) {
+                    if (!wait) return false;
+                    si.Coded.wait(g);
+                    it = si.Cache.find(key);  // still there: this file has not used it
+                    if (it == si.Cache.end()) // (were the count wrong: coded here)
+                        it = si.Cache.emplace(key, TStripEntry{nullptr, 1}).first;
+                }
+                TStripEntry& e = it->second;
+                codes[k] = e.Code;
+                const bool others = --e.Remaining > 0;
+                if (!codes[k]) e.Coding = others;
+                if (!others) {
+                    if (codes[k]) cached -= codes[k]->Bytes.size();
+                    si.Cache.erase(it);
+                }
+                if (codes[k]) return true;
+                g.unlock();
+                std::shared_ptr<const TVXCodedStrip> code;
+                try {
+                    code = codeStrip(k, v, buffer, scratch);
+                } catch (...) {
                     if (others) {
                         std::lock_guard g2(si.Lock);
-                        TStripEntry& e2 = si.Cache[key];
-                        e2.Coding = false;
-                        if (cached + code->Bytes.size() <= budget) {
-                            e2.Code = code;
-                            cached += code->Bytes.size();
-                        }
+                        si.Cache[key].Coding = false;
                         si.Coded.notify_all();
                     }
-                    return true;
-                };
-                const QString path = FOutDir + QLatin1Char('/') + FNames[qsizetype(v)];
-                auto file = std::make_shared<QSaveFile>(path);
-                QString why = VXOpenPngOutput(*file, 1);
-                if (!why.isEmpty()) {
-                    VXNoteWriteFailure(path, why);
-                    return fail(rsExportError.arg(path) + VXWriteFailReason(path));
+                    throw;
                 }
-                // The file is written as its strips come, so that a worker holds few strips of
-                // its own rather than the code of a whole file.
-                TVXPngStripWriter writer(*file, width, height, opaque);
-                size_t out = 0;
-                auto flush = [&] {
-                    for (; out < strips.size() && codes[out]; ++out) {
-                        writer.Add(*codes[out], strips[out].EndsPart);
-                        codes[out].reset();
+                codes[k] = code;
+                if (others) {
+                    std::lock_guard g2(si.Lock);
+                    TStripEntry& e2 = si.Cache[key];
+                    e2.Coding = false;
+                    if (cached + code->Bytes.size() <= budget) {
+                        e2.Code = code;
+                        cached += code->Bytes.size();
                     }
-                };
-                later.clear();
-                // Files started at once begin at different strips (the first round only: then
-                // the workers have drifted apart, and a file begun at its top goes out as it
-                // is coded).
-                const size_t start =
-                    v < FWorkers ? size_t(v * qint64(strips.size()) / FWorkers) : 0;
-                for (size_t i = 0; i < strips.size() && !stopped(); ++i) {
-                    const size_t k = (start + i) % strips.size();
-                    if (!take(k, false)) later.push_back(k);
-                    // What other workers coded meanwhile, in order.
-                    size_t done = 0;
-                    while (done < later.size() && take(later[done], false))
-                        ++done;
-                    later.erase(later.begin(), later.begin() + qsizetype(done));
-                    flush();
+                    si.Coded.notify_all();
                 }
-                for (size_t k : later) {
-                    take(k, true);
-                    flush();
+                return true;
+            };
+            const QString path = FOutDir + QLatin1Char('/') + FNames[qsizetype(v)];
+            auto file = std::make_shared<QSaveFile>(path);
+            QString why = VXOpenPngOutput(*file, 1);
+            if (!why.isEmpty()) return run.FailFile(path, why);
+            // The file is written as its strips come, so that a worker holds few strips of
+            // its own rather than the code of a whole file.
+            TVXPngStripWriter writer(*file, width, height, opaque);
+            size_t out = 0;
+            auto flush = [&] {
+                for (; out < strips.size() && codes[out]; ++out) {
+                    writer.Add(*codes[out], strips[out].EndsPart);
+                    codes[out].reset();
                 }
-                if (stopped()) break; // the file unfinished is discarded
-                why = writer.Finish();
-                for (auto& c : codes)
-                    c.reset();
-                if (!why.isEmpty()) {
-                    VXNoteWriteFailure(path, why);
-                    return fail(rsExportError.arg(path) + VXWriteFailReason(path));
-                }
-                commits.Post([&, file, path, v] {
-                    if (const QString failed = VXCommitPng(*file); !failed.isEmpty()) {
-                        VXNoteWriteFailure(path, failed);
-                        return fail(rsExportError.arg(path) + VXWriteFailReason(path));
-                    }
-                    FFiles[size_t(v)] = {FCanvas.Left, FCanvas.Top, width, height};
-                    if (FOptions.Progress) FOptions.Progress(++written);
-                });
+            };
+            later.clear();
+            // Files started at once begin at different strips (the first round only: then
+            // the workers have drifted apart, and a file begun at its top goes out as it
+            // is coded).
+            const size_t start = v < FWorkers ? size_t(v * qint64(strips.size()) / FWorkers) : 0;
+            for (size_t i = 0; i < strips.size() && !run.Stopped(); ++i) {
+                const size_t k = (start + i) % strips.size();
+                if (!take(k, false)) later.push_back(k);
+                // What other workers coded meanwhile, in order.
+                size_t done = 0;
+                while (done < later.size() && take(later[done], false))
+                    ++done;
+                later.erase(later.begin(), later.begin() + qsizetype(done));
+                flush();
             }
-        } catch (const EVXError& e) {
-            fail(e.Message);
-        } catch (...) {
-            fail(rsExportError.arg(FOutDir) +
-                 rsCanvasNoMemory.arg(FCanvas.Width()).arg(FCanvas.Height()));
+            for (size_t k : later) {
+                take(k, true);
+                flush();
+            }
+            if (run.Stopped()) break; // the file unfinished is discarded
+            why = writer.Finish();
+            for (auto& c : codes)
+                c.reset();
+            if (!why.isEmpty()) return run.FailFile(path, why);
+            commits.Post([&, file, path, v] {
+                if (const QString failed = VXCommitPng(*file); !failed.isEmpty())
+                    return run.FailFile(path, failed);
+                FFiles[size_t(v)] = {FCanvas.Left, FCanvas.Top, width, height};
+                if (FOptions.Progress) FOptions.Progress(++run.Written);
+            });
         }
     };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < FWorkers; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
+    run.Run(FWorkers, work,
+            rsExportError.arg(FOutDir) +
+                rsCanvasNoMemory.arg(FCanvas.Width()).arg(FCanvas.Height()));
     commits.Finish();
-    if (failed) throw EVXError(error);
+    run.ThrowIfFailed();
 }
 
 QString RelativeTo(const QString& dir, const QString& path) {
