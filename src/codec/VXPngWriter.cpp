@@ -118,10 +118,6 @@ struct TDeflatePart {
 
 void DeflatePart(const QImage& image, int level, TDeflatePart& part,
                  const std::function<bool(const char*, qint64)>& sink) {
-    const bool opaque = image.format() == QImage::Format_RGB32;
-    const int w = image.width();
-    const size_t bpp = opaque ? 3 : 4, rowBytes = 1 + size_t(w) * bpp;
-    const uchar filter = level == 0 ? 0 : 2; // none, up
     z_stream z{};
     if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
     struct TEnd {
@@ -130,30 +126,14 @@ void DeflatePart(const QImage& image, int level, TDeflatePart& part,
     } end{z};
 
     constexpr int Strip = 16;
-    std::vector<uchar> pixels[2], filtered(rowBytes * Strip);
-    pixels[0].resize(size_t(w) * bpp);
-    pixels[1].resize(size_t(w) * bpp);
+    TVXPngFilteredRows source(image, level != 0); // level 0: filter None, else Up
+    const size_t rowBytes = source.RowBytes();
+    std::vector<uchar> filtered(rowBytes * Strip);
     std::vector<char> out(256 * 1024);
-    // Converted pixels of row y (the row above the part's first row too, for the filter).
-    TVXPngRows source(image);
-    auto convert = [&](int y, uchar* dst) { return source.Convert(y, dst); };
-    int cur = 0;
-    if (filter == 2 && part.Y0 > 0 && !convert(part.Y0 - 1, pixels[1].data())) return;
     for (int y = part.Y0; y < part.Y1;) {
         const int n = std::min(Strip, part.Y1 - y);
-        for (int i = 0; i < n; ++i, ++y) {
-            uchar* f = filtered.data() + size_t(i) * rowBytes;
-            uchar* row = pixels[cur].data();
-            const uchar* above = pixels[cur ^ 1].data();
-            if (!convert(y, row)) return;
-            f[0] = filter;
-            if (filter == 2 && y > 0)
-                for (size_t k = 0; k < rowBytes - 1; ++k)
-                    f[1 + k] = uchar(row[k] - above[k]);
-            else
-                std::memcpy(f + 1, row, rowBytes - 1);
-            cur ^= 1;
-        }
+        if (!source.Rows(y, n, filtered.data())) return;
+        y += n;
         const uInt len = uInt(size_t(n) * rowBytes);
         part.Adler = VXAdler32(unsigned(part.Adler), filtered.data(), len);
         part.Bytes += len;
@@ -200,30 +180,14 @@ struct TPiece {
 };
 
 void CodePiece(const QImage& image, TPiece& piece) {
-    const int w = image.width();
-    TVXPngRows source(image);
-    const size_t bpp = source.Bpp(), rowBytes = 1 + size_t(w) * bpp;
-    std::vector<uchar> pixels[2], filtered(rowBytes * kStripRows);
-    pixels[0].resize(size_t(w) * bpp);
-    pixels[1].resize(size_t(w) * bpp);
+    TVXPngFilteredRows source(image, true);
+    const size_t rowBytes = source.RowBytes();
+    std::vector<uchar> filtered(rowBytes * kStripRows);
     TVXHuffDeflate huff;
-    int cur = 0;
-    if (piece.Y0 > 0 && !source.Convert(piece.Y0 - 1, pixels[1].data())) return;
     for (int y = piece.Y0; y < piece.Y1;) {
         const int n = std::min(kStripRows, piece.Y1 - y);
-        for (int i = 0; i < n; ++i, ++y) {
-            uchar* f = filtered.data() + size_t(i) * rowBytes;
-            uchar* row = pixels[cur].data();
-            const uchar* above = pixels[cur ^ 1].data();
-            if (!source.Convert(y, row)) return;
-            f[0] = 2; // up
-            if (y > 0)
-                for (size_t k = 0; k < rowBytes - 1; ++k)
-                    f[1 + k] = uchar(row[k] - above[k]);
-            else
-                std::memcpy(f + 1, row, rowBytes - 1);
-            cur ^= 1;
-        }
+        if (!source.Rows(y, n, filtered.data())) return;
+        y += n;
         const uInt len = uInt(size_t(n) * rowBytes);
         piece.Adler = VXAdler32(unsigned(piece.Adler), filtered.data(), len);
         piece.Bytes += len;

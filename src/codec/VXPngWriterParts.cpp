@@ -97,6 +97,31 @@ bool TVXPngRows::Convert(int y, uchar* dst) {
     return true;
 }
 
+TVXPngFilteredRows::TVXPngFilteredRows(const QImage& image, bool up) : FSource(image), FUp(up) {
+    FPixels[0].resize(FSource.RowBytes());
+    FPixels[1].resize(FSource.RowBytes());
+}
+
+bool TVXPngFilteredRows::Rows(int y, int n, uchar* dst) {
+    const size_t bytes = FSource.RowBytes();
+    if (FUp && y > 0 && y != FNext && !FSource.Convert(y - 1, FPixels[FCur ^ 1].data()))
+        return false;
+    for (int i = 0; i < n; ++i, dst += 1 + bytes) {
+        uchar* row = FPixels[FCur].data();
+        const uchar* above = FPixels[FCur ^ 1].data();
+        if (!FSource.Convert(y + i, row)) return false;
+        dst[0] = FUp ? 2 : 0;
+        if (FUp && y + i > 0)
+            for (size_t k = 0; k < bytes; ++k)
+                dst[1 + k] = uchar(row[k] - above[k]);
+        else
+            std::memcpy(dst + 1, row, bytes);
+        FCur ^= 1;
+    }
+    FNext = y + n;
+    return true;
+}
+
 QString VXPngWriteFailed(const QString& path, const QString& reason) {
     return QStringLiteral("cannot write %1: %2").arg(path, reason);
 }

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <vector>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -62,6 +64,24 @@ private:
     const QImage& FImage;
     bool FOpaque;
     QImage FStrip;
+};
+
+// Rows as filtered PNG rows, each its filter byte and its bytes: filtered Up (the row's bytes
+// less those of the row above; the image's first row as it is), or None. Rows are asked for in
+// runs; a run that does not follow the last one converts the row above it first.
+class TVXPngFilteredRows {
+public:
+    TVXPngFilteredRows(const QImage& image, bool up);
+    size_t RowBytes() const { return 1 + FSource.RowBytes(); }
+    // Rows y .. y + n - 1 into dst, RowBytes() each; false when memory runs out.
+    bool Rows(int y, int n, uchar* dst);
+
+private:
+    TVXPngRows FSource;
+    bool FUp;
+    int FNext = 0; // the row after the last one asked for, whose above is in FPixels[FCur ^ 1]
+    std::vector<uchar> FPixels[2];
+    int FCur = 0;
 };
 
 // Levels 4 to 9 for canvases whose filtered rows take at most VXMaxWholeDeflateBytes: every row

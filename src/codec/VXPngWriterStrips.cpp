@@ -37,27 +37,11 @@ std::vector<TVXPngStrip> VXPngStrips(int width, int height) {
 }
 
 bool VXCodePngStrip(const QImage& rows, bool withAbove, TVXCodedStrip& out) {
-    TVXPngRows source(rows);
-    const int w = rows.width(), first = withAbove ? 1 : 0, n = rows.height() - first;
-    const size_t bpp = source.Bpp(), rowBytes = 1 + size_t(w) * bpp;
-    std::vector<uchar> pixels[2], filtered(rowBytes * size_t(std::max(n, 0)));
-    pixels[0].resize(size_t(w) * bpp);
-    pixels[1].resize(size_t(w) * bpp);
-    int cur = 0;
-    if (withAbove && !source.Convert(0, pixels[1].data())) return false;
-    for (int i = 0; i < n; ++i) {
-        uchar* f = filtered.data() + size_t(i) * rowBytes;
-        uchar* row = pixels[cur].data();
-        const uchar* above = pixels[cur ^ 1].data();
-        if (!source.Convert(first + i, row)) return false;
-        f[0] = 2; // up
-        if (withAbove || i > 0)
-            for (size_t k = 0; k < rowBytes - 1; ++k)
-                f[1 + k] = uchar(row[k] - above[k]);
-        else
-            std::memcpy(f + 1, row, rowBytes - 1);
-        cur ^= 1;
-    }
+    // With the row above, rows' first row is it: filtered from the second on.
+    const int first = withAbove ? 1 : 0, n = rows.height() - first;
+    TVXPngFilteredRows source(rows, true);
+    std::vector<uchar> filtered(source.RowBytes() * size_t(std::max(n, 0)));
+    if (n > 0 && !source.Rows(first, n, filtered.data())) return false;
     const uInt len = uInt(filtered.size());
     out.Adler = quint32(VXAdler32(1, filtered.data(), len));
     out.Length = len;
