@@ -36,6 +36,34 @@ bool WriteTestFile(const QString& path, const QByteArray& bytes) {
     return false;
 }
 
+QString WriteTestProject(const QString& path, const std::vector<TVXTestFrame>& frames,
+                         const std::vector<TVXTestItem>& items) {
+    QString text = QStringLiteral("[KVT]\r\nFrameCount=%1\r\nItemCount=%2\r\n")
+                       .arg(frames.size())
+                       .arg(items.size());
+    for (size_t n = 0; n < frames.size(); ++n) {
+        text += QStringLiteral("[Frame_%1]\r\n").arg(n + 1);
+        if (frames[n].Name) text += QStringLiteral("Name=\"%1\"\r\n").arg(*frames[n].Name);
+        text += QStringLiteral("Visible=%1\r\n").arg(int(frames[n].Visible));
+    }
+    for (size_t m = 0; m < items.size(); ++m) {
+        const TVXTestItem& it = items[m];
+        text += QStringLiteral("[Item_%1]\r\nName=\"%2\"\r\nVisible=%3\r\nFrame=%4\r\nPosX=%5\r\n"
+                               "PosY=%6\r\n")
+                    .arg(m + 1)
+                    .arg(it.File)
+                    .arg(int(it.Visible))
+                    .arg(it.Frame)
+                    .arg(it.X)
+                    .arg(it.Y);
+        if (!it.Memo1.isEmpty()) text += QStringLiteral("Memo1=\"%1\"\r\n").arg(it.Memo1);
+        if (it.Trans) text += QStringLiteral("Trans=%1\r\n").arg(int(*it.Trans));
+        if (it.TrColor) text += QStringLiteral("TrColor=%1\r\n").arg(*it.TrColor);
+    }
+    WriteTestFile(path, text.toUtf8());
+    return path;
+}
+
 QString MakeTestFile(const QString& dir, const QString& name, const QByteArray& bytes) {
     const QString path = QDir(dir).filePath(name);
     WriteTestFile(path, bytes);

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -27,6 +28,25 @@ QString SavePicture(const QString& dir, const QString& name, const QImage& image
 // A picture of one colour (format by extension) as dir/name; returns its path.
 QString MakePicture(const QString& dir, const QString& name, int width = 4, int height = 3,
                     QRgb colour = qRgb(255, 0, 0));
+
+// A project file written by hand, so that keys can be left out: a frame's Name line only where
+// it has a name, an item's TrColor and Memo1 lines only where given (TrColor as the text written).
+struct TVXTestFrame {
+    std::optional<QString> Name;
+    bool Visible = true;
+};
+struct TVXTestItem {
+    QString File;
+    int X = 0, Y = 0;
+    int Frame = 0;
+    bool Visible = true;
+    std::optional<bool> Trans;
+    std::optional<QString> TrColor;
+    QString Memo1;
+};
+// Writes the project and returns its path.
+QString WriteTestProject(const QString& path, const std::vector<TVXTestFrame>& frames,
+                         const std::vector<TVXTestItem>& items);
 
 // Files and folders whose names are raw bytes (UTF-8 or not, as old archives unpack them). Qt's
 // own removal cannot name them, so they go by their bytes when this goes, the latest first (a

@@ -73,38 +73,15 @@ TPictures& Pictures() {
     return pictures;
 }
 
-struct TFixtureItem {
-    QString File;
-    int X = 0, Y = 0;
-    int Frame = 0;
-    bool Visible = true;
-    std::optional<bool> Trans;
-    std::optional<QString> TrColor; // the text written, when any
-};
+using TFixtureItem = TVXTestItem;
 
-// A hand-written project, so that keys can be left out.
+// Frames without names, shown or hidden.
 QString WriteProject(const QString& path, const std::vector<bool>& frameVisible,
                      const std::vector<TFixtureItem>& items) {
-    QString text = QStringLiteral("[KVT]\r\nFrameCount=%1\r\nItemCount=%2\r\n")
-                       .arg(frameVisible.size())
-                       .arg(items.size());
-    for (size_t n = 0; n < frameVisible.size(); ++n)
-        text += QStringLiteral("[Frame_%1]\r\nVisible=%2\r\n").arg(n + 1).arg(int(frameVisible[n]));
-    for (size_t m = 0; m < items.size(); ++m) {
-        const TFixtureItem& it = items[m];
-        text += QStringLiteral("[Item_%1]\r\nName=\"%2\"\r\nVisible=%3\r\nFrame=%4\r\nPosX=%5\r\n"
-                               "PosY=%6\r\n")
-                    .arg(m + 1)
-                    .arg(it.File)
-                    .arg(int(it.Visible))
-                    .arg(it.Frame)
-                    .arg(it.X)
-                    .arg(it.Y);
-        if (it.Trans) text += QStringLiteral("Trans=%1\r\n").arg(int(*it.Trans));
-        if (it.TrColor) text += QStringLiteral("TrColor=%1\r\n").arg(*it.TrColor);
-    }
-    WriteTestFile(path, text.toUtf8());
-    return path;
+    std::vector<TVXTestFrame> frames;
+    for (const bool visible : frameVisible)
+        frames.push_back({std::nullopt, visible});
+    return WriteTestProject(path, frames, items);
 }
 
 // ---------------------------------------------------------------------------- expectation

@@ -23,48 +23,8 @@ namespace {
 
 // ---------------------------------------------------------------------------- fixture
 
-struct TFrame {
-    QString Name;
-    bool Visible = true;
-};
-
-struct TItem {
-    QString File;
-    int X = 0, Y = 0;
-    int Frame = 0;
-    bool Visible = true;
-    std::optional<bool> Trans;
-    std::optional<int> TrColor;
-    QString Memo1;
-};
-
-QString WriteProject(const QString& path, const std::vector<TFrame>& frames,
-                     const std::vector<TItem>& items) {
-    QString text = QStringLiteral("[KVT]\r\nFrameCount=%1\r\nItemCount=%2\r\n")
-                       .arg(frames.size())
-                       .arg(items.size());
-    for (size_t n = 0; n < frames.size(); ++n)
-        text += QStringLiteral("[Frame_%1]\r\nName=\"%2\"\r\nVisible=%3\r\n")
-                    .arg(n + 1)
-                    .arg(frames[n].Name)
-                    .arg(int(frames[n].Visible));
-    for (size_t m = 0; m < items.size(); ++m) {
-        const TItem& it = items[m];
-        text += QStringLiteral("[Item_%1]\r\nName=\"%2\"\r\nVisible=%3\r\nFrame=%4\r\nPosX=%5\r\n"
-                               "PosY=%6\r\nMemo1=\"%7\"\r\n")
-                    .arg(m + 1)
-                    .arg(it.File)
-                    .arg(int(it.Visible))
-                    .arg(it.Frame)
-                    .arg(it.X)
-                    .arg(it.Y)
-                    .arg(it.Memo1);
-        if (it.Trans) text += QStringLiteral("Trans=%1\r\n").arg(int(*it.Trans));
-        if (it.TrColor) text += QStringLiteral("TrColor=%1\r\n").arg(*it.TrColor);
-    }
-    WriteTestFile(path, text.toUtf8());
-    return path;
-}
+using TFrame = TVXTestFrame;
+using TItem = TVXTestItem;
 
 // Three choice groups of 2, 3 and 2 items among frames of every other kind: a bottom frame whose
 // clear picture reaches left of and above the origin, a hidden "!" frame between the groups, a
@@ -104,19 +64,19 @@ struct TSet {
         Items = {
             {Clear, -3, -2, 0, true, true},
             {Opaque, 1, 1, 0, true, false},
-            {Alpha, 1, 1, 1, true, true},                      // 眉 alpha
-            {Key, 3, 2, 1, false, true},                       // 眉 key, own colour
-            {Alpha, 2, 3, 2, true, true},                      // drawn though the frame is hidden
-            {Opaque, 0, 0, 2, false},                          // hidden in "!": not drawn
-            {Opaque, -2, 0, 3, false, false},                  // 目 opaque
-            {Alpha, 2, -1, 3, true, true},                     // 目 alpha
-            {Red, 0, 3, 3, false, true, 0x1E140A},             // 目 red, key (10, 20, 30)
-            {Opaque, 0, 0, 4, true},                           // in a hidden frame: left out
-            {Alpha, 4, 4, 5, true, false, std::nullopt, "口"}, // 口 alpha, drawn opaque
-            {Opaque, 3, 6, 5, true, false},                    // 口 opaque
+            {Alpha, 1, 1, 1, true, true},     // 眉 alpha
+            {Key, 3, 2, 1, false, true},      // 眉 key, own colour
+            {Alpha, 2, 3, 2, true, true},     // drawn though the frame is hidden
+            {Opaque, 0, 0, 2, false},         // hidden in "!": not drawn
+            {Opaque, -2, 0, 3, false, false}, // 目 opaque
+            {Alpha, 2, -1, 3, true, true},    // 目 alpha
+            {Red, 0, 3, 3, false, true, QString::number(0x1E140A)}, // 目 red, key (10, 20, 30)
+            {Opaque, 0, 0, 4, true},                                // in a hidden frame: left out
+            {Alpha, 4, 4, 5, true, false, std::nullopt, "口"},      // 口 alpha, drawn opaque
+            {Opaque, 3, 6, 5, true, false},                         // 口 opaque
         };
         Groups = {{2, 3}, {6, 7, 8}, {10, 11}};
-        Project = WriteProject(Dir.filePath("set.kvt"), Frames, Items);
+        Project = WriteTestProject(Dir.filePath("set.kvt"), Frames, Items);
     }
 
     QString Stem(size_t item) const { return QFileInfo(Items[item].File).completeBaseName(); }
@@ -130,7 +90,7 @@ struct TSet {
         for (size_t g = 0; g < Groups.size(); ++g)
             for (size_t i : Groups[g])
                 items[i].Visible = i == chosen[g];
-        return WriteProject(path, frames, items);
+        return WriteTestProject(path, frames, items);
     }
 };
 
@@ -413,7 +373,7 @@ struct TSavedSets {
                         return k.Path == QFileInfo(it.File).fileName();
                     });
         }
-        return WriteProject(path, frames, items);
+        return WriteTestProject(path, frames, items);
     }
 };
 
@@ -564,14 +524,14 @@ TEST(Variants, StripByStripFilesAreTheWholeCanvasFiles) {
     const QString body = picture("body.png", 41, 203, 1), a = picture("a.png", 19, 37, 2),
                   b = picture("b.png", 23, 51, 3), c = picture("c.png", 17, 29, 4);
     const QString project =
-        WriteProject(dir.filePath("tall.kvt"), {{"body"}, {"*a"}, {"*b"}, {"front"}},
-                     {{body, 0, 0, 0},
-                      {a, 3, 5, 1},
-                      {b, 9, 60, 1, false},
-                      {c, 2, 131, 1},
-                      {a, 20, 100, 2},
-                      {c, -4, 170, 2},
-                      {b, 11, 90, 3}});
+        WriteTestProject(dir.filePath("tall.kvt"), {{"body"}, {"*a"}, {"*b"}, {"front"}},
+                         {{body, 0, 0, 0},
+                          {a, 3, 5, 1},
+                          {b, 9, 60, 1, false},
+                          {c, 2, 131, 1},
+                          {a, 20, 100, 2},
+                          {c, -4, 170, 2},
+                          {b, 11, 90, 3}});
     for (std::optional<QRgb> background : {std::optional<QRgb>(), std::optional(qRgb(9, 8, 7))}) {
         SCOPED_TRACE(background.has_value());
         TVXVariantOptions options;
@@ -601,10 +561,10 @@ TEST(Variants, ChoiceThatCannotLoadDrawsNothing) {
     QTemporaryDir dir;
     const QString pic = MakePicture(dir.path(), "dot.png", 2, 2, qRgb(1, 2, 3));
     MakeTestFile(dir.path(), "broken.png", "not a picture");
-    const QString project = WriteProject(dir.filePath("p.kvt"), {{"*g"}},
-                                         {{pic, 0, 0, 0},
-                                          {dir.filePath("broken.png"), 0, 0, 0, false},
-                                          {dir.filePath("gone.png"), 1, 1, 0, false}});
+    const QString project = WriteTestProject(dir.filePath("p.kvt"), {{"*g"}},
+                                             {{pic, 0, 0, 0},
+                                              {dir.filePath("broken.png"), 0, 0, 0, false},
+                                              {dir.filePath("gone.png"), 1, 1, 0, false}});
     TVXVariantOptions options;
     options.OutDir = dir.filePath("out");
     options.Trim = TVXTrimMode::Each;
