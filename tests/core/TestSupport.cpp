@@ -36,6 +36,20 @@ bool WriteTestFile(const QString& path, const QByteArray& bytes) {
     return false;
 }
 
+std::string PixelDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return "sizes differ";
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QStringLiteral("at %1,%2: %3 against %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(a.pixel(x, y), 8, 16)
+                    .arg(b.pixel(x, y), 8, 16)
+                    .toStdString();
+    return {};
+}
+
 QString WriteTestProject(const QString& path, const std::vector<TVXTestFrame>& frames,
                          const std::vector<TVXTestItem>& items) {
     QString text = QStringLiteral("[KVT]\r\nFrameCount=%1\r\nItemCount=%2\r\n")

@@ -29,6 +29,10 @@ QString SavePicture(const QString& dir, const QString& name, const QImage& image
 QString MakePicture(const QString& dir, const QString& name, int width = 4, int height = 3,
                     QRgb colour = qRgb(255, 0, 0));
 
+// Where two images first differ ("at x,y: AARRGGBB against AARRGGBB", or that their sizes
+// differ); empty when they are equal. For readable failures.
+std::string PixelDifference(const QImage& a, const QImage& b);
+
 // A project file written by hand, so that keys can be left out: a frame's Name line only where
 // it has a name, an item's TrColor and Memo1 lines only where given (TrColor as the text written).
 struct TVXTestFrame {

@@ -276,21 +276,6 @@ TEST_F(ComposeView, CopiesThatNoPaintUsesAreDroppedOnceTheyOutnumberTheUsedOnes)
     EXPECT_GE(Cache.Count(), 40);
 }
 
-// The first pixel where the two differ, for a readable failure.
-std::string Difference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return "sizes differ";
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return QStringLiteral("at %1,%2: %3 against %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(a.pixel(x, y), 8, 16)
-                    .arg(b.pixel(x, y), 8, 16)
-                    .toStdString();
-    return {};
-}
-
 // A whole repaint, row by row leaving out what opaque pixels above hide or by the painter in
 // bands, on one thread or several, equals the painter's drawing of every picture on one thread,
 // pixel for pixel, at every zoom and scroll position: translucent and clear pixels, transparent
@@ -315,7 +300,7 @@ TEST_F(ComposeView, BandsOnSeveralThreadsDrawTheSamePixelsAsOneThread) {
             for (const TVXDrawWay way : {TVXDrawWay::Rows, TVXDrawWay::Painter}) {
                 Cache.SetDrawWay(way);
                 for (int threads : {1, 2, 3, 8})
-                    ASSERT_EQ(Difference(Draw(map, selected, size, threads), reference), "")
+                    ASSERT_EQ(PixelDifference(Draw(map, selected, size, threads), reference), "")
                         << "scene " << scene << " level " << map.Level << " threads " << threads
                         << (way == TVXDrawWay::Rows ? " rows" : " painter");
             }
@@ -337,7 +322,7 @@ TEST_F(ComposeView, BandsWithCopiesBeyondTheBudgetDrawTheSamePixels) {
     const QImage banded = Draw(map, {}, {160, 110}, 4);
     const qsizetype kept = Cache.Count();
     VXSetPictureBudget(0);
-    EXPECT_EQ(Difference(banded, one), "");
+    EXPECT_EQ(PixelDifference(banded, one), "");
     EXPECT_EQ(kept, 0);
 
     // At 100 % rows whose pictures' opaque pixels do not fit the budget draw everything below
@@ -351,7 +336,7 @@ TEST_F(ComposeView, BandsWithCopiesBeyondTheBudgetDrawTheSamePixels) {
     const QImage unculled = Draw({}, {}, {160, 110}, 4);
     const qsizetype opaqueKept = Cache.OpaqueCount();
     VXSetPictureBudget(0);
-    EXPECT_EQ(Difference(unculled, natural), "");
+    EXPECT_EQ(PixelDifference(unculled, natural), "");
     EXPECT_EQ(opaqueKept, 0);
 }
 

@@ -13,21 +13,6 @@
 
 namespace {
 
-// The first pixel where the two differ, for a readable failure.
-std::string Difference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return "sizes differ";
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return QStringLiteral("at %1,%2: %3 against %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(a.pixel(x, y), 8, 16)
-                    .arg(b.pixel(x, y), 8, 16)
-                    .toStdString();
-    return {};
-}
-
 class DragCache : public ::testing::Test {
 protected:
     // A random picture: opaque, or with blocks of opaque, clear and translucent pixels, or
@@ -114,7 +99,7 @@ TEST_F(DragCache, EveryRepaintEqualsAWholeRepaintOnRandomScenes) {
                 item->PosY += dy;
             }
             cache.Draw(bitmap, list, selected, map, zoom);
-            ASSERT_EQ(Difference(bitmap, Whole(list, selected, map, size)), "")
+            ASSERT_EQ(PixelDifference(bitmap, Whole(list, selected, map, size)), "")
                 << "scene " << scene << " level " << level << " step " << step;
         }
         EXPECT_EQ(cache.Preparations(), 1) << "scene " << scene;
@@ -144,7 +129,7 @@ TEST_F(DragCache, AnythingButTheDraggedPositionsStartsOver) {
         ++dragged->PosX;
         cache.Draw(bitmap, list, selected, map, zoom);
         EXPECT_EQ(cache.Preparations(), expected) << what;
-        EXPECT_EQ(Difference(bitmap, Whole(list, selected, map, bitmap.size())), "") << what;
+        EXPECT_EQ(PixelDifference(bitmap, Whole(list, selected, map, bitmap.size())), "") << what;
     };
     check("first");
     check("a move");
@@ -189,7 +174,7 @@ TEST_F(DragCache, AViewNotedAtRestIsKeptOnlyWhileNothingButTheDraggedPositionsCh
     const auto drag = [&](int wholeDraws) {
         dragged->PosX += 4;
         cache.Draw(bitmap, list, selected, {}, zoom);
-        EXPECT_EQ(Difference(bitmap, Whole(list, selected, {}, bitmap.size())), "");
+        EXPECT_EQ(PixelDifference(bitmap, Whole(list, selected, {}, bitmap.size())), "");
         EXPECT_EQ(cache.Preparations(), 1);
         EXPECT_EQ(cache.WholeDraws(), wholeDraws);
     };
@@ -218,7 +203,7 @@ TEST_F(DragCache, WithoutDraggedItemsInTheListTheViewStaysAsDrawn) {
     for (int i = 0; i < 3; ++i) {
         hidden.PosX += 7;
         cache.Draw(bitmap, list, selected, {}, zoom);
-        EXPECT_EQ(Difference(bitmap, Whole(list, selected, {}, bitmap.size())), "");
+        EXPECT_EQ(PixelDifference(bitmap, Whole(list, selected, {}, bitmap.size())), "");
     }
     EXPECT_EQ(cache.Preparations(), 1);
 }
