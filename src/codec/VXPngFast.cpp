@@ -1,5 +1,6 @@
 // The fast path for the common PNG files: chunks read here, the image data inflated whole by
-// libdeflate (or a band at a time by zlib for very large pictures), its Adler-32 checked, and the
+// libdeflate (or a band at a time by ISA-L where only the first rows are wanted or the picture is
+// very large), its Adler-32 checked, and the
 // row filters undone straight into QImage's BGRA rows (VXPngFilters), premultiplied in the same
 // pass. Anything unusual or broken goes back to libpng, so what this path accepts is exactly what
 // libpng would make of it.

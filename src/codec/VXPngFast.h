@@ -6,7 +6,7 @@
 class QFile;
 
 // Decodes a flawless 8-bit RGB or RGBA file that is not interlaced and has no PLTE or tRNS
-// chunk, with libdeflate (or zlib) and our own row filters, checking every chunk's CRC and the
+// chunk, with libdeflate (or ISA-L) and our own row filters, checking every chunk's CRC and the
 // image data's Adler-32. Returns false, leaving out untouched and the file at any position, for
 // every other file and at the first doubt (broken, truncated or over-long data, a zlib window
 // under 32 KiB): the caller then reads the file with libpng from its start, which decides. What it
@@ -15,7 +15,8 @@ class QFile;
 bool VXDecodePngFast(QFile& file, TVXDecoded& out);
 
 // How the fast path inflates: pictures up to 64 MiB of image data whole in memory with
-// libdeflate, larger ones a band at a time with zlib. Tests ask for either.
+// libdeflate, larger ones (and pictures of which only the first rows are wanted) a band at a
+// time with ISA-L. Tests ask for either.
 enum class TVXPngInflate { Auto, Whole, Banded };
 bool VXDecodePngFast(QFile& file, TVXDecoded& out, TVXPngInflate how);
 
